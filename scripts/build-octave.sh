@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds zor_core.mex for GNU Octave from the module's sources with
+# mkoctfile --mex: Octave's own MEX interface, the same flags as the main
+# build (no contraction of multiply-adds) and the same version script, so the
+# module exports only mexFunction under the node MEX.
+# Usage: scripts/build-octave.sh [output-dir]   (default: build/octave)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/octave}
+mkdir -p "$out"
+cd "$root"
+shopt -s nullglob
+sources=(gateway/*.cpp bigendian/*.cpp fiff/*.cpp volume/*.cpp)
+export CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden"
+mkoctfile --mex -o "$out/zor_core.mex" \
+  -Igateway -Ibigendian -Ififf -Ivolume \
+  -Wl,--version-script="$root/gateway/zor_core.map" -pthread \
+  "${sources[@]}"
+rm -f "$out"/*.o ./*.o
+echo "built $out/zor_core.mex"

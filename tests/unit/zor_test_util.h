@@ -1,0 +1,131 @@
+// Helpers shared by the unit tests: the module loaded the way a host loads it,
+// argument builders, output readers and a small FIFF image builder.
+#ifndef ZOR_TEST_UTIL_H
+#define ZOR_TEST_UTIL_H
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+#include "zor_host.h"
+
+namespace zt {
+
+// The built zor_core.mexa64, opened with dlopen and entered through dlsym of
+// "mexFunction", as a host does.
+inline zorhost::MexEntry module_entry() {
+    static zorhost::MexEntry entry = [] {
+        void *h = dlopen(ZOR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!h) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        void *sym = dlsym(h, "mexFunction");
+        if (!sym) throw std::runtime_error("mexFunction not found");
+        return reinterpret_cast<zorhost::MexEntry>(sym);
+    }();
+    return entry;
+}
+
+// Owns argument arrays for the length of a test.
+class Args {
+   public:
+    Args() = default;
+    Args(const Args &) = delete;
+    Args &operator=(const Args &) = delete;
+    ~Args() {
+        for (mxArray *a : owned_) mxDestroyArray(a);
+    }
+    mxArray *own(mxArray *a) {
+        owned_.push_back(a);
+        return a;
+    }
+    // A double array with the given rows and columns, filled column-major.
+    mxArray *doubles(int32_t m, int32_t n, std::initializer_list<double> v = {}) {
+        mxArray *a = own(mxCreateDoubleMatrix(m, n, mxREAL));
+        size_t i = 0;
+        for (double x : v) mxGetPr(a)[i++] = x;
+        return a;
+    }
+    mxArray *scalar(double v) { return doubles(1, 1, {v}); }
+    mxArray *row(const std::vector<double> &v) {
+        mxArray *a = own(mxCreateDoubleMatrix(1, static_cast<mwSize>(v.size()), mxREAL));
+        if (!v.empty()) std::memcpy(mxGetPr(a), v.data(), v.size() * sizeof(double));
+        return a;
+    }
+    // A 1 x n uint8 row holding the bytes.
+    mxArray *bytes(const std::vector<uint8_t> &b) {
+        mxArray *a = own(mxCreateNumericMatrix(1, static_cast<mwSize>(b.size()), mxUINT8_CLASS,
+                                               mxREAL));
+        if (!b.empty()) std::memcpy(mxGetData(a), b.data(), b.size());
+        return a;
+    }
+    // Any class and shape, zero-filled; fill through mxGetData.
+    mxArray *array(mxClassID cls, std::initializer_list<mwSize> dims) {
+        std::vector<mwSize> d(dims);
+        return own(mxCreateNumericArray(static_cast<mwSize>(d.size()), d.data(), cls, mxREAL));
+    }
+
+   private:
+    std::vector<mxArray *> owned_;
+};
+
+inline zorhost::CallResult call(int nlhs, std::initializer_list<const mxArray *> args) {
+    return zorhost::call(module_entry(), nlhs, std::vector<const mxArray *>(args));
+}
+
+template <typename T>
+std::vector<T> values(const mxArray *a) {
+    std::vector<T> v(mxGetNumberOfElements(a));
+    if (!v.empty()) std::memcpy(v.data(), mxGetData(a), v.size() * sizeof(T));
+    return v;
+}
+
+inline std::vector<int64_t> dims(const mxArray *a) {
+    std::vector<int64_t> d;
+    for (mwSize i = 0; i < mxGetNumberOfDimensions(a); ++i) d.push_back(mxGetDimensions(a)[i]);
+    return d;
+}
+
+// Builds a FIFF byte image: tags appended with their big-endian headers.
+class FiffImage {
+   public:
+    static void put32(std::vector<uint8_t> &b, uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+    }
+    static void put16(std::vector<uint8_t> &b, uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    }
+    static void putf(std::vector<uint8_t> &b, float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        put32(b, u);
+    }
+    // Appends a tag and returns its position. `size` defaults to the payload's
+    // length; pass another value to write a lying header.
+    int32_t tag(int32_t kind, int32_t type, const std::vector<uint8_t> &payload,
+                int64_t size = INT64_MIN, int32_t next = 0) {
+        auto pos = static_cast<int32_t>(bytes.size());
+        put32(bytes, static_cast<uint32_t>(kind));
+        put32(bytes, static_cast<uint32_t>(type));
+        put32(bytes, static_cast<uint32_t>(size == INT64_MIN ? static_cast<int64_t>(payload.size()) : size));
+        put32(bytes, static_cast<uint32_t>(next));
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        positions.push_back(pos);
+        return pos;
+    }
+    // The file-identification tag: kind 100, type 31, size 20, next 0.
+    int32_t file_id() { return tag(100, 31, std::vector<uint8_t>(20, 0)); }
+
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> positions;
+};
+
+}  // namespace zt
+
+#endif
