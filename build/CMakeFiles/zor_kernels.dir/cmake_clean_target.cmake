@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libzor_kernels.a"
-)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The main job: builds zor_core for GNU Octave and, in Octave, checks a FIFF
+# file and prints what it holds. Without an argument it reads the bundled
+# sample file.
+#   scripts/demo.sh [file.fif]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+file=${1:-$root/tests/fixtures/raw_short.fif}
+case "$file" in /*) ;; *) file="$PWD/$file" ;; esac
+cd "$root"
+scripts/setup.sh
+scripts/build-octave.sh build/octave >/dev/null
+octave-cli --no-gui --norc --path "$root/build/octave" --path "$root/scripts" \
+  --eval "zor_demo('$(printf '%s' "$file" | sed "s/'/''/g")')"

@@ -1,0 +1,42 @@
+function name = fiff_kind_name(kind)
+  % The usual FIFF name of a tag kind, or '' for kinds not in this table.
+  persistent table
+  if isempty(table)
+    table = containers.Map('KeyType', 'double', 'ValueType', 'any');
+    pairs = {100, 'file_id'; 101, 'dir_pointer'; 102, 'dir'; 103, 'block_id';
+             104, 'block_start'; 105, 'block_end'; 106, 'free_list'; 107, 'free_block';
+             108, 'nop'; 109, 'parent_file_id'; 110, 'parent_block_id';
+             111, 'block_name'; 112, 'block_version'; 113, 'creator'; 114, 'modifier';
+             115, 'ref_role'; 116, 'ref_file_id'; 117, 'ref_file_num'; 118, 'ref_file_name';
+             120, 'ref_block_id';
+             200, 'nchan'; 201, 'sfreq'; 202, 'data_pack'; 203, 'ch_info'; 204, 'meas_date';
+             205, 'subject'; 206, 'comment'; 207, 'nave'; 208, 'first_sample';
+             209, 'last_sample'; 210, 'aspect_kind'; 211, 'ref_event'; 212, 'experimenter';
+             213, 'dig_point'; 214, 'ch_pos'; 215, 'hpi_slopes'; 216, 'hpi_ncoil';
+             217, 'req_event'; 218, 'req_limit'; 219, 'lowpass'; 220, 'bad_chs';
+             221, 'artef_removal'; 222, 'coord_trans'; 223, 'highpass'; 224, 'ch_cals';
+             225, 'hpi_bad_chs'; 226, 'hpi_corr_coeff'; 227, 'event_comment';
+             228, 'no_samples'; 229, 'first_time'; 230, 'subave_size';
+             231, 'subave_first'; 233, 'name'; 234, 'dig_string';
+             235, 'line_freq'; 236, 'hpi_coil_freq'; 237, 'signal_channel';
+             240, 'hpi_coil_moments'; 241, 'hpi_fit_goodness'; 242, 'hpi_fit_accept';
+             243, 'hpi_fit_good_limit'; 244, 'hpi_fit_dist_limit'; 245, 'hpi_coil_no';
+             246, 'hpi_coils_used'; 247, 'hpi_digitization_order';
+             250, 'ch_scan_no'; 251, 'ch_logical_no'; 252, 'ch_kind';
+             253, 'ch_range'; 254, 'ch_cal'; 255, 'ch_pos'; 256, 'ch_unit';
+             257, 'ch_unit_mul'; 258, 'ch_dacq_name';
+             263, 'sss_frame'; 264, 'sss_job'; 265, 'sss_origin';
+             300, 'data_buffer'; 301, 'data_skip'; 302, 'epoch'; 303, 'data_skip_samp';
+             3500, 'proj_item_kind'; 3501, 'proj_item_time'; 3502, 'proj_item_ign_chs';
+             3503, 'proj_item_nvec'; 3504, 'proj_item_vectors'; 3411, 'proj_item_ch_name_list';
+             3412, 'proj_item_definition'; 3417, 'proj_item_active'; 4004, 'proj_item_desc'};
+    for i = 1:rows(pairs)
+      table(pairs{i, 1}) = pairs{i, 2};
+    end
+  end
+  if isKey(table, double(kind))
+    name = table(double(kind));
+  else
+    name = '';
+  end
+end

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing zor_core needs on a Debian machine:
+# with apt-get when run as root, otherwise it prints the exact install line
+# and stops.
+set -eu
+packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+          octave liboctave-dev python3 python3-mne python3-numpy valgrind binutils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "zor_core needs these Debian packages: ${missing[*]}"
+  echo "install them with:"
+  echo "  sudo apt-get install -y ${missing[*]}"
+  exit 1
+fi

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the module and the test
+# suites, runs the GoogleTest suites (plain and under AddressSanitizer and
+# UndefinedBehaviorSanitizer), builds the module for GNU Octave and runs the
+# Octave suite through the real host.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== build and unit tests (release)"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j"$jobs" >/dev/null
+ctest --test-dir build/release --output-on-failure
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j"$jobs" >/dev/null
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure
+
+echo "== Octave suite through the real host"
+scripts/build-octave.sh build/octave >/dev/null
+octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
+
+echo "== all tests passed"
