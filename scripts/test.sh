@@ -24,4 +24,7 @@ echo "== Octave suite through the real host"
 scripts/build-octave.sh build/octave >/dev/null
 octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
 
+# Further stages (fuzz corpus replay and leak check, Octave package install)
+# each live in a script of their own, added below this line.
+
 echo "== all tests passed"
