@@ -13,11 +13,13 @@ if numel(args) >= 2
 end
 files = dir(fullfile(here, 'test_*.m'));
 failed = {};
+ran = 0;
 for i = 1:numel(files)
   name = files(i).name(1:end-2);
   if ~isempty(filter) && isempty(strfind(name, filter))
     continue;
   end
+  ran = ran + 1;
   try
     feval(name);
     printf('PASS %s\n', name);
@@ -29,5 +31,5 @@ for i = 1:numel(files)
     failed{end+1} = name;
   end
 end
-printf('%d test files, %d failed\n', numel(files), numel(failed));
+printf('%d test files run, %d failed\n', ran, numel(failed));
 exit(numel(failed) > 0);
