@@ -22,6 +22,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== Octave suite through the real host"
 scripts/build-octave.sh build/octave >/dev/null
+tests/check_exports.sh build/octave/zor_core.mex
 octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
 
 # Further stages (fuzz corpus replay and leak check, Octave package install)
