@@ -17,4 +17,5 @@ mkoctfile --mex -o "$out/zor_core.mex" \
   -Wl,--version-script="$root/gateway/zor_core.map" -pthread \
   "${sources[@]}"
 rm -f "$out"/*.o ./*.o
+cp "$root/package/inst/zor_core.m" "$out/"   # help zor_core: the help file beside the .mex
 echo "built $out/zor_core.mex"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes the Octave package tarball build/zor_core-<version>.tar.gz from the
+# repo: the package skeleton under package/ (DESCRIPTION, COPYING, INDEX, the
+# help file in inst/, src/Makefile) with the module's sources copied into its
+# src/. `pkg install` then builds zor_core.mex on the user's machine.
+# Usage: scripts/make-package.sh [output-dir]   (default: build)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build}
+cd "$root"
+version=$(sed -n 's/^Version: *//p' package/DESCRIPTION)
+[ -n "$version" ] || { echo "make-package: no Version in package/DESCRIPTION" >&2; exit 1; }
+name=zor_core-$version
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+top=$stage/$name
+mkdir -p "$top" "$out"
+cp package/DESCRIPTION package/COPYING package/INDEX package/post_install.m "$top/"
+cp -r package/inst "$top/inst"
+mkdir -p "$top/src"
+cp package/src/Makefile "$top/src/"
+shopt -s nullglob
+for dir in gateway bigendian fiff volume; do
+  mkdir -p "$top/src/$dir"
+  for f in "$dir"/*.cpp "$dir"/*.h "$dir"/*.map; do
+    cp "$f" "$top/src/$dir/"
+  done
+done
+tarball=$out/$name.tar.gz
+tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "$tarball" "$name"
+echo "$tarball"
