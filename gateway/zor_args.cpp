@@ -168,6 +168,24 @@ int32_t zor_Count32(const ZorCall &c, int64_t n, const char *what) {
     return static_cast<int32_t>(n);
 }
 
+ZorList zor_ArgPositionList(const ZorCall &c, int k, const char *what) {
+    ZorDoubles d = zor_ArgDoubles(c, k, what, 0);
+    if (d.n < d.cols)
+        zor_Fail(c, ZOR_ERR_TOO_SHORT, "argument %d (%s) has %lld columns but holds %lld values",
+                 k, what, static_cast<long long>(d.cols), static_cast<long long>(d.n));
+    return {d.data, zor_Count32(c, d.cols, what)};
+}
+
+int32_t zor_ImageOffset(const ZorCall &c, const ZorBytes &img, double at, int64_t count,
+                        double position, int64_t entry, const char *what) {
+    // Sums of valid positions and field offsets stay far below 2^62; anything
+    // else (NaN included) is reported as a start beyond every image.
+    int64_t start = at >= 0.0 && at < 4611686018427387904.0 ? static_cast<int64_t>(at)
+                                                            : INT64_MAX / 2;
+    zor_CheckImageRange(c, img, start, count, position, entry, what);
+    return static_cast<int32_t>(start);
+}
+
 namespace {
 void *assign(ZorCall &c, int k, mxArray *a) {
     c.plhs[k - 1] = a;

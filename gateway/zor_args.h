@@ -98,6 +98,21 @@ void zor_CheckImageRange(const ZorCall &c, const ZorBytes &img, int64_t start, i
 // The number of entries of a list (its columns), as a 32-bit count.
 int32_t zor_Count32(const ZorCall &c, int64_t n, const char *what);
 
+// A position list: a double array whose entries are its first mxGetN
+// elements, one per column. An array with columns but no rows (zeros(0, 3))
+// holds none of those entries and is a host error.
+struct ZorList {
+    const double *data;
+    int32_t count;
+};
+ZorList zor_ArgPositionList(const ZorCall &c, int k, const char *what);
+
+// A byte offset formed in double arithmetic (a position plus field offsets,
+// added as doubles): `at` truncated toward zero, once the `count` bytes from
+// there are checked to lie inside the image (zor_CheckImageRange's message).
+int32_t zor_ImageOffset(const ZorCall &c, const ZorBytes &img, double at, int64_t count,
+                        double position, int64_t entry, const char *what);
+
 // Outputs. Each creates the array only when slot k exists (zor_Wants), assigns
 // it at once and returns its storage; it returns nullptr when the slot does not
 // exist. Sizes must be non-negative.
