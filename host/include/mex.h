@@ -31,7 +31,12 @@ typedef int32_t mwIndex;
 typedef int32_t mwSignedIndex;
 
 typedef double mxDouble;
-typedef char mxChar;
+/* A character of a host char array: a UTF-16 code unit. */
+#ifdef __cplusplus
+typedef char16_t mxChar;
+#else
+typedef uint16_t mxChar;
+#endif
 
 /* Class codes of the host's typed arrays. */
 typedef enum {

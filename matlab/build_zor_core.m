@@ -1,0 +1,57 @@
+function build_zor_core(outdir)
+% BUILD_ZOR_CORE  Build the zor_core MEX module for MATLAB (64-bit Linux).
+%
+%   build_zor_core            builds <repo>/build/matlab/zor_core.mexa64
+%   build_zor_core(outdir)    builds outdir/zor_core.mexa64
+%
+%   Compiles the module's sources (gateway/, bigendian/, fiff/, volume/) with
+%   MATLAB's mex compiler:
+%     -compatibleArrayDims   32-bit sizes and dimension vectors, the form of
+%                            the host interface the module is written for
+%     CXXFLAGS               -std=c++17 -O2 -ffp-contract=off -fno-fast-math
+%                            -fvisibility=hidden: no fused multiply-adds, so
+%                            results are bit-exact to the order of operations
+%     LINKEXPORT(VER)        gateway/zor_core.map, so the module exports only
+%                            mexFunction, under the version node MEX
+%     -pthread               the renderer traces rays on all cores
+%   and copies the help file package/inst/zor_core.m beside the module, so
+%   that "help zor_core" answers once outdir is on the path:
+%
+%     addpath(fullfile(repo, 'build', 'matlab'));
+%     help zor_core
+%     L = zor_core(1, B);
+%
+%   The same sources, include folders, flags and version script build the
+%   Octave module (scripts/build-octave.sh, the Octave package) and the
+%   CMake build.
+
+root = fileparts(fileparts(mfilename('fullpath')));
+if nargin < 1
+  outdir = fullfile(root, 'build', 'matlab');
+end
+if ~exist(outdir, 'dir')
+  mkdir(outdir);
+end
+
+folders = {'gateway', 'bigendian', 'fiff', 'volume'};
+sources = {};
+includes = {};
+for i = 1:numel(folders)
+  includes{end+1} = ['-I' fullfile(root, folders{i})]; %#ok<AGROW>
+  found = dir(fullfile(root, folders{i}, '*.cpp'));
+  for j = 1:numel(found)
+    sources{end+1} = fullfile(root, folders{i}, found(j).name); %#ok<AGROW>
+  end
+end
+
+map = fullfile(root, 'gateway', 'zor_core.map');
+export = ['-Wl,--version-script,"' map '"'];
+mex('-compatibleArrayDims', '-outdir', outdir, '-output', 'zor_core', ...
+    'CXXFLAGS=$CXXFLAGS -std=c++17 -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden -pthread', ...
+    ['LINKEXPORT=' export], ['LINKEXPORTVER=' export], ...
+    'LDFLAGS=$LDFLAGS -pthread', ...
+    includes{:}, sources{:});
+
+copyfile(fullfile(root, 'package', 'inst', 'zor_core.m'), outdir);
+fprintf('built %s\n', fullfile(outdir, ['zor_core.' mexext]));
+end
