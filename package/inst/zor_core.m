@@ -42,7 +42,7 @@
 %   zor_core:invalidDimensions array dimensions the command cannot use
 %   zor_core:indexOutOfRange   an index beyond the table it selects from
 %   zor_core:divisionByZero    a zero weight sum where weights are divided
-%   zor_core:outOfMemory       no memory for a scratch table
+%   zor_core:outOfMemory       no memory for the banner or a scratch table
 %   Errors are raised before any output is made. Every command below can
 %   raise missingArgument and wrongClass; the others are listed per command.
 %
@@ -156,15 +156,16 @@
 %   Errors: invalidDimensions (cdata1 not 3-D with at least 3 planes),
 %   argumentTooShort (cdata2 smaller than cdata1), divisionByZero.
 %
-% COMMAND 24  mesh stub:  z = zor_core(24, A, B, C)
-%   z double M-by-1 of zeros, M = rows(C).
+% COMMAND 24  mesh stub:  z = zor_core(24, faces, vertices, points)
+%   z double M-by-1 of zeros, M = rows(points); the contents are not read.
 %
 % COMMAND 25  vertex blending:  Q = zor_core(25, Pts, Idx, x, T)
 %   Pts double d0-by-d1-by-3 (x, y, z planes); Idx int32, one per point;
 %   x double; T double K-by-3 targets. Q double, the size of Pts: a point
 %   with Idx = t >= 1 becomes x*point + (1-x)*T(t,:); others are unchanged.
-%   Errors: invalidDimensions, argumentTooShort (Idx fewer than d0*d1),
-%   indexOutOfRange (an index above K), outOfMemory.
+%   Errors: invalidDimensions (Pts not d0-by-d1-by-3 or more planes),
+%   argumentTooShort (Idx fewer than d0*d1 elements, T fewer than 3K),
+%   indexOutOfRange (an index above K).
 %
 % COMMAND 26  ray-cast rendering:
 %   [meanimg, depth] = zor_core(26, V, vox, X, Y, L, thr, angles, extra)
@@ -176,8 +177,10 @@
 %   first sample >= thr is the hit. meanimg, depth double M-by-N: depth
 %   holds the hit depth (-2000 where no hit), meanimg the sum of at most L
 %   samples from the hit on, divided by L (0 where no hit).
-%   Errors: invalidDimensions (V not 3-D; X or Y not a vector),
-%   argumentTooShort (vox or angles under 3 values).
+%   M and N are the larger of the first two dimensions of X and Y.
+%   Errors: invalidDimensions (V not 3-D, or more than 2^31-1 voxels),
+%   argumentTooShort (vox or angles under 3 values, X or Y shorter than M
+%   or N).
 %
 % Example
 %   fid = fopen('raw.fif'); B = fread(fid, Inf, 'uint8=>uint8')'; fclose(fid);
