@@ -27,6 +27,7 @@ octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
 
 # Further stages (fuzz corpus replay and leak check, Octave package install)
 # each live in a script of their own, added below this line.
+scripts/test-fuzz.sh
 scripts/test-package.sh
 
 echo "== all tests passed"
