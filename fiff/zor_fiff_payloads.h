@@ -27,6 +27,10 @@ void zor_SetAverage(const char *bytes, const double *positions, const double *fa
 void zor_SetRawINT16(const char *bytes, const double *positions, int32_t count, int16_t *out);
 void zor_SetRawINT32(const char *bytes, const double *positions, int32_t count, int32_t *out);
 void zor_SetRawSINGLE(const char *bytes, const double *positions, int32_t count, float *out);
+// The same join for samples of `width` 2 or 4 bytes on the path `level`
+// (outputs of 8 MiB or more are written with streaming stores on AVX2).
+void zor_SetRawAt(ZorSimdLevel level, int32_t width, const char *bytes, const double *positions,
+                  int32_t count, void *out);
 
 // Element types of payload columns, and their widths in bytes.
 enum ZorPayloadType {
@@ -57,6 +61,7 @@ void zor_SetDipoleWaves(const char *bytes, const double *positions, int32_t coun
 inline double zor_PayloadValueAt(double entry, int32_t w, int64_t j) {
     return static_cast<double>(w * j) + (entry + 16.0);
 }
+// Outputs of 8 MiB or more are written with streaming stores on AVX2.
 void zor_SetPayloadColumnsAt(ZorSimdLevel level, ZorPayloadType t, const char *bytes,
                              const double *entries, int32_t count, int32_t n, double *out);
 void zor_SetPayloadColumns(ZorPayloadType t, const char *bytes, const double *entries,

@@ -316,6 +316,50 @@ TEST(PayloadColumns, EveryPathGivesTheSameBits) {
     }
 }
 
+// Large outputs take the streaming-store paths: the same bits as the plain
+// path, at every alignment of the columns, and nothing written past the end.
+TEST(PayloadColumns, LargeOutputsStreamTheSameBits) {
+    if (zor_SimdLevel() < ZOR_SIMD_AVX2) GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(11);
+    FiffImage f;
+    const int32_t n = 350001;  // odd: the columns start at every alignment
+    std::vector<uint8_t> payload(4 * n + 3);
+    for (uint8_t &b : payload) b = static_cast<uint8_t>(rng());
+    std::vector<double> pos;
+    for (int i = 0; i < 3; ++i) pos.push_back(f.tag(300, 3, payload));
+    const char *img = reinterpret_cast<const char *>(f.bytes.data());
+    for (int t = 0; t < 4; ++t) {
+        auto type = static_cast<ZorPayloadType>(t);
+        std::vector<double> plain(3 * size_t{n} + 1, 5.0), fast(3 * size_t{n} + 1, 5.0);
+        zor_SetPayloadColumnsAt(ZOR_SIMD_PLAIN, type, img, pos.data(), 3, n, plain.data());
+        zor_SetPayloadColumnsAt(ZOR_SIMD_AVX2, type, img, pos.data(), 3, n, fast.data() + 0);
+        ASSERT_EQ(std::memcmp(plain.data(), fast.data(), plain.size() * 8), 0) << t;
+        ASSERT_EQ(fast.back(), 5.0);
+    }
+    // Raw joins: odd sample counts put the second buffer at another alignment.
+    FiffImage r;
+    std::vector<uint8_t> big(2 * 2200001 + 1);
+    for (uint8_t &b : big) b = static_cast<uint8_t>(rng());
+    std::vector<double> rp = {double(r.tag(300, 2, big)), double(r.tag(300, 2, big))};
+    const char *rimg = reinterpret_cast<const char *>(r.bytes.data());
+    for (int w : {2, 4}) {
+        size_t samples = 2 * (big.size() / w);
+        std::vector<int32_t> plain(samples + 8, 5), fast(samples + 8, 5);
+        zor_SetRawAt(ZOR_SIMD_PLAIN, w, rimg, rp.data(), 2, plain.data());
+        zor_SetRawAt(ZOR_SIMD_AVX2, w, rimg, rp.data(), 2, fast.data());
+        ASSERT_EQ(std::memcmp(plain.data(), fast.data(), fast.size() * 4), 0) << w;
+        EXPECT_EQ(fast.back(), 5);
+        // And the plain path is the reader itself.
+        const char *s = rimg + 16;
+        if (w == 2) {
+            EXPECT_EQ(reinterpret_cast<int16_t *>(plain.data())[12345],
+                      zor_DefineAsSwapShort(s, 2 * 12345));
+        } else {
+            EXPECT_EQ(plain[12345], zor_DefineAsSwapInt(s, 4 * 12345));
+        }
+    }
+}
+
 TEST(PayloadColumns, BadInput) {
     zt::Args a;
     FiffImage f;
