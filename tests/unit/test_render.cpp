@@ -1,0 +1,423 @@
+// The ray-cast renderer (command 26): hand-computable images, the plain
+// reference loop against every path and thread count, and bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "render_reference.h"
+#include "zor_render.h"
+#include "zor_test_util.h"
+
+namespace {
+
+struct Scene {
+    std::vector<int16_t> vol;
+    int dims[3];
+    double vs[3] = {1, 1, 1};
+    double ang[3] = {0, 0, 0};
+    std::vector<double> rows, cols;
+    double L = 1, thr = 100;
+
+    Scene(int d0, int d1, int d2) : vol(size_t(d0) * d1 * d2), dims{d0, d1, d2} {}
+    int16_t &at(int x, int y, int z) {  // 1-based voxel coordinates
+        return vol[size_t(x - 1) + size_t(y - 1) * dims[0] + size_t(z - 1) * dims[0] * dims[1]];
+    }
+    int M() const { return int(rows.size()); }
+    int N() const { return int(cols.size()); }
+};
+
+struct Images {
+    std::vector<double> mean, depth;
+    double m(int r, int c, int M) const { return mean[size_t(r) + size_t(c) * M]; }
+    double d(int r, int c, int M) const { return depth[size_t(r) + size_t(c) * M]; }
+};
+
+Images render(const Scene &s, int threads = 0, ZorRenderPath path = ZorRenderPath::Auto) {
+    Images im{std::vector<double>(size_t(s.M()) * s.N(), 7.0),
+              std::vector<double>(size_t(s.M()) * s.N(), 7.0)};
+    zor_RenderVolume(s.vol.data(), s.dims, s.vs, s.rows.data(), s.cols.data(), s.M(), s.N(),
+                     &s.L, &s.thr, s.ang, im.mean.data(), im.depth.data(), threads, path);
+    return im;
+}
+
+Images reference(const Scene &s, zt::RenderCounts *counts = nullptr) {
+    Images im{std::vector<double>(size_t(s.M()) * s.N()),
+              std::vector<double>(size_t(s.M()) * s.N())};
+    zt::RenderCounts c =
+        zt::render_reference(s.vol.data(), s.dims, s.vs, s.rows.data(), s.cols.data(), s.M(),
+                             s.N(), s.L, s.thr, s.ang, im.mean.data(), im.depth.data());
+    if (counts) *counts = c;
+    return im;
+}
+
+bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// 4 x 4 x 6, all 0 but the slice z = 3 (100 everywhere); rows and columns at
+// 0.5 .. 4.5 in steps of 0.5.
+Scene slice_scene() {
+    Scene s(4, 4, 6);
+    for (int x = 1; x <= 4; ++x)
+        for (int y = 1; y <= 4; ++y) s.at(x, y, 3) = 100;
+    for (double v = 0.5; v <= 4.5; v += 0.5) {
+        s.rows.push_back(v);
+        s.cols.push_back(v);
+    }
+    return s;
+}
+
+TEST(Render, SliceHitAtDepthThreeWithEachDepthLimit) {
+    // {L, mean of a hit}: L = 2 adds the 0 of the next depth, L = 2.5 as well
+    // (count 3 > 2.5 ends the ray) and divides by 2.5.
+    const double cases[][2] = {{1, 100.0}, {2, 50.0}, {2.5, 40.0}, {0.5, 200.0}};
+    for (const auto &cs : cases) {
+        Scene s = slice_scene();
+        s.L = cs[0];
+        Images im = render(s);
+        for (int r = 0; r < s.M(); ++r)
+            for (int c = 0; c < s.N(); ++c) {
+                const double X = s.rows[r], Y = s.cols[c];
+                // Rays at X or Y of 1 .. 3 sample inside; 3.5 and 4 fail p <= D - 1 = 3,
+                // 0.5 and 4.5 lie outside the view range [1, 4].
+                const bool hit = X >= 1 && X <= 3 && Y >= 1 && Y <= 3;
+                SCOPED_TRACE(testing::Message() << "L " << s.L << " X " << X << " Y " << Y);
+                EXPECT_EQ(im.d(r, c, s.M()), hit ? 3.0 : -2000.0);
+                EXPECT_EQ(im.m(r, c, s.M()), hit ? cs[1] : 0.0);
+            }
+    }
+}
+
+TEST(Render, ThresholdRules) {
+    Scene s = slice_scene();
+    s.thr = 100.5;  // above every voxel: nothing hits
+    Images none = render(s);
+    EXPECT_EQ(none.mean, std::vector<double>(none.mean.size(), 0.0));
+    EXPECT_EQ(none.depth, std::vector<double>(none.depth.size(), -2000.0));
+
+    // A hit on the last step of the range (zs = 1, ze = 6: k = 5 is last).
+    Scene last(4, 4, 6);
+    last.rows = last.cols = {2};
+    last.at(2, 2, 5) = 90;
+    last.thr = 90;
+    last.L = 4;
+    Images l = render(last);
+    EXPECT_EQ(l.depth[0], 5.0);
+    EXPECT_EQ(l.mean[0], 90.0 / 4);
+
+    // A hit value at or below zero: no later sample is added.
+    Scene neg(4, 4, 6);
+    neg.rows = neg.cols = {2};
+    for (int z = 2; z <= 5; ++z) neg.at(2, 2, z) = 100;
+    neg.at(2, 2, 1) = -50;
+    neg.thr = -60;
+    neg.L = 4;
+    Images n = render(neg);
+    EXPECT_EQ(n.depth[0], 1.0);
+    EXPECT_EQ(n.mean[0], -50.0 / 4);
+    neg.at(2, 2, 1) = 0;
+    neg.thr = 0;
+    n = render(neg);
+    EXPECT_EQ(n.depth[0], 1.0);
+    EXPECT_EQ(n.mean[0], 0.0);
+}
+
+TEST(Render, EmptyDepthRangeAndDegenerateVolumes) {
+    // v_2 = 0.1 with D2 = 5: lo_2 = 0.1 and hi_2 = 0.5 both truncate to 0.
+    Scene s(4, 4, 5);
+    std::fill(s.vol.begin(), s.vol.end(), int16_t{500});
+    s.rows = s.cols = {1, 2, 3};
+    s.vs[2] = 0.1;
+    s.thr = 0;
+    Images im = render(s);
+    EXPECT_EQ(im.depth, std::vector<double>(9, -2000.0));
+    EXPECT_EQ(im.mean, std::vector<double>(9, 0.0));
+
+    // A dimension of length 1: no point passes the inside test.
+    Scene flat(4, 4, 1);
+    std::fill(flat.vol.begin(), flat.vol.end(), int16_t{500});
+    flat.rows = flat.cols = {1, 2};
+    flat.thr = 0;
+    Images f = render(flat);
+    EXPECT_EQ(f.depth, std::vector<double>(4, -2000.0));
+}
+
+// Random scenes, each rendered by the reference and by every path on one and
+// on many threads: all must agree bit for bit.
+Scene random_scene(std::mt19937 &g, int max_dim, int max_image) {
+    std::uniform_int_distribution<int> dim(2, max_dim), img(1, max_image), pick(0, 9);
+    Scene s(dim(g), dim(g), dim(g));
+    // Smooth blobs plus noise, so that thresholds fall between values.
+    std::uniform_real_distribution<double> u(0, 1);
+    const double cx = u(g) * s.dims[0], cy = u(g) * s.dims[1], cz = u(g) * s.dims[2];
+    const double sign = pick(g) < 2 ? -1 : 1;
+    const double mean_dim = (s.dims[0] + s.dims[1] + s.dims[2]) / 3.0;
+    const double width2 = 0.3 * mean_dim * mean_dim;
+    for (int z = 1; z <= s.dims[2]; ++z)
+        for (int y = 1; y <= s.dims[1]; ++y)
+            for (int x = 1; x <= s.dims[0]; ++x) {
+                const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz);
+                const double v = sign * 3000 * std::exp(-d2 / width2) + (u(g) - 0.3) * 400;
+                s.at(x, y, z) = int16_t(std::lround(v));
+            }
+    const double angle_choices[] = {0, 90, 180, -90, 45, 30.5};
+    for (double &a : s.ang)
+        a = pick(g) < 4 ? angle_choices[pick(g) % 6] : (u(g) * 720 - 360);
+    const double size_choices[] = {1, 0.5, 1.5, -1, 2};
+    for (double &v : s.vs) v = pick(g) < 5 ? size_choices[pick(g) % 5] : (0.3 + u(g) * 2);
+    // Coordinates over the view ranges and a little beyond, whole numbers
+    // (which meet the inside test's bounds exactly) and between.
+    double Q[3][3], lo[3], hi[3];
+    zt::reference_view(s.dims, s.vs, s.ang, Q, lo, hi);
+    s.rows.resize(size_t(img(g)));
+    s.cols.resize(size_t(img(g)));
+    for (int axis = 0; axis < 2; ++axis)
+        for (double &x : axis == 0 ? s.rows : s.cols) {
+            const double span = hi[axis] - lo[axis];
+            x = lo[axis] - 0.1 * span + u(g) * 1.2 * span;
+            if (pick(g) < 3) x = std::round(x);
+        }
+    const double L_choices[] = {1, 2, 2.5, 0.5, 4, 100, -1};
+    s.L = L_choices[pick(g) % 7];
+    const double thr_choices[] = {0, 300, 900, -200, 2999.5, 1e9};
+    s.thr = pick(g) < 6 ? thr_choices[pick(g) % 6] : u(g) * 1500 * sign;
+    return s;
+}
+
+TEST(RenderExact, RandomScenesAgreeWithThePlainLoopBitForBit) {
+    std::mt19937 g(20240611);
+    int hits = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Scene s = random_scene(g, 14, 24);
+        Images ref = reference(s);
+        for (double d : ref.depth) hits += d != -2000.0;
+        for (ZorRenderPath path : {ZorRenderPath::Plain, ZorRenderPath::Bricks}) {
+            for (int threads : {1, 5}) {
+                Images im = render(s, threads, path);
+                SCOPED_TRACE(testing::Message()
+                             << "trial " << trial << " path " << int(path) << " threads "
+                             << threads);
+                ASSERT_TRUE(same_bits(im.mean, ref.mean));
+                ASSERT_TRUE(same_bits(im.depth, ref.depth));
+            }
+        }
+    }
+    EXPECT_GT(hits, 10000);  // the scenes do exercise hits, not only empty rays
+}
+
+TEST(RenderExact, LargerImageOnAllCoresMatchesOneThreadAndTheReference) {
+    std::mt19937 g(7);
+    Scene s = random_scene(g, 40, 1);
+    s.dims[0] = s.dims[1] = s.dims[2] = 40;
+    s.vol.assign(40 * 40 * 40, 0);
+    std::uniform_int_distribution<int> v(-300, 3000);
+    for (int16_t &x : s.vol) x = int16_t(v(g));
+    s.ang[0] = 33;
+    s.ang[1] = 71.25;
+    s.ang[2] = -12;
+    s.vs[0] = 1.25;
+    s.vs[1] = 0.75;
+    s.vs[2] = 0.5;
+    s.thr = 1800;
+    s.L = 6;
+    s.rows.clear();
+    s.cols.clear();
+    for (int i = 0; i < 150; ++i) {
+        s.rows.push_back(-75 + i * 0.9);
+        s.cols.push_back(-60 + i * 0.8);
+    }
+    Images ref = reference(s);
+    Images one = render(s, 1, ZorRenderPath::Bricks);
+    Images all = render(s, 0, ZorRenderPath::Auto);
+    Images plain = render(s, 0, ZorRenderPath::Plain);
+    EXPECT_TRUE(same_bits(one.mean, ref.mean));
+    EXPECT_TRUE(same_bits(one.depth, ref.depth));
+    EXPECT_TRUE(same_bits(all.mean, ref.mean));
+    EXPECT_TRUE(same_bits(all.depth, ref.depth));
+    EXPECT_TRUE(same_bits(plain.mean, ref.mean));
+    EXPECT_TRUE(same_bits(plain.depth, ref.depth));
+    int hits = 0;
+    for (double d : ref.depth) hits += d != -2000.0;
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(Render, HalfTurnUsesTheDecimalConstant) {
+    // 180 degrees gives theta = -3.14159265358979, whose sine is about
+    // -3.2e-15: the view is not an exact half turn, and the module agrees
+    // with the plain loop on that.
+    Scene s(6, 6, 6);
+    for (int i = 0; i < 216; ++i) s.vol[size_t(i)] = int16_t(i * 37 % 1000);
+    s.ang[0] = 180;
+    s.ang[1] = 180;
+    s.thr = 400;
+    s.L = 3;
+    for (double v = -7; v <= 7; v += 0.37) {
+        s.rows.push_back(v);
+        s.cols.push_back(v);
+    }
+    Images ref = reference(s);
+    Images im = render(s);
+    EXPECT_TRUE(same_bits(im.mean, ref.mean));
+    EXPECT_TRUE(same_bits(im.depth, ref.depth));
+    double sn, cs;
+    sincos((180 / -180.0) * 3.14159265358979, &sn, &cs);
+    EXPECT_NE(sn, 0.0);
+    EXPECT_LT(std::fabs(sn), 1e-14);
+}
+
+TEST(Render, HugeDepthRangeDoesNotWalkEveryStep) {
+    // v_2 = 1e9: the depth range runs from 1e9 to the 32-bit limit, over a
+    // billion steps per ray. Rays that never enter the volume, and calls whose
+    // threshold no sample can reach, finish at once; a ray that enters ends
+    // L steps after its hit.
+    Scene s(8, 8, 8);
+    std::fill(s.vol.begin(), s.vol.end(), int16_t{100});
+    s.vs[2] = 1e9;
+    s.rows = {2, 7.5, 0.5};  // 7.5 is in the view range [1, 8], never inside
+    s.cols = {3, 7.5};
+    s.thr = 50;
+    s.L = 3;
+    Images im = render(s);
+    // The first depth at which p2 = (1/1e9) * K reaches 1.
+    const double e = 1.0 / 1e9;
+    double k = 1e9;
+    while (!(0.0 + e * k >= 1)) k += 1;
+    EXPECT_EQ(im.d(0, 0, 3), k);
+    EXPECT_NEAR(im.m(0, 0, 3), 100.0, 1e-9);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (r != 0 || c != 0) {
+                EXPECT_EQ(im.d(r, c, 3), -2000.0);
+                EXPECT_EQ(im.m(r, c, 3), 0.0);
+            }
+    for (double t : {101.0, std::numeric_limits<double>::quiet_NaN()}) {
+        s.thr = t;
+        for (ZorRenderPath path : {ZorRenderPath::Plain, ZorRenderPath::Bricks}) {
+            Images none = render(s, 1, path);
+            EXPECT_EQ(none.depth, std::vector<double>(6, -2000.0));
+            EXPECT_EQ(none.mean, std::vector<double>(6, 0.0));
+        }
+    }
+}
+
+TEST(Render, NonFiniteAndZeroParametersGiveDefinedResults) {
+    // Zero voxel sizes, infinite or NaN angles and coordinates, huge sizes:
+    // no read outside the volume (the sanitizer run checks), no hang, and
+    // both paths agree.
+    Scene s(5, 6, 7);
+    for (size_t i = 0; i < s.vol.size(); ++i) s.vol[i] = int16_t(i * 13 % 700);
+    s.rows = {1, 2.5, NAN, INFINITY, -INFINITY, 3};
+    s.cols = {2, NAN, 4, 1e300};
+    s.thr = 10;
+    s.L = 2;
+    const double bad[] = {0, -0.0, INFINITY, NAN, 1e300, -1e300, 1e-300};
+    for (int axis = 0; axis < 3; ++axis)
+        for (double b : bad)
+            for (int what = 0; what < 2; ++what) {
+                Scene t = s;
+                if (what == 0) t.vs[axis] = b; else t.ang[axis] = b;
+                Images a = render(t, 1, ZorRenderPath::Plain);
+                Images c = render(t, 3, ZorRenderPath::Bricks);
+                EXPECT_TRUE(same_bits(a.mean, c.mean));
+                EXPECT_TRUE(same_bits(a.depth, c.depth));
+            }
+}
+
+// Through the host.
+
+struct RenderArgs {
+    zt::Args a;
+    std::vector<const mxArray *> v;
+    explicit RenderArgs(const Scene &s) {
+        mxArray *vol = a.array(mxINT16_CLASS, {s.dims[0], s.dims[1], s.dims[2]});
+        std::memcpy(mxGetData(vol), s.vol.data(), s.vol.size() * sizeof(int16_t));
+        v = {a.scalar(26), vol,          a.row({s.vs[0], s.vs[1], s.vs[2]}),
+             a.row(s.rows), a.row(s.cols), a.scalar(s.L), a.scalar(s.thr),
+             a.row({s.ang[0], s.ang[1], s.ang[2]}), a.scalar(0)};
+    }
+    zorhost::CallResult call(int nlhs) const {
+        return zorhost::call(zt::module_entry(), nlhs, v);
+    }
+};
+
+TEST(RenderCommand, OutputsAndTheSlotRule) {
+    Scene s = slice_scene();
+    s.L = 2;
+    RenderArgs args(s);
+    auto both = args.call(2);
+    ASSERT_TRUE(both.ok) << both.message;
+    ASSERT_EQ(both.outputs.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(mxGetClassID(both.out(k)), mxDOUBLE_CLASS);
+        EXPECT_EQ(zt::dims(both.out(k)), (std::vector<int64_t>{9, 9}));
+    }
+    Images ref = reference(s);
+    EXPECT_EQ(zt::values<double>(both.out(0)), ref.mean);
+    EXPECT_EQ(zt::values<double>(both.out(1)), ref.depth);
+    // One output requested, or none: only the mean image, in the one slot.
+    for (int nlhs : {1, 0}) {
+        auto one = args.call(nlhs);
+        ASSERT_TRUE(one.ok) << one.message;
+        ASSERT_EQ(one.outputs.size(), 1u);
+        EXPECT_EQ(zt::values<double>(one.out(0)), ref.mean);
+    }
+    // An empty column list gives empty images; row and column vectors are
+    // alike.
+    zt::Args a;
+    std::vector<const mxArray *> empty = args.v;
+    empty[4] = a.doubles(0, 0);
+    auto e = zorhost::call(zt::module_entry(), 2, empty);
+    ASSERT_TRUE(e.ok) << e.message;
+    EXPECT_EQ(zt::dims(e.out(0)), (std::vector<int64_t>{9, 0}));
+    EXPECT_EQ(zt::dims(e.out(1)), (std::vector<int64_t>{9, 0}));
+    std::vector<const mxArray *> column = args.v;
+    mxArray *col = a.doubles(9, 1);
+    std::memcpy(mxGetPr(col), s.rows.data(), 9 * sizeof(double));
+    column[4] = col;
+    auto cr = zorhost::call(zt::module_entry(), 1, column);
+    ASSERT_TRUE(cr.ok) << cr.message;
+    EXPECT_EQ(zt::values<double>(cr.out(0)), ref.mean);
+}
+
+TEST(RenderCommand, BadInput) {
+    Scene s = slice_scene();
+    RenderArgs args(s);
+    zt::Args a;
+    struct Case {
+        int slot;  // argument to replace (0-based), or -1 to drop argument 9
+        const mxArray *with;
+        const char *id;
+    };
+    mxArray *flat = a.array(mxINT16_CLASS, {4, 4});
+    mxArray *four = a.array(mxINT16_CLASS, {4, 4, 6, 2});
+    mxArray *dbl = a.array(mxDOUBLE_CLASS, {4, 4, 6});
+    mxArray *thin = a.array(mxDOUBLE_CLASS, {5, 1, 0});
+    const Case cases[] = {
+        {-1, nullptr, "zor_core:missingArgument"},
+        {1, dbl, "zor_core:wrongClass"},
+        {1, flat, "zor_core:invalidDimensions"},
+        {1, four, "zor_core:invalidDimensions"},
+        {2, a.row({1, 1}), "zor_core:argumentTooShort"},
+        {3, a.array(mxSINGLE_CLASS, {1, 3}), "zor_core:wrongClass"},
+        {4, thin, "zor_core:argumentTooShort"},
+        {5, a.doubles(0, 0), "zor_core:argumentTooShort"},
+        {6, a.doubles(1, 0), "zor_core:argumentTooShort"},
+        {7, a.row({0, 0}), "zor_core:argumentTooShort"},
+    };
+    for (const Case &c : cases) {
+        std::vector<const mxArray *> v = args.v;
+        if (c.slot < 0) v.pop_back(); else v[size_t(c.slot)] = c.with;
+        auto r = zorhost::call(zt::module_entry(), 2, v);
+        SCOPED_TRACE(testing::Message() << "argument " << c.slot + 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.id, c.id) << r.message;
+        EXPECT_NE(r.message.find("zor_core(26)"), std::string::npos) << r.message;
+    }
+}
+
+}  // namespace

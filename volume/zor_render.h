@@ -1,0 +1,42 @@
+// The ray-cast volume renderer of command 26.
+//
+// An int16 volume D0 x D1 x D2 (1-based voxel coordinates, column-major) is
+// seen from the direction given by three angles in degrees. Image row r has
+// the view coordinate X = rows[r], column c has Y = cols[c]; the ray (X, Y)
+// runs along the depth axis K one unit per step, from the low end of the
+// depth range upward. The first trilinear sample at or above the threshold is
+// the hit: the depth image gets its K, the mean image the sum of the samples
+// from the hit on over the depth limit L, divided by L. Rays without a hit
+// keep 0.0 (mean) and -2000.0 (depth).
+#ifndef ZOR_RENDER_H
+#define ZOR_RENDER_H
+
+#include <cstdint>
+
+// dims: D0, D1, D2. vsize: three voxel sizes. rows: M doubles, cols: N
+// doubles. depth_limit, threshold: first element read. angles: three doubles.
+// unused: not read. mean, depth: M x N doubles each, written; either may be
+// null, and is then skipped. Runs on all cores of the machine for large
+// images, on the calling thread for small ones; the result does not depend on
+// the number of threads.
+void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *vsize,
+                             const double *rows, const double *cols, int M, int N,
+                             const double *depth_limit, const double *threshold,
+                             const double *angles, const double *unused, double *mean,
+                             double *depth);
+
+// How the volume is read: Auto picks the brick copy when the call samples
+// enough to repay building it; Plain reads the volume as passed; Bricks copies
+// it into 8 x 8 x 8 bricks first (and reads it as passed when the copy cannot
+// be allocated). Every choice gives the same result, bit for bit.
+enum class ZorRenderPath { Auto, Plain, Bricks };
+
+// zor_VolumeRenderSimple2 with the thread count (0 or less: the machine's,
+// or one for a small image) and the path chosen by the caller; for tests and
+// benchmarks.
+void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
+                      const double *rows, const double *cols, int M, int N,
+                      const double *depth_limit, const double *threshold, const double *angles,
+                      double *mean, double *depth, int threads, ZorRenderPath path);
+
+#endif
