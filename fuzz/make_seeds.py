@@ -170,7 +170,39 @@ def args_seeds():
     write("fuzz_args", "many_arguments", bytes([10, 8, 0]) + cmd(26) + bytes([100] * 40))
 
 
+def regression(target, name, data):
+    """A reproducer of a finding still open in another engineer's file: kept
+    in fuzz/regression/<target>/ (not replayed by the test command) until the
+    fix lands, then moved into fuzz/corpus/<target>/."""
+    d = os.path.join(here, "regression", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def regression_seeds():
+    # Command 20 on a stored matrix whose m and q are both 2^31 - 1: the
+    # element count times 4 overflows a signed 64-bit product.
+    fid = tag(100, 31, bytes(20))
+    mat = struct.pack(">iii", 0x7FFFFFFF, 0x7FFFFFFF, 0)
+    img = fid + tag(3501, 3, mat)
+    regression("fuzz_fiff", "matrix_dims_product", seed(img, fiff_control(20, 1, positions([1]))))
+    # Command 23 with a cdata1 of dimensions 2 x 2 x 3 x 0 (no elements) and a
+    # coloured 2 x 2 x 3 cdata2: the first three dimensions pass the layout
+    # check, and the 12 bytes of cdata1 are read from an empty array.
+    c23 = (cmd(23) + bytes([1, 2, 2, 0]) + bytes([220, 4, 2, 2, 3, 0, 0]) +
+           bytes([0, 0, 0]) + bytes(range(1, 13)) + D(0.5) + D(0.5) + D(1.0))
+    regression("fuzz_volume", "union_empty_4d", c23)
+    # Command 25 with points of dimensions 2 x 2 x 3 x 0: 12 doubles are read
+    # from an empty array.
+    c25 = (cmd(25) + bytes([1, 2, 2, 0, 1]) + bytes([220, 4, 2, 2, 3, 0]) + bytes([0, 0, 0]) +
+           bytes([0, 0]) + bytes([3, 3, 3, 3]) + D(0.5) + bytes([0]) +
+           bytes([0, 0, 0, 0]) + D(1.0) * 3)
+    regression("fuzz_volume", "voltopo_empty_4d", c25)
+
+
 if __name__ == "__main__":
+    regression_seeds()
     fiff_seeds()
     volume_seeds()
     args_seeds()

@@ -11,7 +11,9 @@
 # build/fuzz/findings/<target>/ and make the script fail. A finding's file,
 # once fixed, belongs in fuzz/corpus/<target>/ as a regression case.
 # Environment: JOBS (parallel jobs, default nproc), TIMEOUT (seconds per
-# input, default 5), RSS_MB (memory limit per job, default 1024).
+# input, default 5), RSS_MB (memory limit per job, default 1024), FORK=1 (run
+# libFuzzer's fork mode instead of -jobs/-workers, going on past findings, so
+# that a campaign keeps its full time while a known finding is still open).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,24 +43,38 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$found"
   rm -rf "$logs"
   mkdir -p "$logs"
-  # Each job writes fuzz-<n>.log into the current directory.
+  if [ "${FORK:-0}" = 1 ]; then
+    mode=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  else
+    mode=(-jobs="$jobs" -workers="$jobs")
+  fi
+  # Each job writes fuzz-<n>.log into the current directory; fork mode logs
+  # to fork.log.
   (cd "$logs" &&
    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   "$root/$build/$t" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" \
+   "$root/$build/$t" "${mode[@]}" -max_total_time="$seconds" \
      -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
      -artifact_prefix="$root/$found/" "$root/$work" "$root/fuzz/corpus/$t" \
-     >/dev/null 2>&1) || true
-  execs=$(cat "$logs"/fuzz-*.log 2>/dev/null |
-          awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
+     >fork.log 2>&1) || true
+  if [ "${FORK:-0}" = 1 ]; then
+    # The fork mode's status lines start with the total executions: #N:
+    execs=$(grep -o '^#[0-9]*:' "$logs/fork.log" | tail -1 | tr -dc 0-9)
+    execs=${execs:-0}
+  else
+    execs=$(cat "$logs"/fuzz-*.log 2>/dev/null |
+            awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
+  fi
   total=$((total + execs))
   crashes=$(find "$found" -type f | wc -l)
   printf '%-12s %12d executions in %d jobs of %ss, %d findings in %s\n' \
     "$t" "$execs" "$jobs" "$seconds" "$crashes" "$found"
   if [ "$crashes" -gt 0 ]; then
     status=1
-    grep -h -m1 -E "ERROR:|runtime error|zor_core fuzz finding|Timeout|out-of-memory|leak" \
-      "$logs"/fuzz-*.log | sort | uniq -c | head -20 || true
+    # One line per distinct report: the kind and the first frame in the module.
+    cat "$logs"/*.log | grep -E -A12 "runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|zor_core fuzz finding|ALARM: working" |
+      grep -E "runtime error|SUMMARY|zor_core fuzz finding|ALARM" |
+      sed -E 's/0x[0-9a-f]+//g; s/[0-9]{5,}/N/g; s/==[0-9]+==//' | sort | uniq -c | head -30 || true
   fi
 done
 echo "total executions: $total"
