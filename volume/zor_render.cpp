@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <immintrin.h>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -18,10 +20,12 @@ namespace {
 constexpr double kHalfTurn = 3.14159265358979;
 constexpr double kNoHitDepth = -2000.0;
 
-// Rays are traced in tiles of kTile x kTile neighbouring rays that step
-// through the depth range together, so that the samples of one step lie close
-// together in the volume and share cache lines.
+// Rays are traced in tiles of kTile x kTile neighbouring rays, one tile per
+// work item of a thread.
 constexpr int kTile = 8;
+
+// Depth steps each ray of a tile takes per round: one AVX2 vector.
+constexpr int kRound = 4;
 
 // Below this much estimated work (rays x depth steps) the call runs on the
 // calling thread alone.
@@ -178,40 +182,30 @@ bool ray_span(const View &v, const double a[3], int64_t *first, int64_t *last) {
 struct LinearVolume {
     const int16_t *v;
     ptrdiff_t sy, sz;  // D0, D0*D1
-    // The eight voxels of the cell with base voxel (ix, iy, iz), in the order
-    // (0,0,0), (1,0,0), (0,1,0), (1,1,0), (0,0,1), (1,0,1), (0,1,1), (1,1,1).
-    inline void cell(int32_t ix, int32_t iy, int32_t iz, double q[8]) const {
-        const int16_t *b = v + ((ix - 1) + (iy - 1) * sy + (iz - 1) * sz);
-        q[0] = b[0];
-        q[1] = b[1];
-        q[2] = b[sy];
-        q[3] = b[sy + 1];
-        q[4] = b[sz];
-        q[5] = b[sz + 1];
-        q[6] = b[sz + sy];
-        q[7] = b[sz + sy + 1];
+    inline const int16_t *cell(int32_t ix, int32_t iy, int32_t iz) const {
+        return v + ((ix - 1) + (iy - 1) * sy + (iz - 1) * sz);
     }
 };
 
-// The same voxels copied into 8 x 8 x 8 bricks (each brick 1 KiB, column-major
-// inside), so that a cell's eight voxels, and the cells of neighbouring rays,
-// share few cache lines and pages. The offset of zero-based voxel (x, y, z) is
-// tx[x] + ty[y] + tz[z].
+// Edge of a brick in cells. A brick holds the (kBrick + 1)^3 voxels of its
+// kBrick^3 cells, so the eight voxels of every cell lie in one brick, at fixed
+// offsets from the cell's base voxel.
+constexpr int kBrick = 8;
+constexpr int kEdge = kBrick + 1;
+constexpr int kBrickVoxels = kEdge * kEdge * kEdge;
+
+// The voxels copied into bricks, brick after brick, column-major inside each.
+// The base voxel of zero-based cell (cx, cy, cz) lies at tx[cx] + ty[cy] +
+// tz[cz]; its neighbours follow at 1, kEdge and kEdge^2 along x, y and z.
+// Bricks keep the voxels of neighbouring cells, and so of neighbouring rays
+// and steps, within a few cache lines and pages.
 struct BrickVolume {
     const int16_t *v;
-    const ptrdiff_t *tx, *ty, *tz;
-    inline void cell(int32_t ix, int32_t iy, int32_t iz, double q[8]) const {
-        const ptrdiff_t x0 = tx[ix - 1], x1 = tx[ix];
-        const ptrdiff_t y0 = ty[iy - 1], y1 = ty[iy];
-        const ptrdiff_t z0 = tz[iz - 1], z1 = tz[iz];
-        q[0] = v[x0 + y0 + z0];
-        q[1] = v[x1 + y0 + z0];
-        q[2] = v[x0 + y1 + z0];
-        q[3] = v[x1 + y1 + z0];
-        q[4] = v[x0 + y0 + z1];
-        q[5] = v[x1 + y0 + z1];
-        q[6] = v[x0 + y1 + z1];
-        q[7] = v[x1 + y1 + z1];
+    const int32_t *tx, *ty, *tz;
+    int32_t stride_y, stride_z;  // kBrickVoxels * bricks along x, and along x and y
+    ptrdiff_t sy = kEdge, sz = kEdge * kEdge;
+    inline const int16_t *cell(int32_t ix, int32_t iy, int32_t iz) const {
+        return v + (static_cast<ptrdiff_t>(tx[ix - 1]) + ty[iy - 1] + tz[iz - 1]);
     }
 };
 
@@ -223,17 +217,19 @@ inline double sample(const Volume &vol, double p0, double p1, double p2) {
     const int32_t ix = zor_TruncInt(p0), iy = zor_TruncInt(p1), iz = zor_TruncInt(p2);
     const double fx = p0 - ix, fy = p1 - iy, fz = p2 - iz;
     const double gx = 1 - fx, gy = 1 - fy, gz = 1 - fz;
-    double q[8];
-    vol.cell(ix, iy, iz, q);
+    const int16_t *b = vol.cell(ix, iy, iz);
+    const ptrdiff_t sy = vol.sy, sz = vol.sz;
     const double gg = gx * gy, fg = fx * gy, gf = gx * fy, ff = fx * fy;
-    double s = (gg * gz) * q[0];
-    s += (fg * gz) * q[1];
-    s += (gf * gz) * q[2];
-    s += (ff * gz) * q[3];
-    s += (gg * fz) * q[4];
-    s += (fg * fz) * q[5];
-    s += (gf * fz) * q[6];
-    s += (ff * fz) * q[7];
+    // Corners in the order (0,0,0), (1,0,0), (0,1,0), (1,1,0), then the same
+    // with z + 1; each weight is (wx * wy) * wz.
+    double s = (gg * gz) * static_cast<double>(b[0]);
+    s += (fg * gz) * static_cast<double>(b[1]);
+    s += (gf * gz) * static_cast<double>(b[sy]);
+    s += (ff * gz) * static_cast<double>(b[sy + 1]);
+    s += (gg * fz) * static_cast<double>(b[sz]);
+    s += (fg * fz) * static_cast<double>(b[sz + 1]);
+    s += (gf * fz) * static_cast<double>(b[sz + sy]);
+    s += (ff * fz) * static_cast<double>(b[sz + sy + 1]);
     return s;
 }
 
@@ -244,30 +240,142 @@ struct Lane {
     ptrdiff_t out;        // r + c*M
 };
 
-// One step of a ray at depth k. False when the ray has ended: by the depth
-// limit, or because its sum is at or below zero after the hit, from which on
-// no sample is added and nothing changes.
-template <class Volume>
-inline bool step(const View &v, const Volume &vol, Lane &r, int64_t k) {
+// What a ray does with the sample s taken at depth K (steps 15 and 18 of the
+// ray's walk). `inside` is false for a step that takes no sample. False when
+// the ray has ended: by the depth limit, or because its sum is at or below
+// zero after the hit, from which on no sample is added and nothing changes.
+inline bool take(const View &v, Lane &r, double K, bool inside, double s) {
     if (r.n > 0) {
         r.n += 1;
         if (r.n > v.L) return false;
     }
-    const double p0 = coord(r.a[0], v.e[2][0], k);
-    const double p1 = coord(r.a[1], v.e[2][1], k);
-    const double p2 = coord(r.a[2], v.e[2][2], k);
-    if (!(1 <= p0 && p0 <= v.upper[0] && 1 <= p1 && p1 <= v.upper[1] && 1 <= p2 &&
-          p2 <= v.upper[2]))
-        return true;
-    const double s = sample(vol, p0, p1, p2);
+    if (!inside) return true;
     if (r.n > 0) {
         if (r.S > 0) r.S += s;
     } else if (s >= v.thr) {
-        r.K = static_cast<double>(k);
+        r.K = K;
         r.S = s;
         r.n = 1;
     }
     return !(r.n > 0 && !(r.S > 0));
+}
+
+// The depth steps k0 .. k0 + kRound - 1 of one ray, one after another, within
+// its span [first, last]. False when the ray has ended.
+template <class Volume>
+bool group_scalar(const View &v, const Volume &vol, Lane &r, int64_t k0) {
+    const int64_t from = k0 > r.first ? k0 : r.first;
+    const int64_t to = k0 + kRound - 1 < r.last ? k0 + kRound - 1 : r.last;
+    for (int64_t k = from; k <= to; ++k) {
+        const double p0 = coord(r.a[0], v.e[2][0], k);
+        const double p1 = coord(r.a[1], v.e[2][1], k);
+        const double p2 = coord(r.a[2], v.e[2][2], k);
+        const bool inside = 1 <= p0 && p0 <= v.upper[0] && 1 <= p1 && p1 <= v.upper[1] &&
+                            1 <= p2 && p2 <= v.upper[2];
+        const double s = inside ? sample(vol, p0, p1, p2) : 0.0;
+        if (!take(v, r, static_cast<double>(k), inside, s)) return false;
+    }
+    return to < r.last;
+}
+
+// The low and the high int16 of each 32-bit lane, as doubles.
+__attribute__((target("avx2"))) inline __m256d lo(__m128i w) {
+    return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(w, 16), 16));
+}
+__attribute__((target("avx2"))) inline __m256d hi(__m128i w) {
+    return _mm256_cvtepi32_pd(_mm_srai_epi32(w, 16));
+}
+
+// The four depth steps k0 .. k0 + 3 of one ray over the bricks, in one AVX2
+// vector: the four samples are computed side by side with the same
+// operations in the same order as trace_scalar (so the same bits), then taken
+// one after another. Steps outside [first, last] take no sample (before
+// `first` the ray has not hit, so they change nothing). False when the ray
+// has ended.
+__attribute__((target("avx2"))) bool group_avx2(const View &v, const BrickVolume &vol, Lane &r,
+                                                int64_t k0) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d K = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(k0)),
+                                    _mm256_set_pd(3, 2, 1, 0));
+    __m256d p[3];
+    __m256d in = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int j = 0; j < 3; ++j) {
+        p[j] = _mm256_add_pd(_mm256_set1_pd(r.a[j]), _mm256_mul_pd(_mm256_set1_pd(v.e[2][j]), K));
+        in = _mm256_and_pd(in, _mm256_cmp_pd(one, p[j], _CMP_LE_OQ));
+        in = _mm256_and_pd(in, _mm256_cmp_pd(p[j], _mm256_set1_pd(v.upper[j]), _CMP_LE_OQ));
+    }
+    int inside = _mm256_movemask_pd(in);
+    const int64_t skip = r.first - k0;     // leading steps before the span
+    const int64_t left = r.last - k0 + 1;  // steps up to the end of the span
+    if (skip > 0) inside &= ~((1 << skip) - 1);
+    if (left < 4) inside &= (1 << left) - 1;
+    // A point outside is read at voxel (1, 1, 1) instead; its sample is not
+    // taken.
+    const __m128i ones = _mm_set1_epi32(1), seven = _mm_set1_epi32(kBrick - 1);
+    const __m128i row = _mm_set1_epi32(kEdge), plane = _mm_set1_epi32(kEdge * kEdge);
+    __m256d f[3], g[3];
+    __m128i c[3];
+    for (int j = 0; j < 3; ++j) {
+        const __m256d q = _mm256_blendv_pd(one, p[j], in);
+        const __m128i i = _mm256_cvttpd_epi32(q);
+        f[j] = _mm256_sub_pd(q, _mm256_cvtepi32_pd(i));
+        g[j] = _mm256_sub_pd(one, f[j]);
+        c[j] = _mm_sub_epi32(i, ones);
+    }
+    // Base voxel of each cell: its brick, then its place in the brick.
+    __m128i b = _mm_mullo_epi32(_mm_srli_epi32(c[0], 3), _mm_set1_epi32(kBrickVoxels));
+    b = _mm_add_epi32(b, _mm_mullo_epi32(_mm_srli_epi32(c[1], 3), _mm_set1_epi32(vol.stride_y)));
+    b = _mm_add_epi32(b, _mm_mullo_epi32(_mm_srli_epi32(c[2], 3), _mm_set1_epi32(vol.stride_z)));
+    b = _mm_add_epi32(b, _mm_and_si128(c[0], seven));
+    b = _mm_add_epi32(b, _mm_mullo_epi32(_mm_and_si128(c[1], seven), row));
+    b = _mm_add_epi32(b, _mm_mullo_epi32(_mm_and_si128(c[2], seven), plane));
+    // Each 32-bit read holds a voxel and its x neighbour.
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(at), b);
+    auto word = [&](int j, int off) {
+        int32_t w;
+        std::memcpy(&w, vol.v + at[j] + off, sizeof w);
+        return w;
+    };
+    const __m128i w00 = _mm_setr_epi32(word(0, 0), word(1, 0), word(2, 0), word(3, 0));
+    const __m128i w10 = _mm_setr_epi32(word(0, kEdge), word(1, kEdge), word(2, kEdge), word(3, kEdge));
+    const __m128i w01 = _mm_setr_epi32(word(0, kEdge * kEdge), word(1, kEdge * kEdge),
+                                       word(2, kEdge * kEdge), word(3, kEdge * kEdge));
+    const __m128i w11 = _mm_setr_epi32(word(0, kEdge + kEdge * kEdge), word(1, kEdge + kEdge * kEdge),
+                                       word(2, kEdge + kEdge * kEdge), word(3, kEdge + kEdge * kEdge));
+    const __m256d gg = _mm256_mul_pd(g[0], g[1]), fg = _mm256_mul_pd(f[0], g[1]);
+    const __m256d gf = _mm256_mul_pd(g[0], f[1]), ff = _mm256_mul_pd(f[0], f[1]);
+    __m256d t = _mm256_mul_pd(_mm256_mul_pd(gg, g[2]), lo(w00));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(fg, g[2]), hi(w00)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(gf, g[2]), lo(w10)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(ff, g[2]), hi(w10)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(gg, f[2]), lo(w01)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(fg, f[2]), hi(w01)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(gf, f[2]), lo(w11)));
+    t = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(ff, f[2]), hi(w11)));
+    alignas(32) double s[4];
+    if (!(r.n > 0)) {
+        // Before the hit a group without a sample at the threshold changes
+        // nothing.
+        const __m256d hit = _mm256_cmp_pd(t, _mm256_set1_pd(v.thr), _CMP_GE_OQ);
+        if ((inside & _mm256_movemask_pd(hit)) == 0) return left > 4;
+    } else if (inside == 15 && r.n + 4 <= v.L) {
+        // After the hit, four samples inside and the depth limit not reached
+        // within them: what take() does step by step, without its tests.
+        _mm256_store_pd(s, t);
+        double S = r.S;
+        for (int j = 0; j < 4; ++j)
+            if (S > 0) S += s[j];
+        r.S = S;
+        r.n += 4;
+        return S > 0 && left > 4;
+    }
+    _mm256_store_pd(s, t);
+    const int from = skip > 0 ? static_cast<int>(skip) : 0;
+    const int to = left < 4 ? static_cast<int>(left) : 4;
+    for (int j = from; j < to; ++j)
+        if (!take(v, r, static_cast<double>(k0 + j), (inside >> j) & 1, s[j])) return false;
+    return left > 4;
 }
 
 struct Image {
@@ -276,15 +384,12 @@ struct Image {
     double *mean, *depth;
 };
 
-inline void finish(const View &v, const Image &im, const Lane &r) {
-    if (!(r.n > 0)) return;
-    if (im.mean) im.mean[r.out] = r.S / v.L;
-    if (im.depth) im.depth[r.out] = r.K;
-}
-
-// The rays of one tile, stepped together through their common depth range.
-template <class Volume>
-void trace_tile(const View &v, const Volume &vol, const Image &im, int r0, int c0) {
+// The rays of one tile of kTile x kTile neighbouring rays, traced together:
+// round after round, every ray still running takes the next kRound depth
+// steps, so that at any time the tile samples one thin slab of the volume,
+// whose bricks stay in cache while all its rays pass.
+template <class Group>
+void trace_tile(const View &v, const Image &im, int r0, int c0, const Group &group) {
     Lane lanes[kTile * kTile];
     int n = 0;
     int64_t kmin = INT64_MAX;
@@ -307,36 +412,49 @@ void trace_tile(const View &v, const Volume &vol, const Image &im, int r0, int c
             ++n;
         }
     }
-    for (int64_t k = kmin; n > 0; ++k) {
+    for (int64_t k = kmin; n > 0; k += kRound) {
         for (int j = 0; j < n;) {
             Lane &l = lanes[j];
-            if (k < l.first) {
+            if (l.first >= k + kRound || group(l, k)) {
                 ++j;
                 continue;
             }
-            if (k > l.last || !step(v, vol, l, k)) {
-                finish(v, im, l);
-                lanes[j] = lanes[--n];
-                continue;
+            if (l.n > 0) {
+                if (im.mean) im.mean[l.out] = l.S / v.L;
+                if (im.depth) im.depth[l.out] = l.K;
             }
-            ++j;
+            lanes[j] = lanes[--n];
         }
     }
 }
 
-// Runs body(0 .. count-1) on up to `threads` threads, the calling thread
-// included. Threads that cannot be started leave their share to the others.
-template <class Body>
-void run_parallel(int threads, int64_t count, const Body &body) {
-    std::atomic<int64_t> next{0};
+// Runs first(0 .. n1-1), then, once all of those are done and between()
+// agrees, second(0 .. n2-1), on up to `threads` threads, the calling thread
+// included. Items are handed out one at a time, so a thread that starts late
+// (or not at all: threads that cannot be created leave their share to the
+// others) holds nobody up. One set of threads serves both phases, as starting
+// threads costs more than a phase of a small call.
+template <class First, class Between, class Second>
+void run_phases(int threads, int64_t n1, const First &first, const Between &between, int64_t n2,
+                const Second &second) {
+    std::atomic<int64_t> next1{0}, done1{0}, next2{0};
     auto work = [&]() {
         for (;;) {
-            const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count) return;
-            body(i);
+            const int64_t i = next1.fetch_add(1, std::memory_order_relaxed);
+            if (i >= n1) break;
+            first(i);
+            done1.fetch_add(1, std::memory_order_release);
+        }
+        while (done1.load(std::memory_order_acquire) < n1) std::this_thread::yield();
+        if (!between()) return;
+        for (;;) {
+            const int64_t i = next2.fetch_add(1, std::memory_order_relaxed);
+            if (i >= n2) return;
+            second(i);
         }
     };
-    if (threads > count) threads = static_cast<int>(count);
+    const int64_t most = n1 > n2 ? n1 : n2;
+    if (threads > most) threads = static_cast<int>(most);
     std::vector<std::thread> pool;
     try {
         if (threads > 1) {
@@ -351,86 +469,103 @@ void run_parallel(int threads, int64_t count, const Body &body) {
     for (std::thread &t : pool) t.join();
 }
 
-template <class Volume>
-void trace_all(const View &v, const Volume &vol, const Image &im, int threads) {
-    const int64_t tr = (im.M + kTile - 1) / kTile, tc = (im.N + kTile - 1) / kTile;
-    run_parallel(threads, tr * tc, [&](int64_t t) {
-        trace_tile(v, vol, im, static_cast<int>(t % tr) * kTile,
-                   static_cast<int>(t / tr) * kTile);
-    });
-}
-
 // The brick copy: storage and offset tables, owned here, released by the
-// destructor. `data` is null when it could not be allocated.
+// destructor.
 struct Bricks {
+    int64_t D[3], nb[3];     // voxels and bricks along each axis
     int16_t *data = nullptr;
-    ptrdiff_t *tab = nullptr;  // tx, ty, tz one after the other
-    int16_t lo = 0, hi = 0;    // extreme voxel values
+    int32_t *tab = nullptr;  // tx, ty, tz one after the other
+    int16_t *ext = nullptr;  // lowest and highest voxel value of each layer
+    int32_t stride_y = 0, stride_z = 0;
     ~Bricks() {
         std::free(data);
         std::free(tab);
+        std::free(ext);
     }
 };
 
-bool build_bricks(Bricks &b, const int16_t *vol, const int *dims, int threads) {
-    const ptrdiff_t D0 = dims[0], D1 = dims[1], D2 = dims[2];
-    const ptrdiff_t n0 = (D0 + 7) / 8, n1 = (D1 + 7) / 8, n2 = (D2 + 7) / 8;
-    const double bytes = double(n0) * double(n1) * double(n2) * 1024.0;
-    if (bytes > double(PTRDIFF_MAX) / 4) return false;
-    b.data = static_cast<int16_t *>(std::calloc(static_cast<size_t>(n0 * n1 * n2), 1024));
-    b.tab = static_cast<ptrdiff_t *>(std::malloc(sizeof(ptrdiff_t) * (D0 + D1 + D2)));
-    if (!b.data || !b.tab) return false;
-    ptrdiff_t *tx = b.tab, *ty = tx + D0, *tz = ty + D1;
-    for (ptrdiff_t x = 0; x < D0; ++x) tx[x] = (x >> 3) * 512 + (x & 7);
-    for (ptrdiff_t y = 0; y < D1; ++y) ty[y] = (y >> 3) * 512 * n0 + 8 * (y & 7);
-    for (ptrdiff_t z = 0; z < D2; ++z) tz[z] = (z >> 3) * 512 * n0 * n1 + 64 * (z & 7);
-
-    // One item per slab of eight z planes; each writes its own bricks and
-    // notes its extreme values.
-    const ptrdiff_t sy = D0, sz = D0 * D1;
-    std::vector<int16_t> slab_lo, slab_hi;
-    try {
-        slab_lo.assign(static_cast<size_t>(n2), INT16_MAX);
-        slab_hi.assign(static_cast<size_t>(n2), INT16_MIN);
-    } catch (...) {
-        return false;
-    }
-    run_parallel(threads, n2, [&](int64_t s) {
-        int16_t lo = INT16_MAX, hi = INT16_MIN;
-        const ptrdiff_t z1 = (s + 1) * 8 < D2 ? (s + 1) * 8 : D2;
-        for (ptrdiff_t z = s * 8; z < z1; ++z)
-            for (ptrdiff_t y = 0; y < D1; ++y) {
-                const int16_t *src = vol + y * sy + z * sz;
-                int16_t *dst = b.data + ty[y] + tz[z];
-                for (ptrdiff_t x = 0; x < D0; x += 8) {
-                    const ptrdiff_t w = D0 - x < 8 ? D0 - x : 8;
-                    std::memcpy(dst + (x >> 3) * 512, src + x, sizeof(int16_t) * w);
-                }
-                for (ptrdiff_t x = 0; x < D0; ++x) {
-                    if (src[x] < lo) lo = src[x];
-                    if (src[x] > hi) hi = src[x];
-                }
-            }
-        slab_lo[static_cast<size_t>(s)] = lo;
-        slab_hi[static_cast<size_t>(s)] = hi;
-    });
-    b.lo = INT16_MAX;
-    b.hi = INT16_MIN;
-    for (ptrdiff_t s = 0; s < n2; ++s) {
-        if (slab_lo[static_cast<size_t>(s)] < b.lo) b.lo = slab_lo[static_cast<size_t>(s)];
-        if (slab_hi[static_cast<size_t>(s)] > b.hi) b.hi = slab_hi[static_cast<size_t>(s)];
-    }
-    return true;
+// Storage for the brick copy. Large copies are aligned to 2 MiB and marked
+// for transparent huge pages where the system offers them, which spares
+// most of the page faults of touching fresh memory on every call.
+int16_t *brick_storage(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (bytes < 4 * kHuge) return static_cast<int16_t *>(std::malloc(bytes));
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void *p = std::aligned_alloc(kHuge, rounded);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<int16_t *>(p);
 }
 
-void volume_extremes(const int16_t *vol, ptrdiff_t count, int16_t *lo, int16_t *hi) {
+void extremes(const int16_t *v, ptrdiff_t count, int16_t *lo, int16_t *hi) {
     int16_t l = INT16_MAX, h = INT16_MIN;
     for (ptrdiff_t i = 0; i < count; ++i) {
-        if (vol[i] < l) l = vol[i];
-        if (vol[i] > h) h = vol[i];
+        l = v[i] < l ? v[i] : l;
+        h = v[i] > h ? v[i] : h;
     }
     *lo = l;
     *hi = h;
+}
+
+// Allocates the brick copy of a volume with every dimension at least 2 and
+// its offset tables. False when it cannot be allocated or would not be
+// addressable with 32-bit offsets.
+bool allocate_bricks(Bricks &b, const int *dims) {
+    const int64_t D[3] = {dims[0], dims[1], dims[2]};
+    for (int i = 0; i < 3; ++i) {
+        b.D[i] = D[i];
+        b.nb[i] = (D[i] - 1 + kBrick - 1) / kBrick;
+    }
+    const int64_t bricks = b.nb[0] * b.nb[1] * b.nb[2];
+    if (bricks > (int64_t{INT32_MAX} - kBrickVoxels) / kBrickVoxels) return false;
+    b.data = brick_storage(static_cast<size_t>(bricks) * kBrickVoxels * sizeof(int16_t));
+    b.tab = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * (D[0] + D[1] + D[2])));
+    b.ext = static_cast<int16_t *>(std::malloc(sizeof(int16_t) * 2 * b.nb[2]));
+    if (!b.data || !b.tab || !b.ext) return false;
+    b.stride_y = static_cast<int32_t>(kBrickVoxels * b.nb[0]);
+    b.stride_z = static_cast<int32_t>(kBrickVoxels * b.nb[0] * b.nb[1]);
+    int32_t *tx = b.tab, *ty = tx + D[0], *tz = ty + D[1];
+    for (int64_t x = 0; x < D[0] - 1; ++x)
+        tx[x] = static_cast<int32_t>((x / kBrick) * kBrickVoxels + x % kBrick);
+    for (int64_t y = 0; y < D[1] - 1; ++y)
+        ty[y] = static_cast<int32_t>((y / kBrick) * b.stride_y + (y % kBrick) * kEdge);
+    for (int64_t z = 0; z < D[2] - 1; ++z)
+        tz[z] = static_cast<int32_t>((z / kBrick) * b.stride_z + (z % kBrick) * kEdge * kEdge);
+    return true;
+}
+
+// Fills the bricks of layer bz (along z), every voxel of each brick written
+// (those beyond the volume's edge with 0, though no sample reads them), and
+// notes the extreme values of the voxel planes the layer starts (the last
+// layer takes the planes up to the end): every voxel is counted once.
+void fill_layer(Bricks &b, const int16_t *vol, int64_t bz) {
+    const int64_t *D = b.D, *nb = b.nb;
+    const ptrdiff_t sy = D[0], sz = D[0] * D[1];
+    const int64_t z0 = bz * kBrick;
+    const int64_t wz = D[2] - z0 < kEdge ? D[2] - z0 : kEdge;
+    for (int64_t by = 0; by < nb[1]; ++by) {
+        const int64_t y0 = by * kBrick;
+        const int64_t wy = D[1] - y0 < kEdge ? D[1] - y0 : kEdge;
+        for (int64_t bx = 0; bx < nb[0]; ++bx) {
+            const int64_t x0 = bx * kBrick;
+            const int64_t wx = D[0] - x0 < kEdge ? D[0] - x0 : kEdge;
+            int16_t *dst = b.data + ((bz * nb[1] + by) * nb[0] + bx) * kBrickVoxels;
+            for (int64_t lz = 0; lz < kEdge; ++lz)
+                for (int64_t ly = 0; ly < kEdge; ++ly) {
+                    int16_t *d = dst + ly * kEdge + lz * kEdge * kEdge;
+                    int64_t lx = 0;
+                    if (lz < wz && ly < wy) {
+                        std::memcpy(d, vol + x0 + (y0 + ly) * sy + (z0 + lz) * sz,
+                                    sizeof(int16_t) * wx);
+                        lx = wx;
+                    }
+                    for (; lx < kEdge; ++lx) d[lx] = 0;
+                }
+        }
+    }
+    const int64_t planes = bz == nb[2] - 1 ? D[2] - z0 : kBrick;
+    extremes(vol + z0 * sz, planes * sz, &b.ext[2 * bz], &b.ext[2 * bz + 1]);
 }
 
 // True when no sample can reach the threshold. A sample is a sum of eight
@@ -467,8 +602,7 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
     int64_t in_rows = 0, in_cols = 0;
     for (int r = 0; r < M; ++r) in_rows += !(rows[r] < v.lo[0] || rows[r] > v.hi[0]);
     for (int c = 0; c < N; ++c) in_cols += !(cols[c] < v.lo[1] || cols[c] > v.hi[1]);
-    const double work =
-        double(in_rows) * double(in_cols) * (double(v.ze) - double(v.zs));
+    const double work = double(in_rows) * double(in_cols) * (double(v.ze) - double(v.zs));
     if (work == 0) return;
     const double voxels = double(dims[0]) * double(dims[1]) * double(dims[2]);
 
@@ -477,13 +611,37 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         threads = hw == 0 || work < kParallelWork ? 1 : static_cast<int>(hw);
     }
 
-    const bool want_bricks =
-        path == ZorRenderPath::Bricks || (path == ZorRenderPath::Auto && work >= voxels);
+    const int64_t tiles_r = (M + kTile - 1) / kTile, tiles = tiles_r * ((N + kTile - 1) / kTile);
+    auto tile = [&](int64_t t, const auto &group) {
+        trace_tile(v, im, static_cast<int>(t % tiles_r) * kTile,
+                   static_cast<int>(t / tiles_r) * kTile, group);
+    };
+    const bool want_bricks = path == ZorRenderPath::Bricks ||
+                             path == ZorRenderPath::BricksScalar ||
+                             (path == ZorRenderPath::Auto && work >= voxels);
     Bricks b;
-    if (want_bricks && build_bricks(b, vol, dims, threads)) {
-        if (threshold_unreachable(v.thr, b.lo, b.hi)) return;
-        const ptrdiff_t *tx = b.tab, *ty = tx + dims[0], *tz = ty + dims[1];
-        trace_all(v, BrickVolume{b.data, tx, ty, tz}, im, threads);
+    if (want_bricks && allocate_bricks(b, dims)) {
+        const int32_t *tx = b.tab, *ty = tx + dims[0], *tz = ty + dims[1];
+        const BrickVolume bv{b.data, tx, ty, tz, b.stride_y, b.stride_z};
+        const bool avx2 = path != ZorRenderPath::BricksScalar && __builtin_cpu_supports("avx2");
+        auto fill = [&](int64_t bz) { fill_layer(b, vol, bz); };
+        // After the copy: whether any sample can reach the threshold.
+        auto reachable = [&]() {
+            int16_t lo = INT16_MAX, hi = INT16_MIN;
+            for (int64_t s = 0; s < b.nb[2]; ++s) {
+                if (b.ext[2 * s] < lo) lo = b.ext[2 * s];
+                if (b.ext[2 * s + 1] > hi) hi = b.ext[2 * s + 1];
+            }
+            return !threshold_unreachable(v.thr, lo, hi);
+        };
+        if (avx2)
+            run_phases(threads, b.nb[2], fill, reachable, tiles, [&](int64_t t) {
+                tile(t, [&](Lane &l, int64_t k) { return group_avx2(v, bv, l, k); });
+            });
+        else
+            run_phases(threads, b.nb[2], fill, reachable, tiles, [&](int64_t t) {
+                tile(t, [&](Lane &l, int64_t k) { return group_scalar(v, bv, l, k); });
+            });
         return;
     }
     // Reading the volume as passed. When the call may sample every voxel
@@ -491,10 +649,14 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
     const ptrdiff_t sy = dims[0], sz = sy * dims[1];
     if (work >= voxels) {
         int16_t lo, hi;
-        volume_extremes(vol, sz * dims[2], &lo, &hi);
+        extremes(vol, sz * dims[2], &lo, &hi);
         if (threshold_unreachable(v.thr, lo, hi)) return;
     }
-    trace_all(v, LinearVolume{vol, sy, sz}, im, threads);
+    const LinearVolume lv{vol, sy, sz};
+    run_phases(
+        threads, 0, [](int64_t) {}, [] { return true; }, tiles, [&](int64_t t) {
+            tile(t, [&](Lane &l, int64_t k) { return group_scalar(v, lv, l, k); });
+        });
 }
 
 void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *vsize,

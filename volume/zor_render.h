@@ -27,9 +27,11 @@ void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *
 
 // How the volume is read: Auto picks the brick copy when the call samples
 // enough to repay building it; Plain reads the volume as passed; Bricks copies
-// it into 8 x 8 x 8 bricks first (and reads it as passed when the copy cannot
-// be allocated). Every choice gives the same result, bit for bit.
-enum class ZorRenderPath { Auto, Plain, Bricks };
+// it into bricks of 8 x 8 x 8 cells first and takes four depth steps per AVX2
+// vector where the processor has AVX2; BricksScalar uses the bricks one step
+// at a time. Without memory for the copy the volume is read as passed. Every
+// choice gives the same result, bit for bit.
+enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar };
 
 // zor_VolumeRenderSimple2 with the thread count (0 or less: the machine's,
 // or one for a small image) and the path chosen by the caller; for tests and

@@ -182,8 +182,8 @@ Scene random_scene(std::mt19937 &g, int max_dim, int max_image) {
             x = lo[axis] - 0.1 * span + u(g) * 1.2 * span;
             if (pick(g) < 3) x = std::round(x);
         }
-    const double L_choices[] = {1, 2, 2.5, 0.5, 4, 100, -1};
-    s.L = L_choices[pick(g) % 7];
+    const double L_choices[] = {1, 2, 2.5, 0.5, 4, 100, -1, 7, 9.5, 1e6};
+    s.L = L_choices[pick(g) % 10];
     const double thr_choices[] = {0, 300, 900, -200, 2999.5, 1e9};
     s.thr = pick(g) < 6 ? thr_choices[pick(g) % 6] : u(g) * 1500 * sign;
     return s;
@@ -196,7 +196,8 @@ TEST(RenderExact, RandomScenesAgreeWithThePlainLoopBitForBit) {
         Scene s = random_scene(g, 14, 24);
         Images ref = reference(s);
         for (double d : ref.depth) hits += d != -2000.0;
-        for (ZorRenderPath path : {ZorRenderPath::Plain, ZorRenderPath::Bricks}) {
+        for (ZorRenderPath path :
+             {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
             for (int threads : {1, 5}) {
                 Images im = render(s, threads, path);
                 SCOPED_TRACE(testing::Message()
@@ -235,6 +236,9 @@ TEST(RenderExact, LargerImageOnAllCoresMatchesOneThreadAndTheReference) {
     Images one = render(s, 1, ZorRenderPath::Bricks);
     Images all = render(s, 0, ZorRenderPath::Auto);
     Images plain = render(s, 0, ZorRenderPath::Plain);
+    Images scalar = render(s, 4, ZorRenderPath::BricksScalar);
+    EXPECT_TRUE(same_bits(scalar.mean, ref.mean));
+    EXPECT_TRUE(same_bits(scalar.depth, ref.depth));
     EXPECT_TRUE(same_bits(one.mean, ref.mean));
     EXPECT_TRUE(same_bits(one.depth, ref.depth));
     EXPECT_TRUE(same_bits(all.mean, ref.mean));
@@ -297,7 +301,8 @@ TEST(Render, HugeDepthRangeDoesNotWalkEveryStep) {
             }
     for (double t : {101.0, std::numeric_limits<double>::quiet_NaN()}) {
         s.thr = t;
-        for (ZorRenderPath path : {ZorRenderPath::Plain, ZorRenderPath::Bricks}) {
+        for (ZorRenderPath path :
+             {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
             Images none = render(s, 1, path);
             EXPECT_EQ(none.depth, std::vector<double>(6, -2000.0));
             EXPECT_EQ(none.mean, std::vector<double>(6, 0.0));
@@ -322,9 +327,11 @@ TEST(Render, NonFiniteAndZeroParametersGiveDefinedResults) {
                 Scene t = s;
                 if (what == 0) t.vs[axis] = b; else t.ang[axis] = b;
                 Images a = render(t, 1, ZorRenderPath::Plain);
-                Images c = render(t, 3, ZorRenderPath::Bricks);
-                EXPECT_TRUE(same_bits(a.mean, c.mean));
-                EXPECT_TRUE(same_bits(a.depth, c.depth));
+                for (ZorRenderPath path : {ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
+                    Images c = render(t, 3, path);
+                    EXPECT_TRUE(same_bits(a.mean, c.mean));
+                    EXPECT_TRUE(same_bits(a.depth, c.depth));
+                }
             }
 }
 
