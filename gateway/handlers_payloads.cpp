@@ -182,8 +182,10 @@ void zor_HandleMatrix(ZorCall &c) {
     int32_t at_q = zor_ImageOffset(c, img, ((e + 16.0) + size0) - 8.0, 4, e, 0, what);
     int32_t m = zor_DefineAsSwapInt(img.data, at_m);
     int32_t q = zor_DefineAsSwapInt(img.data, at_q);
+    // m x q may reach 2^62: compare it with the room for elements instead of
+    // multiplying it by 4.
     int64_t elements = int64_t{m} * q;
-    if (m < 0 || q < 0 || 4 * elements > int64_t{size0} - 12)
+    if (m < 0 || q < 0 || elements > (int64_t{size0} - 12) / 4)
         zor_Fail(c, ZOR_ERR_DIMENSIONS,
                  "position %.17g: a stored %d x %d matrix does not fit in front of the last 12 "
                  "bytes of its %d-byte payload",

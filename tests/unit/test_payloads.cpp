@@ -452,6 +452,9 @@ TEST(StoredMatrix, CorruptHeadersAreRefused) {
         {matrix({1, 2}, 2, -1), INT64_MIN, "zor_core:invalidDimensions"},
         {matrix({1, 2}, 3, 1), INT64_MIN, "zor_core:invalidDimensions"},
         {matrix({1, 2}, 65536, 65536), INT64_MIN, "zor_core:invalidDimensions"},
+        // 4 x m x q would pass 2^63 and wrap to a small number.
+        {matrix({1, 2}, INT32_MAX, INT32_MAX), INT64_MIN, "zor_core:invalidDimensions"},
+        {matrix({1, 2}, 0x40000000, 0x7FFFFFFC), INT64_MIN, "zor_core:invalidDimensions"},
         {matrix({}, 0, 0), 11, "zor_core:invalidSize"},
         {matrix({}, 0, 0), -12, "zor_core:invalidSize"},
         {matrix({1, 2}, 2, 1), 100, "zor_core:outsideImage"},
