@@ -1,0 +1,164 @@
+// The renderer (command 26) on synthetic head-like int16 volumes of 128^3 and
+// 256^3 voxels into a 256 x 256 image, at three view angles: the plain scalar
+// reference loop on one core (the baseline), the module's renderer on one
+// thread and on every core. Figures are nanoseconds per sampled point (the
+// trilinear samples the plain loop takes for the same call); the summary at
+// the end prints, per case, the speed-up over the plain loop and the parallel
+// efficiency (one-thread time / all-thread time / number of threads).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "bench_report.h"
+#include "render_reference.h"
+#include "zor_render.h"
+
+namespace {
+
+constexpr int kImage = 256;
+const double kAngles[][3] = {{20, 35, 10}, {90, 60, -30}, {-135, 100, 45}};
+
+// Nested ellipsoids: skin, skull, brain with a brighter core, on noise-free
+// background 0. The values are those of a plain CT-like picture.
+struct Volume {
+    int n;
+    int dims[3];
+    std::vector<int16_t> v;
+    explicit Volume(int size) : n(size), dims{size, size, size}, v(size_t(size) * size * size) {
+        const double c = (size + 1) / 2.0;
+        for (int z = 1; z <= size; ++z)
+            for (int y = 1; y <= size; ++y)
+                for (int x = 1; x <= size; ++x) {
+                    const double dx = (x - c) / (0.42 * size), dy = (y - c) / (0.36 * size),
+                                 dz = (z - c) / (0.46 * size);
+                    const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                    int16_t val = 0;
+                    if (r < 1.0) val = 300;        // skin and soft tissue
+                    if (r < 0.93) val = 1800;      // skull
+                    if (r < 0.86) val = 900;       // brain
+                    if (std::sqrt((dx - 0.2) * (dx - 0.2) + dy * dy + (dz + 0.1) * (dz + 0.1)) < 0.25)
+                        val = 1300;                // a brighter structure inside
+                    v[size_t(x - 1) + size_t(y - 1) * size + size_t(z - 1) * size * size] = val;
+                }
+    }
+};
+
+Volume &volume(int size) {
+    static std::map<int, std::unique_ptr<Volume>> cache;
+    auto &p = cache[size];
+    if (!p) p.reset(new Volume(size));
+    return *p;
+}
+
+// One call: rows and columns spread evenly over the view ranges; the
+// threshold meets the skin, and the depth limit is long enough for each ray
+// to sum everything behind its hit.
+struct Call {
+    Volume *vol;
+    double vs[3] = {1, 1, 1};
+    double ang[3];
+    std::vector<double> rows, cols;
+    double L = 1e6, thr = 250;
+    std::vector<double> mean, depth;
+    int64_t samples = 0;
+};
+
+Call &call_for(int size, int angle) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Call>> cache;
+    auto &p = cache[{size, angle}];
+    if (p) return *p;
+    p.reset(new Call);
+    Call &c = *p;
+    c.vol = &volume(size);
+    for (int i = 0; i < 3; ++i) c.ang[i] = kAngles[angle][i];
+    double Q[3][3], lo[3], hi[3];
+    zt::reference_view(c.vol->dims, c.vs, c.ang, Q, lo, hi);
+    for (int i = 0; i < kImage; ++i) {
+        c.rows.push_back(lo[0] + (hi[0] - lo[0]) * (i + 0.5) / kImage);
+        c.cols.push_back(lo[1] + (hi[1] - lo[1]) * (i + 0.5) / kImage);
+    }
+    c.mean.resize(size_t(kImage) * kImage);
+    c.depth.resize(c.mean.size());
+    c.samples = zt::render_reference(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(),
+                                     c.cols.data(), kImage, kImage, c.L, c.thr, c.ang,
+                                     c.mean.data(), c.depth.data())
+                    .samples;
+    return c;
+}
+
+// ns per sample, by (size, angle, variant).
+std::map<std::tuple<int, int, int>, double> &results() {
+    static std::map<std::tuple<int, int, int>, double> r;
+    return r;
+}
+
+enum Variant { kPlain = 0, kOneThread = 1, kAllThreads = 2 };
+const char *const kVariantNames[] = {"plain scalar loop, 1 core", "renderer, 1 thread",
+                                     "renderer, all threads"};
+
+void BM_Render(benchmark::State &state) {
+    const int size = int(state.range(0)), angle = int(state.range(1));
+    const auto variant = Variant(state.range(2));
+    Call &c = call_for(size, angle);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (variant == kPlain)
+            zt::render_reference(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(), c.cols.data(),
+                                 kImage, kImage, c.L, c.thr, c.ang, c.mean.data(), c.depth.data());
+        else
+            zor_RenderVolume(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(), c.cols.data(),
+                             kImage, kImage, &c.L, &c.thr, c.ang, c.mean.data(), c.depth.data(),
+                             variant == kOneThread ? 1 : 0, ZorRenderPath::Auto);
+        benchmark::DoNotOptimize(c.mean.data());
+        benchmark::ClobberMemory();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double per = ns / double(state.iterations()) / double(c.samples);
+    state.counters["ns_per_sample"] = per;
+    state.counters["Msamples"] = double(c.samples) / 1e6;
+    state.SetLabel(kVariantNames[variant]);
+    results()[{size, angle, int(variant)}] = per;
+}
+
+BENCHMARK(BM_Render)
+    ->ArgsProduct({{128, 256}, {0, 1, 2}, {kPlain, kOneThread, kAllThreads}})
+    ->ArgNames({"size", "angle", "variant"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
+
+void print_summary() {
+    if (results().empty()) return;
+    unsigned hw = std::thread::hardware_concurrency();
+    if (hw == 0) hw = 1;
+    std::printf("\nRenderer, 256 x 256 image, ns per sampled point (%u threads on this machine)\n",
+                hw);
+    std::printf("%-6s %-22s %10s %10s %10s %9s %9s %11s\n", "size", "angles", "plain", "1 thread",
+                "all", "speed-up", "all/plain", "efficiency");
+    for (int size : {128, 256})
+        for (int a = 0; a < 3; ++a) {
+            auto get = [&](int v) {
+                auto it = results().find({size, a, v});
+                return it == results().end() ? NAN : it->second;
+            };
+            const double p = get(kPlain), one = get(kOneThread), all = get(kAllThreads);
+            char angles[32];
+            std::snprintf(angles, sizeof angles, "(%g, %g, %g)", kAngles[a][0], kAngles[a][1],
+                          kAngles[a][2]);
+            std::printf("%-6d %-22s %10.2f %10.2f %10.3f %8.2fx %8.1fx %11.2f\n", size, angles,
+                        p, one, all, p / one, p / all, one / all / hw);
+        }
+}
+
+ZorBenchReport report(print_summary);
+
+}  // namespace
