@@ -136,6 +136,48 @@ BENCHMARK(BM_Render)
     ->MinTime(0.5)
     ->UseRealTime();
 
+// The machine's own ceiling, in the same run: a loop of independent
+// arithmetic of about the renderer's duration, split over the same number of
+// std::threads, started per call as the renderer starts them. Its efficiency
+// bounds what any parallel code reaches on this machine at this moment
+// (shared or virtual machines often stay well below 1).
+double ceiling_work(int64_t n) {
+    double s = 0;
+    for (int64_t i = 0; i < n; ++i) s += 1.0 / double(i + 1);
+    return s;
+}
+
+std::map<int, double> &ceiling() {
+    static std::map<int, double> c;
+    return c;
+}
+
+void BM_ParallelCeiling(benchmark::State &state) {
+    const int threads = int(state.range(0));
+    const int64_t n = 60000000;  // about 60 to 80 ms on one core
+    std::vector<double> out(size_t(threads));
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back([&, t] { out[size_t(t)] = ceiling_work(n / threads); });
+        out[0] = ceiling_work(n / threads);
+        for (std::thread &t : pool) t.join();
+        benchmark::DoNotOptimize(out.data());
+    }
+    ceiling()[threads] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
+        double(state.iterations());
+}
+
+BENCHMARK(BM_ParallelCeiling)
+    ->Arg(1)
+    ->Arg(int(std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
+
 void print_summary() {
     if (results().empty()) return;
     unsigned hw = std::thread::hardware_concurrency();
@@ -157,6 +199,11 @@ void print_summary() {
             std::printf("%-6d %-22s %10.2f %10.2f %10.3f %8.2fx %8.1fx %11.2f\n", size, angles,
                         p, one, all, p / one, p / all, one / all / hw);
         }
+    auto c1 = ceiling().find(1), cn = ceiling().find(int(hw));
+    if (c1 != ceiling().end() && cn != ceiling().end() && hw > 1)
+        std::printf("machine ceiling: independent arithmetic on %u threads reaches %.2f parallel "
+                    "efficiency in this run (%.1f ms on 1 thread, %.1f ms on %u)\n",
+                    hw, c1->second / cn->second / hw, c1->second, cn->second, hw);
 }
 
 ZorBenchReport report(print_summary);
