@@ -8,7 +8,8 @@
 #
 # New inputs go to build/fuzz/work/<target> (the committed seeds in
 # fuzz/corpus/<target> are read, never written); findings go to
-# build/fuzz/findings/<target>/ and make the script fail. A finding's file,
+# build/fuzz/findings/<target>/ (emptied at the start of each run) and make
+# the script fail. A finding's file,
 # once fixed, belongs in fuzz/corpus/<target>/ as a regression case.
 # Environment: JOBS (parallel jobs, default nproc), TIMEOUT (seconds per
 # input, default 5), RSS_MB (memory limit per job, default 1024), FORK=1 (run
@@ -40,6 +41,7 @@ for t in "${targets[@]}"; do
   work=$build/work/$t
   found=$build/findings/$t
   logs=$build/logs/$t
+  rm -rf "$found"
   mkdir -p "$work" "$found"
   rm -rf "$logs"
   mkdir -p "$logs"
@@ -71,10 +73,13 @@ for t in "${targets[@]}"; do
     "$t" "$execs" "$jobs" "$seconds" "$crashes" "$found"
   if [ "$crashes" -gt 0 ]; then
     status=1
-    # One line per distinct report: the kind and the first frame in the module.
-    cat "$logs"/*.log | grep -E -A12 "runtime error|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|zor_core fuzz finding|ALARM: working" |
-      grep -E "runtime error|SUMMARY|zor_core fuzz finding|ALARM" |
-      sed -E 's/0x[0-9a-f]+//g; s/[0-9]{5,}/N/g; s/==[0-9]+==//' | sort | uniq -c | head -30 || true
+    # One line per distinct report (kind and place), from replaying up to 60
+    # of the findings.
+    find "$found" -type f | head -60 | while read -r f; do
+      ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1 \
+        "$build/$t" -timeout="$timeout" -rss_limit_mb="$rss" "$f" 2>&1 |
+        grep -m1 -E "SUMMARY: |zor_core fuzz finding" || echo "(no report on replay: $f)"
+    done | sed -E 's/0x[0-9a-f]+//g; s/[0-9]{5,}/N/g' | sort | uniq -c || true
   fi
 done
 echo "total executions: $total"
