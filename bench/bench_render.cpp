@@ -155,7 +155,7 @@ std::map<int, double> &ceiling() {
 void BM_ParallelCeiling(benchmark::State &state) {
     const int threads = int(state.range(0));
     const int64_t n = 60000000;  // about 60 to 80 ms on one core
-    std::vector<double> out(size_t(threads));
+    std::vector<double> out(static_cast<size_t>(threads));
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::vector<std::thread> pool;
