@@ -26,6 +26,14 @@ int32_t plane_layout(const ZorCall &c, int k, const char *what, mxClassID cls,
         zor_Fail(c, ZOR_ERR_DIMENSIONS,
                  "argument %d (%s): %d x %d pixels in three planes are beyond the 32-bit range",
                  k, what, dims[0], dims[1]);
+    // A dimension of 0 beyond the third (d0 x d1 x 3 x 0) leaves no elements
+    // at all behind the three planes the kernel reads.
+    const int64_t n = static_cast<int64_t>(mxGetNumberOfElements(a));
+    if (n < 3 * P)
+        zor_Fail(c, ZOR_ERR_TOO_SHORT,
+                 "argument %d (%s) holds %lld elements; its three %d x %d planes need %lld", k,
+                 what, static_cast<long long>(n), dims[0], dims[1],
+                 static_cast<long long>(3 * P));
     return static_cast<int32_t>(P);
 }
 

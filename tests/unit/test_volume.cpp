@@ -114,6 +114,10 @@ TEST(UnionCdata, BadInput) {
         {{a.scalar(23), good, a.array(mxUINT8_CLASS, {2, 2, 2}), a.scalar(1), a.scalar(1),
           a.scalar(0)},
          "zor_core:argumentTooShort"},
+        // 2 x 2 x 3 x 0: three planes by their first dimensions, but no elements.
+        {{a.scalar(23), a.array(mxUINT8_CLASS, {2, 2, 3, 0}), good, a.scalar(1), a.scalar(1),
+          a.scalar(0)},
+         "zor_core:argumentTooShort"},
         {{a.scalar(23), good, good, a.doubles(0, 0), a.scalar(1), a.scalar(0)},
          "zor_core:argumentTooShort"},
         // Weights that add up to 0 where pixels are blended.
@@ -198,6 +202,8 @@ TEST(VolTopo, BadInput) {
          "zor_core:wrongClass"},
         {{a.scalar(25), a.doubles(2, 3), idx_ok, a.scalar(0.5), table},
          "zor_core:invalidDimensions"},
+        {{a.scalar(25), a.array(mxDOUBLE_CLASS, {2, 1, 3, 0}), idx_ok, a.scalar(0.5), table},
+         "zor_core:argumentTooShort"},
         {{a.scalar(25), pts, a.array(mxDOUBLE_CLASS, {2, 1}), a.scalar(0.5), table},
          "zor_core:wrongClass"},
         {{a.scalar(25), pts, a.array(mxINT32_CLASS, {1, 1}), a.scalar(0.5), table},
