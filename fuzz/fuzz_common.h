@@ -256,13 +256,30 @@ inline bool module_class(mxClassID cls) {
 
 // Calls mexFunction through the own host and checks the outcome. `live_before`
 // is live_arrays() before the arguments were created; `args` is cleared here.
+// A short description of an argument for the trace: class, dimensions and
+// up to four leading values.
+inline std::string describe(const mxArray *a) {
+    char buf[256];
+    int n = std::snprintf(buf, sizeof buf, "class %d [", static_cast<int>(mxGetClassID(a)));
+    for (mwSize i = 0; i < mxGetNumberOfDimensions(a); ++i)
+        n += std::snprintf(buf + n, sizeof buf - n, "%s%d", i ? "x" : "", mxGetDimensions(a)[i]);
+    n += std::snprintf(buf + n, sizeof buf - n, "]");
+    if (mxGetClassID(a) == mxDOUBLE_CLASS)
+        for (size_t i = 0; i < mxGetNumberOfElements(a) && i < 4; ++i)
+            n += std::snprintf(buf + n, sizeof buf - n, " %.17g", mxGetPr(a)[i]);
+    return buf;
+}
+
 inline void check_call(int nlhs, const std::vector<const mxArray *> &argv, Args &args,
                        long live_before) {
+    static const bool trace = std::getenv("ZOR_FUZZ_TRACE") != nullptr;
+    if (trace)
+        for (size_t i = 0; i < argv.size(); ++i)
+            std::fprintf(stderr, "  argument %zu: %s\n", i + 1, describe(argv[i]).c_str());
     {
         zorhost::CallResult r = zorhost::call(mexFunction, nlhs, argv);
-        // ZOR_FUZZ_TRACE=1 prints each call's command, argument count and
-        // outcome, to see what a corpus reaches.
-        static const bool trace = std::getenv("ZOR_FUZZ_TRACE") != nullptr;
+        // ZOR_FUZZ_TRACE=1 prints each call's arguments, command, argument
+        // count and outcome, to see what a corpus reaches.
         if (trace) {
             double v = !argv.empty() && mxGetClassID(argv[0]) == mxDOUBLE_CLASS &&
                                mxGetNumberOfElements(argv[0]) > 0

@@ -199,6 +199,10 @@ def regression_seeds():
            bytes([0, 0]) + bytes([3, 3, 3, 3]) + D(0.5) + bytes([0]) +
            bytes([0, 0, 0, 0]) + D(1.0) * 3)
     regression("fuzz_volume", "voltopo_empty_4d", c25)
+    # fuzz/regression/fuzz_volume/render_long_depth_range is kept as the
+    # fuzzer wrote it (minimized): command 26 on a 3 x 3 x 3 volume with voxel
+    # sizes (26, -1, 2^31), angles (-115, 20, -115), threshold -115, L = 20,
+    # 5 rows and 6 columns, which runs for seconds instead of microseconds.
 
 
 if __name__ == "__main__":

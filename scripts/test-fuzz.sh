@@ -21,7 +21,7 @@ for t in "${targets[@]}"; do
   log=build/fuzz/replay-$t.log
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       build/fuzz/"$t" -timeout=10 -rss_limit_mb=2048 "${files[@]}" >"$log" 2>&1; then
+       build/fuzz/"$t" -timeout=5 -rss_limit_mb=2048 "${files[@]}" >"$log" 2>&1; then
     tail -40 "$log"
     echo "replay of fuzz/corpus/$t failed (log: $log)"
     exit 1
