@@ -27,9 +27,10 @@ function name = fiff_kind_name(kind)
              257, 'ch_unit_mul'; 258, 'ch_dacq_name';
              263, 'sss_frame'; 264, 'sss_job'; 265, 'sss_origin';
              300, 'data_buffer'; 301, 'data_skip'; 302, 'epoch'; 303, 'data_skip_samp';
-             3500, 'proj_item_kind'; 3501, 'proj_item_time'; 3502, 'proj_item_ign_chs';
-             3503, 'proj_item_nvec'; 3504, 'proj_item_vectors'; 3411, 'proj_item_ch_name_list';
-             3412, 'proj_item_definition'; 3417, 'proj_item_active'; 4004, 'proj_item_desc'};
+             3411, 'proj_item_kind'; 3412, 'proj_item_time'; 3414, 'proj_item_nvec';
+             3415, 'proj_item_vectors'; 3416, 'proj_item_definition';
+             3417, 'proj_item_ch_name_list'; 3502, 'mne_row_names'; 3503, 'mne_col_names';
+             3504, 'mne_nrow'; 3505, 'mne_ncol'; 3560, 'mne_proj_item_active'};
     for i = 1:rows(pairs)
       table(pairs{i, 1}) = pairs{i, 2};
     end
