@@ -170,13 +170,17 @@ def args_seeds():
     write("fuzz_args", "many_arguments", bytes([10, 8, 0]) + cmd(26) + bytes([100] * 40))
 
 
-def regression(target, name, data):
-    """A reproducer of a finding still open in another engineer's file: kept
-    in fuzz/regression/<target>/ (not replayed by the test command) until the
-    fix lands, then moved into fuzz/corpus/<target>/."""
-    d = os.path.join(here, "regression", target)
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, name), "wb") as f:
+def regression(target, name, data, fixed=True):
+    """The reproducer of a finding. Once fixed it is a regression case of the
+    corpus (fuzz/corpus/<target>/regression_<name>, replayed by the test
+    command); while the fix is still open in another engineer's file it waits
+    in fuzz/regression/<target>/<name>, which the test command does not run."""
+    if fixed:
+        path = os.path.join(here, "corpus", target, "regression_" + name)
+    else:
+        path = os.path.join(here, "regression", target, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
         f.write(data)
 
 
@@ -199,6 +203,19 @@ def regression_seeds():
            bytes([0, 0]) + bytes([3, 3, 3, 3]) + D(0.5) + bytes([0]) +
            bytes([0, 0, 0, 0]) + D(1.0) * 3)
     regression("fuzz_volume", "voltopo_empty_4d", c25)
+    # Command 26 on a 3 x 3 x 4 volume of -1 (its last voxel 100, far from
+    # every ray but in the same brick of the renderer) with voxel sizes (2, 2, 1e9),
+    # angles 0, threshold 0 and L = 2: the depth range runs from 1e9 to
+    # 2^31 - 1, every step of it lies inside the volume and no sample reaches
+    # the threshold, so each ray inside the view range takes over 10^9 steps
+    # (minutes).
+    volume = struct.pack("<36h", *([-1] * 35 + [100]))
+    coords = bytes([3, 0, 1, 2, 1, 2, 0, 0, 0, 0])   # 3 entries: 1, 2, 3
+    cols = bytes([4, 0, 1, 2, 1, 1, 0, 0, 0, 0, 0])  # 4 entries: 1, 1.5, 2, 2.5
+    c26 = (cmd(26) + bytes([2]) + bytes([3, 3, 4]) + bytes([0, 0]) + volume +
+           bytes([0]) + D(2.0) + D(2.0) + D(1e9) + coords + cols +
+           D(2.0) + D(0.0) + bytes([0]) + D(0.0) + D(0.0) + D(0.0) + D(0.0))
+    regression("fuzz_volume", "render_billion_steps", c26, fixed=False)
     # fuzz/regression/fuzz_volume/render_long_depth_range is kept as the
     # fuzzer wrote it (minimized): command 26 on a 3 x 3 x 3 volume with voxel
     # sizes (26, -1, 2^31), angles (-115, 20, -115), threshold -115, L = 20,
