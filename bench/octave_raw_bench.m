@@ -27,6 +27,15 @@ function octave_raw_bench(file, numpy_seconds, numpy_check)
     end
     best_oct = min(best_oct, toc);
   end
+  % The host's own cost of handing back a MEX output of the same bytes:
+  % command 24 returns a column of zeros that the module never touches, so its
+  % time is Octave's creation of the output and its return from the MEX call.
+  empty_rows = zeros(numel(raw) * 2 / 8, 0);
+  best_floor = Inf;
+  for i = 1:5
+    tic; z = zor_core(24, 1, 1, empty_rows); best_floor = min(best_floor, toc);
+    clear z;
+  end
   assert(isequal(raw, ref), 'zor_core(11) and the plain Octave decoding differ');
   assert(sum(double(raw(1:8))) == numpy_check, 'numpy decoded other samples');
   gb = numel(raw) * 2 / 1e9;
@@ -34,6 +43,8 @@ function octave_raw_bench(file, numpy_seconds, numpy_check)
   printf('  zor_core(11, B, List)          %8.4f s  %6.2f GB/s\n', best_zor, gb / best_zor);
   printf('  Octave typecast + swapbytes    %8.4f s  %6.2f GB/s\n', best_oct, gb / best_oct);
   printf('  numpy frombuffer(''>i2'')        %8.4f s  %6.2f GB/s\n', numpy_seconds, gb / numpy_seconds);
+  printf('  host floor: returning an untouched MEX output of the same bytes (command 24)  %8.4f s\n', best_floor);
   printf('  ratio zor_core / plain Octave: %.1f times faster (target at least 20)\n', best_oct / best_zor);
+  printf('  ratio plain Octave / host floor: %.1f (no MEX command returning these bytes can be faster)\n', best_oct / best_floor);
   printf('  ratio zor_core / numpy:        %.2f times faster (target at least 1)\n', numpy_seconds / best_zor);
 end
