@@ -260,6 +260,84 @@ inline bool take(const View &v, Lane &r, double K, bool inside, double s) {
     return !(r.n > 0 && !(r.S > 0));
 }
 
+// How far a sample can rise above the largest of its cell's eight voxels.
+// Before the sum, the weights are products of factors in [0, 1] whose exact
+// pairs f + g add up to 1 (f = p - floor(p) is exact, g = 1 - f is rounded
+// once), so the eight computed weights are non-negative and add up to 1
+// within about 8 units of 2^-53; the eight products and seven additions add
+// at most about 16 roundings of the largest term. With voxel magnitudes up to
+// 32768 that is below 1e-10 in all: a margin of 1e-6 leaves room to spare and
+// is still far below the distance 1 between voxel values.
+constexpr double kCellMargin = 1e-6;
+
+// The largest voxel value of each cell, the cell of base voxel (x, y, z)
+// (1-based, x <= D0 - 1 and so on) at (x-1) + (y-1)*sy + (z-1)*sz.
+struct CellMax {
+    const int16_t *m;
+    ptrdiff_t sy, sz;  // D0 - 1, (D0 - 1)*(D1 - 1)
+    double thr;
+    // False when no sample in the cell can reach the threshold (a NaN
+    // threshold is reached nowhere).
+    inline bool hot(int32_t ix, int32_t iy, int32_t iz) const {
+        const double top = m[(ix - 1) + (iy - 1) * sy + (iz - 1) * sz];
+        return thr <= top + kCellMargin;
+    }
+};
+
+// Before the hit, a step that does not hit changes nothing, and no step in a
+// cell that is not hot can hit. This moves the start of the ray's span to the
+// first depth from max(k0, first) on whose cell is hot: each step skipped
+// lies in a cold cell, found by jumping from cell to cell. The base voxel
+// floor(p_j) of each axis is monotone along the ray (p_j is), so "the cell
+// differs from this one" is false and then true as k grows, and first_true
+// finds the first step of the next cell exactly. Inside the span every p_j
+// lies in [1, D_j - 1], so truncation is floor. False when the ray leaves its
+// span without meeting a hot cell: it ends without a hit.
+inline bool skip_cold(const View &v, const CellMax &cm, Lane &r, int64_t k0) {
+    int64_t k = k0 > r.first ? k0 : r.first;
+    const double *a = r.a, *e = v.e[2];
+    while (k <= r.last) {
+        int32_t c[3];
+        for (int j = 0; j < 3; ++j) c[j] = zor_TruncInt(coord(a[j], e[j], k));
+        if (cm.hot(c[0], c[1], c[2])) break;
+        // Start the search where the nearest axis leaves its cell.
+        int64_t g = r.last;
+        for (int j = 0; j < 3; ++j) {
+            if (e[j] == 0) continue;
+            const double b = e[j] > 0 ? c[j] + 1.0 : static_cast<double>(c[j]);
+            const int64_t q = guess(a[j], e[j], b, k + 1, r.last);
+            if (q < g) g = q;
+        }
+        k = first_true(k + 1, r.last, g, [&](int64_t q) {
+            for (int j = 0; j < 3; ++j)
+                if (zor_TruncInt(coord(a[j], e[j], q)) != c[j]) return true;
+            return false;
+        });
+    }
+    r.first = k;
+    return k <= r.last;
+}
+
+// A group step function with cold cells skipped first while the ray has not
+// hit; a ray whose next hot cell lies beyond this group waits for its round.
+template <class Group>
+struct SkipCold {
+    const View &v;
+    const CellMax *cm;
+    Group group;
+    bool operator()(Lane &r, int64_t k0) const {
+        if (cm && !(r.n > 0)) {
+            if (!skip_cold(v, *cm, r, k0)) return false;
+            if (r.first >= k0 + kRound) return true;
+        }
+        return group(r, k0);
+    }
+};
+template <class Group>
+SkipCold<Group> skip_cold_then(const View &v, const CellMax *cm, Group g) {
+    return SkipCold<Group>{v, cm, g};
+}
+
 // The depth steps k0 .. k0 + kRound - 1 of one ray, one after another, within
 // its span [first, last]. False when the ray has ended.
 template <class Volume>
@@ -412,10 +490,15 @@ void trace_tile(const View &v, const Image &im, int r0, int c0, const Group &gro
             ++n;
         }
     }
-    for (int64_t k = kmin; n > 0; k += kRound) {
+    // A ray may move its start ahead (past cold cells); when every ray still
+    // running starts beyond the next round, the tile goes straight to the
+    // earliest of them.
+    for (int64_t k = kmin; n > 0;) {
+        int64_t next = INT64_MAX;
         for (int j = 0; j < n;) {
             Lane &l = lanes[j];
             if (l.first >= k + kRound || group(l, k)) {
+                if (l.first < next) next = l.first;
                 ++j;
                 continue;
             }
@@ -425,6 +508,7 @@ void trace_tile(const View &v, const Image &im, int r0, int c0, const Group &gro
             }
             lanes[j] = lanes[--n];
         }
+        k = next > k + kRound ? next : k + kRound;
     }
 }
 
@@ -568,6 +652,55 @@ void fill_layer(Bricks &b, const int16_t *vol, int64_t bz) {
     extremes(vol + z0 * sz, planes * sz, &b.ext[2 * bz], &b.ext[2 * bz + 1]);
 }
 
+// Fills the cell maxima of the cells whose zero-based z lies in [cz0, cz1):
+// for each row of cells, the largest of the four voxels at each x over the
+// row's two y and two z, then the larger of two neighbouring x.
+void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1) {
+    const ptrdiff_t D0 = dims[0], D1 = dims[1];
+    const ptrdiff_t sy = D0, sz = D0 * D1, oy = D0 - 1, oz = (D0 - 1) * (D1 - 1);
+    for (ptrdiff_t cz = cz0; cz < cz1; ++cz)
+        for (ptrdiff_t cy = 0; cy < D1 - 1; ++cy) {
+            const int16_t *r00 = vol + cy * sy + cz * sz, *r10 = r00 + sy, *r01 = r00 + sz,
+                          *r11 = r01 + sy;
+            int16_t *o = out + cy * oy + cz * oz;
+            auto column = [&](ptrdiff_t x) {
+                const int16_t a = r00[x] > r10[x] ? r00[x] : r10[x];
+                const int16_t b = r01[x] > r11[x] ? r01[x] : r11[x];
+                return a > b ? a : b;
+            };
+            int16_t prev = column(0);
+            for (ptrdiff_t x = 0; x < D0 - 1; ++x) {
+                const int16_t cur = column(x + 1);
+                o[x] = prev > cur ? prev : cur;
+                prev = cur;
+            }
+        }
+}
+
+// Steps per cell from which skipping cold cells pays: a jump to the next
+// cell costs a handful of position evaluations, about as much as a few
+// samples.
+constexpr double kCellSteps = 8;
+
+// Whether the table of cell maxima repays its cost: the rays must take many
+// steps per cell (the coordinates change by at most |e_2j| per step, so a
+// cell lasts about 1 / sum |e_2j| steps along a ray), and all rays together
+// must take more steps than there are cells (building costs about one pass
+// over them). A ray's steps are bounded by the depth range and, on each axis
+// the ray moves along, by the steps it takes to cross the volume.
+bool cells_pay(const View &v, double rays, double cells) {
+    const double *e = v.e[2];
+    const double esum = std::fabs(e[0]) + std::fabs(e[1]) + std::fabs(e[2]);
+    if (!(esum * kCellSteps <= 1)) return false;
+    double steps = double(v.ze) - double(v.zs);
+    for (int j = 0; j < 3; ++j)
+        if (e[j] != 0) {
+            const double cross = (v.upper[j] - 1) / std::fabs(e[j]) + 2;
+            if (cross < steps) steps = cross;
+        }
+    return rays * steps >= cells;
+}
+
 // True when no sample can reach the threshold. A sample is a sum of eight
 // voxel values with non-negative weights adding up to 1 but for rounding, so
 // it exceeds the largest voxel value by at most about 16 roundings of the
@@ -583,7 +716,8 @@ bool threshold_unreachable(double thr, int16_t lo, int16_t hi) {
 void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
                       const double *rows, const double *cols, int M, int N,
                       const double *depth_limit, const double *threshold, const double *angles,
-                      double *mean, double *depth, int threads, ZorRenderPath path) {
+                      double *mean, double *depth, int threads, ZorRenderPath path,
+                      ZorCellSkip skip) {
     if (M <= 0 || N <= 0) return;
     const ptrdiff_t pixels = static_cast<ptrdiff_t>(M) * N;
     if (mean)
@@ -616,6 +750,28 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         trace_tile(v, im, static_cast<int>(t % tiles_r) * kTile,
                    static_cast<int>(t / tiles_r) * kTile, group);
     };
+    // The cell maxima, filled in slabs of kBrick cells along z (the layers
+    // of the brick copy), in the first phase of the threads.
+    const double cells = double(dims[0] - 1) * double(dims[1] - 1) * double(dims[2] - 1);
+    const bool want_cells =
+        skip == ZorCellSkip::Always ||
+        (skip == ZorCellSkip::Auto && cells_pay(v, double(in_rows) * double(in_cols), cells));
+    int16_t *cell_max = nullptr;
+    if (want_cells && cells < 0x1p60)
+        cell_max = static_cast<int16_t *>(std::malloc(static_cast<size_t>(cells) * sizeof(int16_t)));
+    struct FreeCells {
+        int16_t *p;
+        ~FreeCells() { std::free(p); }
+    } free_cells{cell_max};
+    const int64_t slabs = (int64_t{dims[2]} - 1 + kBrick - 1) / kBrick;
+    auto fill_cells = [&](int64_t bz) {
+        if (!cell_max) return;
+        const int64_t z1 = (bz + 1) * kBrick < dims[2] - 1 ? (bz + 1) * kBrick : dims[2] - 1;
+        fill_cell_max(cell_max, vol, dims, bz * kBrick, z1);
+    };
+    const CellMax cm{cell_max, dims[0] - 1, ptrdiff_t{dims[0] - 1} * (dims[1] - 1), v.thr};
+    const CellMax *cmp = cell_max ? &cm : nullptr;
+
     const bool want_bricks = path == ZorRenderPath::Bricks ||
                              path == ZorRenderPath::BricksScalar ||
                              (path == ZorRenderPath::Auto && work >= voxels);
@@ -624,7 +780,10 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         const int32_t *tx = b.tab, *ty = tx + dims[0], *tz = ty + dims[1];
         const BrickVolume bv{b.data, tx, ty, tz, b.stride_y, b.stride_z};
         const bool avx2 = path != ZorRenderPath::BricksScalar && __builtin_cpu_supports("avx2");
-        auto fill = [&](int64_t bz) { fill_layer(b, vol, bz); };
+        auto fill = [&](int64_t bz) {
+            fill_layer(b, vol, bz);
+            fill_cells(bz);
+        };
         // After the copy: whether any sample can reach the threshold.
         auto reachable = [&]() {
             int16_t lo = INT16_MAX, hi = INT16_MIN;
@@ -636,11 +795,15 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         };
         if (avx2)
             run_phases(threads, b.nb[2], fill, reachable, tiles, [&](int64_t t) {
-                tile(t, [&](Lane &l, int64_t k) { return group_avx2(v, bv, l, k); });
+                tile(t, skip_cold_then(v, cmp, [&](Lane &l, int64_t k) {
+                         return group_avx2(v, bv, l, k);
+                     }));
             });
         else
             run_phases(threads, b.nb[2], fill, reachable, tiles, [&](int64_t t) {
-                tile(t, [&](Lane &l, int64_t k) { return group_scalar(v, bv, l, k); });
+                tile(t, skip_cold_then(v, cmp, [&](Lane &l, int64_t k) {
+                         return group_scalar(v, bv, l, k);
+                     }));
             });
         return;
     }
@@ -654,8 +817,10 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
     }
     const LinearVolume lv{vol, sy, sz};
     run_phases(
-        threads, 0, [](int64_t) {}, [] { return true; }, tiles, [&](int64_t t) {
-            tile(t, [&](Lane &l, int64_t k) { return group_scalar(v, lv, l, k); });
+        threads, cell_max ? slabs : 0, fill_cells, [] { return true; }, tiles, [&](int64_t t) {
+            tile(t, skip_cold_then(v, cmp, [&](Lane &l, int64_t k) {
+                     return group_scalar(v, lv, l, k);
+                 }));
         });
 }
 

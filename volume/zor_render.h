@@ -33,12 +33,21 @@ void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *
 // choice gives the same result, bit for bit.
 enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar };
 
+// Whether rays skip, before their hit, the depth steps in cells whose eight
+// voxels all lie below the threshold (such a step cannot be the hit): Auto
+// builds the table of cell maxima when rays take enough steps per cell for it
+// to pay; Always builds it whenever the call steps at all; Never does not.
+// Without memory for the table nothing is skipped. Every choice gives the same
+// result, bit for bit.
+enum class ZorCellSkip { Auto, Always, Never };
+
 // zor_VolumeRenderSimple2 with the thread count (0 or less: the machine's,
-// or one for a small image) and the path chosen by the caller; for tests and
-// benchmarks.
+// or one for a small image), the path and the cell skipping chosen by the
+// caller; for tests and benchmarks.
 void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
                       const double *rows, const double *cols, int M, int N,
                       const double *depth_limit, const double *threshold, const double *angles,
-                      double *mean, double *depth, int threads, ZorRenderPath path);
+                      double *mean, double *depth, int threads, ZorRenderPath path,
+                      ZorCellSkip skip = ZorCellSkip::Auto);
 
 #endif

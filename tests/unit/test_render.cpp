@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -36,11 +37,12 @@ struct Images {
     double d(int r, int c, int M) const { return depth[size_t(r) + size_t(c) * M]; }
 };
 
-Images render(const Scene &s, int threads = 0, ZorRenderPath path = ZorRenderPath::Auto) {
+Images render(const Scene &s, int threads = 0, ZorRenderPath path = ZorRenderPath::Auto,
+              ZorCellSkip skip = ZorCellSkip::Auto) {
     Images im{std::vector<double>(size_t(s.M()) * s.N(), 7.0),
               std::vector<double>(size_t(s.M()) * s.N(), 7.0)};
     zor_RenderVolume(s.vol.data(), s.dims, s.vs, s.rows.data(), s.cols.data(), s.M(), s.N(),
-                     &s.L, &s.thr, s.ang, im.mean.data(), im.depth.data(), threads, path);
+                     &s.L, &s.thr, s.ang, im.mean.data(), im.depth.data(), threads, path, skip);
     return im;
 }
 
@@ -199,16 +201,169 @@ TEST(RenderExact, RandomScenesAgreeWithThePlainLoopBitForBit) {
         for (ZorRenderPath path :
              {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
             for (int threads : {1, 5}) {
-                Images im = render(s, threads, path);
-                SCOPED_TRACE(testing::Message()
-                             << "trial " << trial << " path " << int(path) << " threads "
-                             << threads);
-                ASSERT_TRUE(same_bits(im.mean, ref.mean));
-                ASSERT_TRUE(same_bits(im.depth, ref.depth));
+                // Cold cells skipped as well, also where a cell lasts only a
+                // step or two.
+                for (ZorCellSkip skip : {ZorCellSkip::Auto, ZorCellSkip::Always}) {
+                    Images im = render(s, threads, path, skip);
+                    SCOPED_TRACE(testing::Message()
+                                 << "trial " << trial << " path " << int(path) << " threads "
+                                 << threads << " skip " << int(skip));
+                    ASSERT_TRUE(same_bits(im.mean, ref.mean));
+                    ASSERT_TRUE(same_bits(im.depth, ref.depth));
+                }
             }
         }
     }
     EXPECT_GT(hits, 10000);  // the scenes do exercise hits, not only empty rays
+}
+
+// Every path, thread count and skipping choice against the reference.
+void expect_all_paths_agree(const Scene &s, const Images &ref) {
+    for (ZorRenderPath path :
+         {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar})
+        for (int threads : {1, 3})
+            for (ZorCellSkip skip :
+                 {ZorCellSkip::Auto, ZorCellSkip::Always, ZorCellSkip::Never}) {
+                Images im = render(s, threads, path, skip);
+                SCOPED_TRACE(testing::Message() << "path " << int(path) << " threads "
+                                                << threads << " skip " << int(skip));
+                ASSERT_TRUE(same_bits(im.mean, ref.mean));
+                ASSERT_TRUE(same_bits(im.depth, ref.depth));
+            }
+}
+
+// Small volumes of cold and hot boxes, thresholds at, just above and between
+// voxel values, and long voxels along the depth axis (up to 1e5 depth steps
+// per voxel): rays cross long runs of cells none of whose voxels reaches the
+// threshold before they hit, or cross only such cells.
+TEST(RenderExact, ColdCellsAndLongVoxelsAgreeWithThePlainLoopBitForBit) {
+    std::mt19937 g(977);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> dim(2, 6), img(1, 3), pick(0, 9);
+    int hits = 0, misses = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        Scene s(dim(g), dim(g), dim(g));
+        const int base = pick(g) < 5 ? -400 : 50;
+        for (int16_t &x : s.vol) x = int16_t(base + int(u(g) * 100));
+        const int boxes = pick(g) % 3;
+        for (int b = 0; b < boxes; ++b) {
+            int lo[3], hi[3];
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = 1 + int(u(g) * s.dims[i]);
+                hi[i] = lo[i] + int(u(g) * 2);
+                if (hi[i] > s.dims[i]) hi[i] = s.dims[i];
+            }
+            const int16_t hot = int16_t(500 + int(u(g) * 2500));
+            for (int z = lo[2]; z <= hi[2]; ++z)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int x = lo[0]; x <= hi[0]; ++x) s.at(x, y, z) = hot;
+        }
+        const double some_voxel = s.vol[size_t(u(g) * double(s.vol.size()))];
+        const int16_t top = *std::max_element(s.vol.begin(), s.vol.end());
+        switch (pick(g) % 6) {
+            case 0: s.thr = some_voxel; break;          // met exactly at that voxel
+            case 5: s.thr = top; break;                 // met only at the top voxels
+            case 1: s.thr = some_voxel + 0.5; break;    // between voxel values
+            case 2: s.thr = double(top) + 1e-7; break;  // within the margin, never met
+            case 3: s.thr = base + 50; break;           // amid the low values
+            default: s.thr = 300; break;                // only the boxes reach it
+        }
+        // With angles 0, voxel sizes of 1 and powers of 2 and whole-number
+        // rows and columns, rays pass exactly through voxels, whose samples
+        // are the voxel values themselves.
+        const bool straight = pick(g) < 4;
+        for (double &a : s.ang) a = straight ? 0 : u(g) * 360 - 180;
+        s.vs[0] = pick(g) < 5 ? 1 : 0.5 + u(g);
+        s.vs[1] = pick(g) < 5 ? -1 : 0.5 + u(g);
+        const int size_kind = pick(g);
+        s.vs[2] = (pick(g) < 5 ? 1 : -1) *
+                  (size_kind < 2   ? 1e5
+                   : size_kind < 6 ? std::ldexp(1.0, int(u(g) * 16))
+                                   : std::pow(10.0, u(g) * 4.5));
+        double Q[3][3], lo[3], hi[3];
+        zt::reference_view(s.dims, s.vs, s.ang, Q, lo, hi);
+        s.rows.resize(size_t(img(g)));
+        s.cols.resize(size_t(img(g)));
+        for (int axis = 0; axis < 2; ++axis)
+            for (double &x : axis == 0 ? s.rows : s.cols) {
+                x = lo[axis] + u(g) * (hi[axis] - lo[axis]);
+                if (straight || pick(g) < 3) x = std::round(x);
+            }
+        const double L_choices[] = {1, 2.5, 4, 100, 1e6};
+        s.L = L_choices[pick(g) % 5];
+        Images ref = reference(s);
+        for (double d : ref.depth) (d != -2000.0 ? hits : misses) += 1;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " vs2 " << s.vs[2]);
+        expect_all_paths_agree(s, ref);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    // Both kinds of ray occur: hits after cold cells and rays that never hit.
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(misses, 20);
+
+    // A threshold equal to the largest voxel is met at that voxel alone, in
+    // the one cell based there: that cell must not be skipped.
+    Scene peak(4, 4, 4);
+    peak.at(2, 3, 2) = 700;
+    peak.thr = 700;
+    peak.vs[2] = 1024;
+    peak.L = 3;
+    peak.rows = {2, 3};
+    peak.cols = {3, 2};
+    Images ref = reference(peak);
+    EXPECT_EQ(ref.d(0, 0, 2), 2 * 1024.0);
+    // The hit and the next two depths, 1/1024 and 2/1024 of a voxel on.
+    EXPECT_EQ(ref.m(0, 0, 2), (700.0 + 700.0 * (1023 / 1024.0) + 700.0 * (1022 / 1024.0)) / 3);
+    expect_all_paths_agree(peak, ref);
+}
+
+// The fuzz case that ran for seconds: a 3 x 3 x 3 volume with voxel sizes
+// (26, -1, 2^31), so that a ray stays inside for about 2^31 depth steps;
+// with no cell reaching the threshold every ray used to walk them all. Now
+// the call returns with the fill values; with a voxel size that the plain
+// loop can walk, it agrees with that loop, with and without hits.
+TEST(Render, HugeVoxelSizeWithNoCellAtTheThresholdReturns) {
+    Scene s(3, 3, 3);
+    for (size_t i = 0; i < s.vol.size(); ++i) s.vol[i] = int16_t(-3000 + int(i) * 101);  // up to -374
+    s.ang[0] = -115;
+    s.ang[1] = 20;
+    s.ang[2] = -115;
+    s.thr = -115;
+    s.L = 20;
+    auto spread = [&](double vs2) {
+        s.vs[0] = 26;
+        s.vs[1] = -1;
+        s.vs[2] = vs2;
+        double Q[3][3], lo[3], hi[3];
+        zt::reference_view(s.dims, s.vs, s.ang, Q, lo, hi);
+        s.rows.clear();
+        s.cols.clear();
+        for (int i = 0; i < 5; ++i) s.rows.push_back(lo[0] + (hi[0] - lo[0]) * (i + 0.5) / 5);
+        for (int i = 0; i < 6; ++i) s.cols.push_back(lo[1] + (hi[1] - lo[1]) * (i + 0.5) / 6);
+    };
+    spread(2147483648.0);
+    for (ZorRenderPath path :
+         {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
+          ZorRenderPath::BricksScalar}) {
+        Images im = render(s, 0, path);
+        EXPECT_EQ(im.depth, std::vector<double>(30, -2000.0));
+        EXPECT_EQ(im.mean, std::vector<double>(30, 0.0));
+    }
+    // At 2000 depth steps per voxel the rays are inside (some of their
+    // points are sampled) and the images agree with the plain loop's; with a
+    // threshold some cells reach, rays hit after crossing cold cells.
+    spread(2000);
+    zt::RenderCounts counts;
+    Images cold = reference(s, &counts);
+    EXPECT_GT(counts.samples, 1000);
+    EXPECT_EQ(cold.depth, std::vector<double>(30, -2000.0));
+    expect_all_paths_agree(s, cold);
+    s.thr = -2500;
+    Images warm = reference(s);
+    int hits = 0;
+    for (double d : warm.depth) hits += d != -2000.0;
+    EXPECT_GT(hits, 3);
+    expect_all_paths_agree(s, warm);
 }
 
 TEST(RenderExact, LargerImageOnAllCoresMatchesOneThreadAndTheReference) {
