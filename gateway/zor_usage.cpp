@@ -17,7 +17,7 @@ static_assert(sizeof kBanner <= 255, "the banner and its zero byte must fit the 
 }  // namespace
 
 // The usage lines, in the order printed. Each is the whole format text of its
-// mexPrintf call and holds no conversion specification.
+// mexPrintf call and holds no % directive.
 const char *const zor_kUsageLines[zor_kUsageLineCount] = {
     "USAGE\n",
     " <1 test\n",
