@@ -215,8 +215,8 @@ def regression_seeds():
     c26 = (cmd(26) + bytes([2]) + bytes([3, 3, 4]) + bytes([0, 0]) + volume +
            bytes([0]) + D(2.0) + D(2.0) + D(1e9) + coords + cols +
            D(2.0) + D(0.0) + bytes([0]) + D(0.0) + D(0.0) + D(0.0) + D(0.0))
-    regression("fuzz_volume", "render_billion_steps", c26, fixed=False)
-    # fuzz/regression/fuzz_volume/render_long_depth_range is kept as the
+    regression("fuzz_volume", "render_billion_steps", c26)
+    # fuzz/corpus/fuzz_volume/regression_render_long_depth_range is kept as the
     # fuzzer wrote it (minimized): command 26 on a 3 x 3 x 3 volume with voxel
     # sizes (26, -1, 2^31), angles (-115, 20, -115), threshold -115, L = 20,
     # 5 rows and 6 columns, which runs for seconds instead of microseconds.
