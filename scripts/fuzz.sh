@@ -73,9 +73,9 @@ for t in "${targets[@]}"; do
     "$t" "$execs" "$jobs" "$seconds" "$crashes" "$found"
   if [ "$crashes" -gt 0 ]; then
     status=1
-    # One line per distinct report (kind and place), from replaying up to 60
+    # One line per distinct report (kind and place), from replaying up to 12
     # of the findings.
-    find "$found" -type f | head -60 | while read -r f; do
+    find "$found" -type f | head -12 | while read -r f; do
       ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1 \
         "$build/$t" -timeout="$timeout" -rss_limit_mb="$rss" "$f" 2>&1 |
         grep -m1 -E "SUMMARY: |zor_core fuzz finding" || echo "(no report on replay: $f)"
