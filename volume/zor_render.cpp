@@ -238,6 +238,10 @@ struct Lane {
     int64_t first, last;  // depths at which the ray is inside
     double S, n, K;       // ray sum, depth count, depth of the hit
     ptrdiff_t out;        // r + c*M
+    // Before the hit, with cells skipped: the depths up to here are stepped
+    // one by one (no skip has ruled them out); the search for steps that
+    // cannot hit resumes after them.
+    int64_t walk_to;
 };
 
 // What a ray does with the sample s taken at depth K (steps 15 and 18 of the
@@ -271,11 +275,13 @@ inline bool take(const View &v, Lane &r, double K, bool inside, double s) {
 constexpr double kCellMargin = 1e-6;
 
 // The largest voxel value of each cell, the cell of base voxel (x, y, z)
-// (1-based, x <= D0 - 1 and so on) at (x-1) + (y-1)*sy + (z-1)*sz.
+// (1-based, x <= D0 - 1 and so on) at (x-1) + (y-1)*sy + (z-1)*sz; and the
+// volume as passed, for the interpolant inside a cell.
 struct CellMax {
     const int16_t *m;
     ptrdiff_t sy, sz;  // D0 - 1, (D0 - 1)*(D1 - 1)
     double thr;
+    LinearVolume vol;
     // False when no sample in the cell can reach the threshold (a NaN
     // threshold is reached nowhere).
     inline bool hot(int32_t ix, int32_t iy, int32_t iz) const {
@@ -284,22 +290,78 @@ struct CellMax {
     }
 };
 
-// Before the hit, a step that does not hit changes nothing, and no step in a
-// cell that is not hot can hit. This moves the start of the ray's span to the
-// first depth from max(k0, first) on whose cell is hot: each step skipped
-// lies in a cold cell, found by jumping from cell to cell. The base voxel
-// floor(p_j) of each axis is monotone along the ray (p_j is), so "the cell
-// differs from this one" is false and then true as k grows, and first_true
-// finds the first step of the next cell exactly. Inside the span every p_j
-// lies in [1, D_j - 1], so truncation is floor. False when the ray leaves its
-// span without meeting a hot cell: it ends without a hit.
+// Steps of a stretch inside a hot cell that are stepped one by one when the
+// stretch cannot be ruled out: one box test per this many steps at most, so
+// a ray whose samples stay just below the threshold pays little for it.
+constexpr int64_t kWalk = 32;
+
+// Whether no step of [k1, k2], all in the cell of base voxel c, can hit.
+//
+// Each computed coordinate p_j(k) is monotone in k, so the points of the
+// stretch lie in the axis-aligned box spanned by p(k1) and p(k2), and their
+// fractions p_j - c_j (exact, as p_j and c_j share the cell) in the box of
+// the two ends' fractions. The exact trilinear interpolant of the cell is
+// linear along each axis, so over that box it is largest at one of its
+// eight corners. A computed sample lies within about 1e-10 of the exact
+// interpolant at its point (see kCellMargin: weights that add up to 1 within
+// a few units of 2^-53, sixteen roundings of terms below 32768), and so does
+// each corner value, computed here the same way. A step's sample therefore
+// exceeds the largest computed corner by at most about 2e-10: when that
+// corner plus kCellMargin is still below the threshold, no step can reach
+// it. A NaN threshold is never below, and is never reached either way.
+inline bool stretch_cold(const View &v, const CellMax &cm, const Lane &r, const int32_t c[3],
+                         int64_t k1, int64_t k2) {
+    double f[3][2];
+    for (int j = 0; j < 3; ++j) {
+        f[j][0] = coord(r.a[j], v.e[2][j], k1) - c[j];
+        f[j][1] = coord(r.a[j], v.e[2][j], k2) - c[j];
+    }
+    const int16_t *b = cm.vol.cell(c[0], c[1], c[2]);
+    const ptrdiff_t sy = cm.vol.sy, sz = cm.vol.sz;
+    const double w[8] = {double(b[0]),      double(b[1]),      double(b[sy]),
+                         double(b[sy + 1]), double(b[sz]),     double(b[sz + 1]),
+                         double(b[sz + sy]), double(b[sz + sy + 1])};
+    double top = -INFINITY;
+    for (int q = 0; q < 8; ++q) {
+        const double fx = f[0][q & 1], fy = f[1][(q >> 1) & 1], fz = f[2][q >> 2];
+        const double gx = 1 - fx, gy = 1 - fy, gz = 1 - fz;
+        const double gg = gx * gy, fg = fx * gy, gf = gx * fy, ff = fx * fy;
+        double s = (gg * gz) * w[0];
+        s += (fg * gz) * w[1];
+        s += (gf * gz) * w[2];
+        s += (ff * gz) * w[3];
+        s += (gg * fz) * w[4];
+        s += (fg * fz) * w[5];
+        s += (gf * fz) * w[6];
+        s += (ff * fz) * w[7];
+        if (s > top) top = s;
+    }
+    return !(cm.thr <= top + kCellMargin);
+}
+
+// Before the hit, a step that does not hit changes nothing. This moves the
+// start of the ray's span to the first depth from max(k0, first) on that it
+// cannot rule out, jumping from cell to cell: a cell that is not hot is
+// skipped whole; in a hot cell, stretches of steps whose box of points stays
+// below the threshold (stretch_cold) are skipped, tried from kWalk steps on
+// and doubled after each success, halved after each failure, so that long
+// cells cost a few tests and the first stretch that may hit is found in
+// about twice the logarithm of its distance. A stretch of at most kWalk
+// steps that cannot be ruled out ends the search: the ray steps through the
+// next kWalk depths one by one (walk_to) before searching again.
+//
+// The base voxel floor(p_j) of each axis is monotone along the ray (p_j is),
+// so "the cell differs from this one" is false and then true as k grows, and
+// first_true finds the first step of the next cell exactly. Inside the span
+// every p_j lies in [1, D_j - 1], so truncation is floor. False when the ray
+// leaves its span with nothing left that could hit: it ends without a hit.
 inline bool skip_cold(const View &v, const CellMax &cm, Lane &r, int64_t k0) {
     int64_t k = k0 > r.first ? k0 : r.first;
     const double *a = r.a, *e = v.e[2];
     while (k <= r.last) {
         int32_t c[3];
         for (int j = 0; j < 3; ++j) c[j] = zor_TruncInt(coord(a[j], e[j], k));
-        if (cm.hot(c[0], c[1], c[2])) break;
+        const bool hot = cm.hot(c[0], c[1], c[2]);
         // Start the search where the nearest axis leaves its cell.
         int64_t g = r.last;
         for (int j = 0; j < 3; ++j) {
@@ -308,25 +370,44 @@ inline bool skip_cold(const View &v, const CellMax &cm, Lane &r, int64_t k0) {
             const int64_t q = guess(a[j], e[j], b, k + 1, r.last);
             if (q < g) g = q;
         }
-        k = first_true(k + 1, r.last, g, [&](int64_t q) {
+        const int64_t next = first_true(k + 1, r.last, g, [&](int64_t q) {
             for (int j = 0; j < 3; ++j)
                 if (zor_TruncInt(coord(a[j], e[j], q)) != c[j]) return true;
             return false;
         });
+        if (hot) {
+            // The steps k .. next - 1 lie in this cell.
+            int64_t len = kWalk;
+            while (k < next) {
+                const int64_t k2 = next - k > len ? k + len - 1 : next - 1;
+                if (stretch_cold(v, cm, r, c, k, k2)) {
+                    k = k2 + 1;
+                    if (len < (int64_t{1} << 40)) len *= 2;
+                } else if (k2 - k < kWalk) {
+                    r.first = k;
+                    r.walk_to = k + (kWalk - 1);
+                    return true;
+                } else {
+                    len = (k2 - k + 1) / 2;
+                }
+            }
+        }
+        k = next;
     }
     r.first = k;
     return k <= r.last;
 }
 
-// A group step function with cold cells skipped first while the ray has not
-// hit; a ray whose next hot cell lies beyond this group waits for its round.
+// A group step function with the steps that cannot hit skipped first while
+// the ray has not hit and is past its walk_to; a ray whose next step that
+// may hit lies beyond this group waits for its round.
 template <class Group>
 struct SkipCold {
     const View &v;
     const CellMax *cm;
     Group group;
     bool operator()(Lane &r, int64_t k0) const {
-        if (cm && !(r.n > 0)) {
+        if (cm && !(r.n > 0) && (k0 > r.first ? k0 : r.first) > r.walk_to) {
             if (!skip_cold(v, *cm, r, k0)) return false;
             if (r.first >= k0 + kRound) return true;
         }
@@ -485,6 +566,7 @@ void trace_tile(const View &v, const Image &im, int r0, int c0, const Group &gro
             l.S = 0;
             l.n = 0;
             l.K = 0;
+            l.walk_to = INT64_MIN;
             l.out = r + static_cast<ptrdiff_t>(c) * im.M;
             if (l.first < kmin) kmin = l.first;
             ++n;
@@ -769,7 +851,8 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         const int64_t z1 = (bz + 1) * kBrick < dims[2] - 1 ? (bz + 1) * kBrick : dims[2] - 1;
         fill_cell_max(cell_max, vol, dims, bz * kBrick, z1);
     };
-    const CellMax cm{cell_max, dims[0] - 1, ptrdiff_t{dims[0] - 1} * (dims[1] - 1), v.thr};
+    const CellMax cm{cell_max, dims[0] - 1, ptrdiff_t{dims[0] - 1} * (dims[1] - 1), v.thr,
+                     LinearVolume{vol, dims[0], ptrdiff_t{dims[0]} * dims[1]}};
     const CellMax *cmp = cell_max ? &cm : nullptr;
 
     const bool want_bricks = path == ZorRenderPath::Bricks ||

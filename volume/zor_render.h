@@ -34,9 +34,11 @@ void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *
 enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar };
 
 // Whether rays skip, before their hit, the depth steps in cells whose eight
-// voxels all lie below the threshold (such a step cannot be the hit): Auto
-// builds the table of cell maxima when rays take enough steps per cell for it
-// to pay; Always builds it whenever the call steps at all; Never does not.
+// voxels all lie below the threshold, and the stretches of steps in other
+// cells along which the cell's interpolant stays below it (such a step cannot
+// be the hit): Auto builds the table of cell maxima when rays take enough
+// steps per cell for it to pay; Always builds it whenever the call steps at
+// all; Never does not.
 // Without memory for the table nothing is skipped. Every choice gives the same
 // result, bit for bit.
 enum class ZorCellSkip { Auto, Always, Never };

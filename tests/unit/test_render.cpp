@@ -317,6 +317,113 @@ TEST(RenderExact, ColdCellsAndLongVoxelsAgreeWithThePlainLoopBitForBit) {
     expect_all_paths_agree(peak, ref);
 }
 
+// Cold volumes with scattered hot voxels, so that most cells can reach the
+// threshold somewhere, and rays that cross those cells through their low
+// parts, or meet the threshold deep inside a long cell: voxels of 1e3 to 1e5
+// depth steps, thresholds at, between and just off the voxel values.
+TEST(RenderExact, HotCellsCrossedThroughTheirLowPartsAgreeWithThePlainLoopBitForBit) {
+    std::mt19937 g(4177);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> dim(2, 5), img(2, 4), pick(0, 9);
+    int hits = 0, misses = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        Scene s(dim(g), dim(g), dim(g));
+        for (int16_t &x : s.vol) x = int16_t(-1000 + int(u(g) * 100));
+        std::vector<int16_t> hot;
+        for (int16_t &x : s.vol)
+            if (u(g) < 0.3) {
+                x = int16_t(200 + int(u(g) * 2800));
+                hot.push_back(x);
+            }
+        if (hot.empty()) {
+            s.vol[size_t(u(g) * double(s.vol.size()))] = 1000;
+            hot.push_back(1000);
+        }
+        const double some_hot = hot[size_t(u(g) * double(hot.size()))];
+        switch (pick(g) % 7) {
+            case 0: s.thr = some_hot; break;                   // met at that voxel at most
+            case 1: s.thr = some_hot - 1e-7; break;            // within the margin below
+            case 2: s.thr = some_hot * (0.2 + 0.7 * u(g)); break;  // between the voxels
+            case 3:
+            case 4: s.thr = -1000 + u(g) * 500; break;          // amid the low parts
+            default: s.thr = 0; break;
+        }
+        const bool straight = pick(g) < 3;
+        for (double &a : s.ang) a = straight ? 0 : u(g) * 360 - 180;
+        s.vs[0] = pick(g) < 5 ? 1 : 0.5 + u(g);
+        s.vs[1] = pick(g) < 5 ? -1 : 0.5 + u(g);
+        s.vs[2] = (pick(g) < 5 ? 1 : -1) * (pick(g) < 2 ? 1e5 : std::pow(10.0, 3 + u(g) * 1.5));
+        double Q[3][3], lo[3], hi[3];
+        zt::reference_view(s.dims, s.vs, s.ang, Q, lo, hi);
+        s.rows.resize(size_t(img(g)));
+        s.cols.resize(size_t(img(g)));
+        // Rays through a random point of the volume, so that most enter it.
+        for (int axis = 0; axis < 2; ++axis)
+            for (double &x : axis == 0 ? s.rows : s.cols) {
+                double w = 0;
+                for (int j = 0; j < 3; ++j) w += Q[axis][j] * (1 + u(g) * (s.dims[j] - 2));
+                x = s.vs[axis] * w;
+                if (straight && pick(g) < 3) x = std::round(x);
+            }
+        const double L_choices[] = {1, 2.5, 4, 100};
+        s.L = L_choices[pick(g) % 4];
+        Images ref = reference(s);
+        for (double d : ref.depth) (d != -2000.0 ? hits : misses) += 1;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " vs2 " << s.vs[2]);
+        expect_all_paths_agree(s, ref);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+}
+
+// A 3 x 3 x 3 volume at -1000 but for voxel (1, 1, 1) at 1000, so that the
+// cell based there can reach a threshold of 0, and long voxels along the
+// depth axis. With angles 0 a ray (X, Y) has the points (X, Y, K / v_2).
+// The ray (1.9, 1.9) crosses the cell with fractions 0.9 in x and y: the
+// weight of voxel (1, 1, 1) is (0.1 * 0.1) * gz <= 0.01 (within rounding), so
+// its samples stay at or below about -1000 + 2000 * 0.01 = -980, and the
+// cells above hold -1000 only: it never hits. The ray (1.1, 1.1) does, where
+// 0.81 * gz reaches 1000 / 2000 (and so on down the list of rows).
+TEST(Render, HotCellCrossedThroughItsLowPartAgreesAndReturns) {
+    Scene s(3, 3, 3);
+    std::fill(s.vol.begin(), s.vol.end(), int16_t{-1000});
+    s.at(1, 1, 1) = 1000;
+    s.thr = 0;
+    s.L = 3;
+    s.rows = {1.9, 1.1, 1.5, 2.5};
+    s.cols = {1.9, 1.1};
+    int hits = 0;
+    for (double vs2 : {1000.0, 4096.0, 1e5}) {
+        s.vs[2] = vs2;
+        for (double thr : {0.0, -985.0, -979.5, 1000.0}) {
+            s.thr = thr;
+            Images ref = reference(s);
+            for (double d : ref.depth) hits += d != -2000.0;
+            // The ray (1.9, 1.9) hits, at its first step inside, only below -980.
+            EXPECT_EQ(ref.d(0, 0, 4), thr > -980 ? -2000.0 : vs2);
+            SCOPED_TRACE(testing::Message() << "vs2 " << vs2 << " thr " << thr);
+            expect_all_paths_agree(s, ref);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(hits, 20);
+    // 2^29 depth steps per voxel: the ray (1.9, 1.9) alone, which spends
+    // 2^29 steps in the hot cell without a hit, returns with the fill values.
+    s.vs[2] = std::ldexp(1.0, 29);
+    s.thr = 0;
+    s.rows = {1.9};
+    s.cols = {1.9};
+    for (ZorRenderPath path :
+         {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
+          ZorRenderPath::BricksScalar})
+        for (ZorCellSkip skip : {ZorCellSkip::Auto, ZorCellSkip::Always}) {
+            Images im = render(s, 0, path, skip);
+            EXPECT_EQ(im.depth, std::vector<double>(1, -2000.0));
+            EXPECT_EQ(im.mean, std::vector<double>(1, 0.0));
+        }
+}
+
 // The fuzz case that ran for seconds: a 3 x 3 x 3 volume with voxel sizes
 // (26, -1, 2^31), so that a ray stays inside for about 2^31 depth steps;
 // with no cell reaching the threshold every ray used to walk them all. Now
