@@ -216,10 +216,10 @@ def regression_seeds():
            bytes([0]) + D(2.0) + D(2.0) + D(1e9) + coords + cols +
            D(2.0) + D(0.0) + bytes([0]) + D(0.0) + D(0.0) + D(0.0) + D(0.0))
     regression("fuzz_volume", "render_billion_steps", c26)
-    # fuzz/regression/fuzz_volume/render_billion_steps_mixed_cells (open) is
+    # fuzz/corpus/fuzz_volume/regression_render_billion_steps_mixed_cells is
     # the same call as render_billion_steps with the volume's voxels mutated by
     # the fuzzer so that the cells along the rays hold voxels on both sides of
-    # the threshold while no sample reaches it: the rays still take 10^9 steps.
+    # the threshold while no sample reaches it (fixed by 06b8123).
     # fuzz/corpus/fuzz_volume/regression_render_long_depth_range is kept as the
     # fuzzer wrote it (minimized): command 26 on a 3 x 3 x 3 volume with voxel
     # sizes (26, -1, 2^31), angles (-115, 20, -115), threshold -115, L = 20,
