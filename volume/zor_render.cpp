@@ -1,6 +1,7 @@
 #include "zor_render.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -260,33 +261,47 @@ inline bool take(const View &v, Lane &r, double K, bool inside, double s) {
         r.K = K;
         r.S = s;
         r.n = 1;
+        // With a NaN depth limit the count never exceeds it, but the mean
+        // S / L is NaN whatever S becomes and the depth stays K: the ray's
+        // outputs are final at the hit, so it ends here.
+        if (!(v.L == v.L)) return false;
     }
     return !(r.n > 0 && !(r.S > 0));
 }
 
-// How far a sample can rise above the largest of its cell's eight voxels.
-// Before the sum, the weights are products of factors in [0, 1] whose exact
-// pairs f + g add up to 1 (f = p - floor(p) is exact, g = 1 - f is rounded
-// once), so the eight computed weights are non-negative and add up to 1
-// within about 8 units of 2^-53; the eight products and seven additions add
-// at most about 16 roundings of the largest term. With voxel magnitudes up to
-// 32768 that is below 1e-10 in all: a margin of 1e-6 leaves room to spare and
-// is still far below the distance 1 between voxel values.
-constexpr double kCellMargin = 1e-6;
+// How far a computed sample (or a computed corner value in stretch_cold) can
+// lie from the exact trilinear interpolant at its point, per unit of the
+// magnitude A = sum of w_q |v_q| over the eight terms (A is at most the
+// largest |v| of the cell). f = p - floor(p) is exact (p and floor(p) share
+// the binade's grid, and p >= 1 keeps f at 0 or at least 2^-52, so no
+// product below underflows); g = 1 - f is rounded once; each weight (wx * wy)
+// * wz and its product with v adds two more roundings, so every term is
+// within about 5 units of 2^-53 of its exact value, relative; the seven
+// additions add at most 7 such units of the sum of |terms|. In all about 12
+// units of 2^-53, i.e. 6 * DBL_EPSILON * A. A test against a bound adds two
+// such errors (the sample's and a corner's) and the rounding of
+// top + margin: 128 * DBL_EPSILON leaves a factor of ten to spare. For a
+// cell whose eight voxels are 0 every term is exactly 0, so is every sample,
+// and the margin is 0: a positive threshold, however small, rules it out.
+constexpr double kCellMargin = 128 * DBL_EPSILON;
 
-// The largest voxel value of each cell, the cell of base voxel (x, y, z)
-// (1-based, x <= D0 - 1 and so on) at (x-1) + (y-1)*sy + (z-1)*sz; and the
-// volume as passed, for the interpolant inside a cell.
+// The largest and the smallest voxel value of each cell, the cell of base
+// voxel (x, y, z) (1-based, x <= D0 - 1 and so on) at 2 * ((x-1) + (y-1)*sy
+// + (z-1)*sz) and the next element; and the volume as passed, for the
+// interpolant inside a cell.
 struct CellMax {
     const int16_t *m;
     ptrdiff_t sy, sz;  // D0 - 1, (D0 - 1)*(D1 - 1)
     double thr;
     LinearVolume vol;
     // False when no sample in the cell can reach the threshold (a NaN
-    // threshold is reached nowhere).
+    // threshold is reached nowhere): a sample is at most the largest voxel
+    // plus the rounding margin of the largest magnitude.
     inline bool hot(int32_t ix, int32_t iy, int32_t iz) const {
-        const double top = m[(ix - 1) + (iy - 1) * sy + (iz - 1) * sz];
-        return thr <= top + kCellMargin;
+        const ptrdiff_t i = 2 * ((ix - 1) + (iy - 1) * sy + (iz - 1) * sz);
+        const double top = m[i], low = m[i + 1];
+        const double mag = top > -low ? top : -low;
+        return thr <= top + kCellMargin * mag;
     }
 };
 
@@ -302,13 +317,19 @@ constexpr int64_t kWalk = 32;
 // fractions p_j - c_j (exact, as p_j and c_j share the cell) in the box of
 // the two ends' fractions. The exact trilinear interpolant of the cell is
 // linear along each axis, so over that box it is largest at one of its
-// eight corners. A computed sample lies within about 1e-10 of the exact
-// interpolant at its point (see kCellMargin: weights that add up to 1 within
-// a few units of 2^-53, sixteen roundings of terms below 32768), and so does
-// each corner value, computed here the same way. A step's sample therefore
-// exceeds the largest computed corner by at most about 2e-10: when that
-// corner plus kCellMargin is still below the threshold, no step can reach
-// it. A NaN threshold is never below, and is never reached either way.
+// eight corners. A computed sample lies within 6 * DBL_EPSILON * A(p) of
+// the exact interpolant at its point p (see kCellMargin), and so does each
+// corner value, computed here the same way; A, the interpolant of the |v_q|,
+// is trilinear too, so over the box it is at most its largest corner value
+// (computed here with the same weights, within a few ulps). A step's sample
+// therefore exceeds the largest computed corner by at most about 12 *
+// DBL_EPSILON times the largest computed A: when that corner plus
+// kCellMargin times that A is still below the threshold, no step can reach
+// it. When the two ends' points are the same (a ray whose point does not
+// move), every step's coordinates, and so its sample, are bit for bit those
+// of the corner value computed here (the same operations in the same order
+// as sample()): the test is then exact, s >= thr, without a margin. A NaN
+// threshold is never below, and is never reached either way.
 inline bool stretch_cold(const View &v, const CellMax &cm, const Lane &r, const int32_t c[3],
                          int64_t k1, int64_t k2) {
     double f[3][2];
@@ -321,7 +342,7 @@ inline bool stretch_cold(const View &v, const CellMax &cm, const Lane &r, const 
     const double w[8] = {double(b[0]),      double(b[1]),      double(b[sy]),
                          double(b[sy + 1]), double(b[sz]),     double(b[sz + 1]),
                          double(b[sz + sy]), double(b[sz + sy + 1])};
-    double top = -INFINITY;
+    double top = -INFINITY, mag = 0;
     for (int q = 0; q < 8; ++q) {
         const double fx = f[0][q & 1], fy = f[1][(q >> 1) & 1], fz = f[2][q >> 2];
         const double gx = 1 - fx, gy = 1 - fy, gz = 1 - fz;
@@ -335,8 +356,19 @@ inline bool stretch_cold(const View &v, const CellMax &cm, const Lane &r, const 
         s += (gf * fz) * w[6];
         s += (ff * fz) * w[7];
         if (s > top) top = s;
+        double m = (gg * gz) * std::fabs(w[0]);
+        m += (fg * gz) * std::fabs(w[1]);
+        m += (gf * gz) * std::fabs(w[2]);
+        m += (ff * gz) * std::fabs(w[3]);
+        m += (gg * fz) * std::fabs(w[4]);
+        m += (fg * fz) * std::fabs(w[5]);
+        m += (gf * fz) * std::fabs(w[6]);
+        m += (ff * fz) * std::fabs(w[7]);
+        if (m > mag) mag = m;
     }
-    return !(cm.thr <= top + kCellMargin);
+    if (f[0][0] == f[0][1] && f[1][0] == f[1][1] && f[2][0] == f[2][1])
+        return !(top >= cm.thr);
+    return !(cm.thr <= top + kCellMargin * mag);
 }
 
 // Before the hit, a step that does not hit changes nothing. This moves the
@@ -734,9 +766,10 @@ void fill_layer(Bricks &b, const int16_t *vol, int64_t bz) {
     extremes(vol + z0 * sz, planes * sz, &b.ext[2 * bz], &b.ext[2 * bz + 1]);
 }
 
-// Fills the cell maxima of the cells whose zero-based z lies in [cz0, cz1):
-// for each row of cells, the largest of the four voxels at each x over the
-// row's two y and two z, then the larger of two neighbouring x.
+// Fills the cell maxima and minima (pairs, see CellMax) of the cells whose
+// zero-based z lies in [cz0, cz1): for each row of cells, the largest and
+// the smallest of the four voxels at each x over the row's two y and two z,
+// then of two neighbouring x.
 void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1) {
     const ptrdiff_t D0 = dims[0], D1 = dims[1];
     const ptrdiff_t sy = D0, sz = D0 * D1, oy = D0 - 1, oz = (D0 - 1) * (D1 - 1);
@@ -744,17 +777,24 @@ void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz
         for (ptrdiff_t cy = 0; cy < D1 - 1; ++cy) {
             const int16_t *r00 = vol + cy * sy + cz * sz, *r10 = r00 + sy, *r01 = r00 + sz,
                           *r11 = r01 + sy;
-            int16_t *o = out + cy * oy + cz * oz;
-            auto column = [&](ptrdiff_t x) {
+            int16_t *o = out + 2 * (cy * oy + cz * oz);
+            auto column_max = [&](ptrdiff_t x) {
                 const int16_t a = r00[x] > r10[x] ? r00[x] : r10[x];
                 const int16_t b = r01[x] > r11[x] ? r01[x] : r11[x];
                 return a > b ? a : b;
             };
-            int16_t prev = column(0);
+            auto column_min = [&](ptrdiff_t x) {
+                const int16_t a = r00[x] < r10[x] ? r00[x] : r10[x];
+                const int16_t b = r01[x] < r11[x] ? r01[x] : r11[x];
+                return a < b ? a : b;
+            };
+            int16_t prev = column_max(0), prev_lo = column_min(0);
             for (ptrdiff_t x = 0; x < D0 - 1; ++x) {
-                const int16_t cur = column(x + 1);
-                o[x] = prev > cur ? prev : cur;
+                const int16_t cur = column_max(x + 1), cur_lo = column_min(x + 1);
+                o[2 * x] = prev > cur ? prev : cur;
+                o[2 * x + 1] = prev_lo < cur_lo ? prev_lo : cur_lo;
                 prev = cur;
+                prev_lo = cur_lo;
             }
         }
 }
@@ -839,8 +879,9 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         skip == ZorCellSkip::Always ||
         (skip == ZorCellSkip::Auto && cells_pay(v, double(in_rows) * double(in_cols), cells));
     int16_t *cell_max = nullptr;
-    if (want_cells && cells < 0x1p60)
-        cell_max = static_cast<int16_t *>(std::malloc(static_cast<size_t>(cells) * sizeof(int16_t)));
+    if (want_cells && cells < 0x1p59)
+        cell_max =
+            static_cast<int16_t *>(std::malloc(static_cast<size_t>(cells) * 2 * sizeof(int16_t)));
     struct FreeCells {
         int16_t *p;
         ~FreeCells() { std::free(p); }

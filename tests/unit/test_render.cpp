@@ -597,6 +597,150 @@ TEST(Render, NonFiniteAndZeroParametersGiveDefinedResults) {
             }
 }
 
+// Rays spread over the middle of the view range of s.
+void spread_rays(Scene &s, int nr, int nc) {
+    double Q[3][3], lo[3], hi[3];
+    zt::reference_view(s.dims, s.vs, s.ang, Q, lo, hi);
+    s.rows.clear();
+    s.cols.clear();
+    for (int i = 0; i < nr; ++i) s.rows.push_back(lo[0] + (hi[0] - lo[0]) * (i + 0.5) / nr);
+    for (int i = 0; i < nc; ++i) s.cols.push_back(lo[1] + (hi[1] - lo[1]) * (i + 0.5) / nc);
+}
+
+// A threshold a hair above 0 over a volume that is 0 but for one corner
+// block of mixed values: the all-zero cells give samples of exactly 0, which
+// can never reach it, and the cells next to the block give samples of 0 on
+// their faces of zeros. Rays cross up to 1e5 depth steps per voxel, tilted
+// and straight, on the voxel grid (on those faces) and between it.
+TEST(RenderExact, ThresholdAHairAboveZerosAgreesWithThePlainLoopBitForBit) {
+    Scene s(6, 6, 5);
+    const int16_t block[] = {0, 7, -3, 0, 1, -30000, 0, 32767, 2};
+    int i = 0;
+    for (int z = 3; z <= 5; ++z)
+        for (int y = 4; y <= 6; ++y)
+            for (int x = 4; x <= 6; ++x) s.at(x, y, z) = block[i++ % 9];
+    s.vs[2] = 1e5;
+    int hits = 0, runs = 0;
+    for (int tilt = 0; tilt < 2; ++tilt) {
+        s.ang[0] = tilt ? 3 : 0;
+        s.ang[1] = tilt ? 2 : 0;
+        s.ang[2] = tilt ? -4 : 0;
+        if (tilt)
+            spread_rays(s, 4, 4);
+        else
+            s.rows = s.cols = {1, 2, 3.5, 4, 4.25, 5, 5.5};
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const auto &tl : {std::make_pair(1e-300, 3.0), std::make_pair(1e-300, nan),
+                               std::make_pair(5e-324, nan)}) {
+            s.thr = tl.first;
+            s.L = tl.second;
+            Images ref = reference(s);
+            for (double d : ref.depth) hits += d != -2000.0;
+            ++runs;
+            SCOPED_TRACE(testing::Message()
+                         << "tilt " << tilt << " thr " << s.thr << " L " << s.L);
+            expect_all_paths_agree(s, ref);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(hits, runs);
+}
+
+// The fuzz case that ran for seconds after the skips of cells below the
+// threshold: voxel sizes (2, 2, inf), so that the depth range spans about
+// 2^32 steps and a ray's point does not move; a NaN depth limit, a threshold
+// of 1.9e-301 over zeros. With a depth voxel size the plain loop can walk the
+// images agree with it; with the infinite one the call returns, every ray
+// that hits gets a NaN mean, the others keep the fill values, and every path
+// gives the same images.
+TEST(Render, InfiniteDepthVoxelWithANaNDepthLimitReturns) {
+    Scene s(4, 4, 4);
+    for (size_t i = 0; i < s.vol.size(); ++i) s.vol[i] = int16_t(i % 5 == 0 ? 40 * int(i) - 900 : 0);
+    s.ang[0] = 0.5;
+    s.ang[1] = -8.9e298;
+    s.ang[2] = 0;
+    s.vs[0] = 2;
+    s.vs[1] = 2;
+    s.L = std::numeric_limits<double>::quiet_NaN();
+    s.thr = 1.9e-301;
+    int hits = 0;
+    for (double vs2 : {1e5, 65536.5}) {
+        s.vs[2] = vs2;
+        spread_rays(s, 5, 4);
+        Images ref = reference(s);
+        for (size_t e = 0; e < ref.depth.size(); ++e) {
+            hits += ref.depth[e] != -2000.0;
+            EXPECT_EQ(std::isnan(ref.mean[e]), ref.depth[e] != -2000.0);
+        }
+        SCOPED_TRACE(testing::Message() << "vs2 " << vs2);
+        expect_all_paths_agree(s, ref);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(hits, 0);
+    // With the infinite size the depth axis adds nothing to a ray's point; at
+    // this second angle the plane of those points crosses the volume, so some
+    // rays are inside at every one of their 2^32 steps, with and without a
+    // hit. Without skipping such a ray that does not hit would walk them
+    // all: only the skipping choices are run.
+    s.vs[2] = INFINITY;
+    s.ang[1] = -135;
+    s.rows.clear();
+    for (double x = -8; x <= 8; x += 0.75) s.rows.push_back(x);
+    s.cols = s.rows;
+    Images first = render(s, 1, ZorRenderPath::Plain, ZorCellSkip::Always);
+    int inf_hits = 0;
+    for (size_t e = 0; e < first.depth.size(); ++e)
+        if (first.depth[e] == -2000.0) {
+            EXPECT_EQ(first.mean[e], 0.0);
+        } else {
+            ++inf_hits;
+            EXPECT_TRUE(std::isnan(first.mean[e]));
+        }
+    EXPECT_GT(inf_hits, 0);
+    EXPECT_LT(inf_hits, int(first.depth.size()));
+    for (ZorRenderPath path :
+         {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
+          ZorRenderPath::BricksScalar})
+        for (ZorCellSkip skip : {ZorCellSkip::Auto, ZorCellSkip::Always}) {
+            Images im = render(s, 0, path, skip);
+            SCOPED_TRACE(testing::Message() << "path " << int(path) << " skip " << int(skip));
+            EXPECT_TRUE(same_bits(im.mean, first.mean));
+            EXPECT_TRUE(same_bits(im.depth, first.depth));
+        }
+}
+
+// A NaN depth limit: the depth count never exceeds it, and the mean of a ray
+// that hits is NaN (the limit's NaN, sign included) whatever its sum. The
+// images agree with the plain loop's, bit for bit.
+TEST(RenderExact, NaNDepthLimitWithHitsAgreesWithThePlainLoopBitForBit) {
+    std::mt19937 g(4242);
+    int hits = 0;
+    for (int t = 0; t < 6; ++t) {
+        Scene s(5 + t % 3, 6, 4 + t % 2);
+        std::uniform_int_distribution<int> val(-200, 300);
+        for (int16_t &x : s.vol) x = int16_t(val(g));
+        s.ang[0] = 10.0 * t;
+        s.ang[1] = -25 + 7.0 * t;
+        s.ang[2] = 3.0 * t;
+        s.vs[2] = t < 3 ? 1.0 : 250.0;
+        s.thr = t % 2 ? 150 : -50;
+        s.L = t % 3 == 2 ? -std::numeric_limits<double>::quiet_NaN()
+                         : std::numeric_limits<double>::quiet_NaN();
+        spread_rays(s, 7, 6);
+        Images ref = reference(s);
+        for (size_t e = 0; e < ref.depth.size(); ++e) {
+            const bool hit = ref.depth[e] != -2000.0;
+            hits += hit;
+            EXPECT_EQ(std::isnan(ref.mean[e]), hit);
+            if (hit) EXPECT_EQ(std::signbit(ref.mean[e]), std::signbit(s.L));
+        }
+        SCOPED_TRACE(testing::Message() << "scene " << t);
+        expect_all_paths_agree(s, ref);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(hits, 30);
+}
+
 // Through the host.
 
 struct RenderArgs {
