@@ -270,9 +270,30 @@ inline std::string describe(const mxArray *a) {
     return buf;
 }
 
+// After its hit a ray of command 26 adds every sample up to the depth limit
+// L while it is inside the volume, and every one of those samples enters its
+// sum: that work is what the caller asked for and cannot be skipped without
+// changing the mean image. With a depth limit of 1e300 and a depth voxel size
+// of 1e9 a call takes billions of such steps and runs for minutes by design,
+// so the fuzz inputs keep a finite |L| of at most 4096 (NaN still passes: it
+// ends a ray at its hit). Everything else about the call stays as generated.
+inline void bound_render_work(const std::vector<const mxArray *> &argv) {
+    if (argv.size() < 6) return;
+    const mxArray *cmd = argv[0], *limit = argv[5];
+    if (!cmd || mxGetClassID(cmd) != mxDOUBLE_CLASS || mxGetNumberOfElements(cmd) == 0 ||
+        mxGetPr(cmd)[0] != 26.0)
+        return;
+    if (!limit || mxGetClassID(limit) != mxDOUBLE_CLASS || mxGetNumberOfElements(limit) == 0)
+        return;
+    double &L = mxGetPr(limit)[0];
+    if (L > 4096.0) L = 4096.0;
+    if (L < -4096.0) L = -4096.0;
+}
+
 inline void check_call(int nlhs, const std::vector<const mxArray *> &argv, Args &args,
                        long live_before) {
     static const bool trace = std::getenv("ZOR_FUZZ_TRACE") != nullptr;
+    bound_render_work(argv);
     if (trace)
         for (size_t i = 0; i < argv.size(); ++i)
             std::fprintf(stderr, "  argument %zu: %s\n", i + 1, describe(argv[i]).c_str());
