@@ -276,18 +276,38 @@ inline std::string describe(const mxArray *a) {
 // changing the mean image. With a depth limit of 1e300 and a depth voxel size
 // of 1e9 a call takes billions of such steps and runs for minutes by design,
 // so the fuzz inputs keep a finite |L| of at most 4096 (NaN still passes: it
-// ends a ray at its hit). Everything else about the call stays as generated.
+// ends a ray at its hit). Likewise a finite voxel size of 1e9 makes a ray take
+// about 1e9 steps inside a volume a few voxels deep; before its hit the
+// renderer skips every stretch that provably cannot reach the threshold, but
+// where the samples lie within rounding distance of the threshold (0 against a
+// threshold of 1e-308, say) only stepping decides, exactly as the algorithm
+// is written. So finite voxel sizes keep a magnitude of at most 1e4; infinite
+// and NaN sizes (a ray whose point does not move, view ranges past the 32-bit
+// range) and zeros still pass. Everything else stays as generated.
 inline void bound_render_work(const std::vector<const mxArray *> &argv) {
-    if (argv.size() < 6) return;
-    const mxArray *cmd = argv[0], *limit = argv[5];
+    if (argv.size() < 3) return;
+    const mxArray *cmd = argv[0];
     if (!cmd || mxGetClassID(cmd) != mxDOUBLE_CLASS || mxGetNumberOfElements(cmd) == 0 ||
         mxGetPr(cmd)[0] != 26.0)
         return;
-    if (!limit || mxGetClassID(limit) != mxDOUBLE_CLASS || mxGetNumberOfElements(limit) == 0)
-        return;
-    double &L = mxGetPr(limit)[0];
-    if (L > 4096.0) L = 4096.0;
-    if (L < -4096.0) L = -4096.0;
+    auto clamp_finite = [](const mxArray *a, size_t count, double bound) {
+        if (!a || mxGetClassID(a) != mxDOUBLE_CLASS) return;
+        size_t n = mxGetNumberOfElements(a) < count ? mxGetNumberOfElements(a) : count;
+        for (size_t i = 0; i < n; ++i) {
+            double &x = mxGetPr(a)[i];
+            if (x > bound && x != kInf) x = bound;
+            if (x < -bound && x != -kInf) x = -bound;
+        }
+    };
+    clamp_finite(argv[2], 3, 1e4);  // voxel sizes
+    if (argv.size() >= 6) {
+        const mxArray *limit = argv[5];
+        if (limit && mxGetClassID(limit) == mxDOUBLE_CLASS && mxGetNumberOfElements(limit) > 0) {
+            double &L = mxGetPr(limit)[0];
+            if (L > 4096.0) L = 4096.0;
+            if (L < -4096.0) L = -4096.0;
+        }
+    }
 }
 
 inline void check_call(int nlhs, const std::vector<const mxArray *> &argv, Args &args,
