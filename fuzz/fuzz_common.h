@@ -270,6 +270,22 @@ inline std::string describe(const mxArray *a) {
     return buf;
 }
 
+// Hostile variations of a well-formed argument list: drop trailing
+// arguments, replace one with an array of any class, or append extras (up to
+// `max_extra` of them, the list staying below `max_args`).
+inline void vary_arguments(std::vector<const mxArray *> &argv, Args &args, Control &c,
+                           int max_extra, size_t max_args) {
+    uint8_t v = c.byte();
+    if (v >= 200 && v < 225 && argv.size() > 1) {
+        argv.resize(1 + c.byte() % argv.size());
+    } else if (v >= 225 && v < 240 && argv.size() > 1) {
+        argv[1 + c.byte() % (argv.size() - 1)] = any_array(args, c);
+    } else if (v >= 240) {
+        int extra = 1 + c.byte() % max_extra;
+        for (int i = 0; i < extra && argv.size() < max_args; ++i) argv.push_back(any_array(args, c));
+    }
+}
+
 // After its hit a ray of command 26 adds every sample up to the depth limit
 // L while it is inside the volume, and every one of those samples enters its
 // sum: that work is what the caller asked for and cannot be skipped without

@@ -203,16 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
     }
 
-    // Hostile variations: drop trailing arguments, replace one, add extras.
-    uint8_t v = c.byte();
-    if (v >= 200 && v < 225 && argv.size() > 1) {
-        argv.resize(1 + c.byte() % argv.size());
-    } else if (v >= 225 && v < 240 && argv.size() > 1) {
-        argv[1 + c.byte() % (argv.size() - 1)] = zf::any_array(args, c);
-    } else if (v >= 240) {
-        int extra = 1 + c.byte() % 6;
-        for (int i = 0; i < extra && argv.size() < 10; ++i) argv.push_back(zf::any_array(args, c));
-    }
+    zf::vary_arguments(argv, args, c, 6, 10);
 
     zf::check_call(nlhs, argv, args, live_before);
     return 0;

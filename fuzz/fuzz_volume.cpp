@@ -128,15 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (c.byte() < 200) argv.push_back(g.scalar());
     }
 
-    uint8_t v = c.byte();
-    if (v >= 200 && v < 225 && argv.size() > 1) {
-        argv.resize(1 + c.byte() % argv.size());
-    } else if (v >= 225 && v < 240 && argv.size() > 1) {
-        argv[1 + c.byte() % (argv.size() - 1)] = zf::any_array(args, c);
-    } else if (v >= 240) {
-        int extra = 1 + c.byte() % 4;
-        for (int i = 0; i < extra && argv.size() < 12; ++i) argv.push_back(zf::any_array(args, c));
-    }
+    zf::vary_arguments(argv, args, c, 4, 12);
 
     zf::check_call(nlhs, argv, args, live_before);
     return 0;
