@@ -48,6 +48,21 @@ int32_t first_size_double_rule(const ZorCall &c, const ZorBytes &img, double ent
     return zor_DefineAsSwapInt(img.data, at);
 }
 
+// Commands 10, 14 and 16 to 19 answer an empty position list with a 0 x 0
+// matrix and read nothing; true when that answer has been given.
+bool answer_empty_list(ZorCall &c, const ZorList &list) {
+    if (list.count != 0) return false;
+    zor_NewDouble(c, 1, 0, 0);
+    return true;
+}
+
+// The size field of the first listed tag of commands 14 and 16 to 19, whose
+// row count it fixes, read at trunc(entry + 8).
+int32_t first_listed_size(const ZorCall &c, const ZorBytes &img, const ZorList &list) {
+    zor_Position(c, list.data[0], 1);
+    return first_size_double_rule(c, img, list.data[0], 1);
+}
+
 void fail_negative_size(const ZorCall &c, double position, int64_t entry, int32_t size) {
     if (entry >= 1)
         zor_Fail(c, ZOR_ERR_SIZE, "position %.17g (list entry %lld): the tag's size %d is negative",
@@ -61,10 +76,7 @@ void zor_HandleAverage(ZorCall &c) {
     ZorBytes img = zor_ArgBytes(c, 2, "byte image");
     ZorList list = zor_ArgPositionList(c, 3, "position list");
     ZorDoubles factors = zor_ArgDoubles(c, 4, "factor list", list.count);
-    if (list.count == 0) {
-        zor_NewDouble(c, 1, 0, 0);
-        return;
-    }
+    if (answer_empty_list(c, list)) return;
     int32_t p0 = check_header(c, img, list, 0);
     int32_t size0 = zor_DefineAsSwapInt(img.data, p0 + 8);
     if (size0 < 8)
@@ -116,12 +128,8 @@ void zor_HandleRaw(ZorCall &c) {
 void zor_HandleDipoleWaves(ZorCall &c) {
     ZorBytes img = zor_ArgBytes(c, 2, "byte image");
     ZorList list = zor_ArgPositionList(c, 3, "position list");
-    if (list.count == 0) {
-        zor_NewDouble(c, 1, 0, 0);
-        return;
-    }
-    zor_Position(c, list.data[0], 1);
-    int32_t size0 = first_size_double_rule(c, img, list.data[0], 1);
+    if (answer_empty_list(c, list)) return;
+    int32_t size0 = first_listed_size(c, img, list);
     if (size0 < 0) fail_negative_size(c, list.data[0], 1, size0);
     int32_t n = size0 / 4;
     for (int32_t i = 0; i < list.count; ++i) check_payload(c, img, list, i, 4 * int64_t{n});
@@ -136,12 +144,8 @@ void zor_HandlePayloadColumns(ZorCall &c) {
     const int32_t w = zor_PayloadWidth(t);
     ZorBytes img = zor_ArgBytes(c, 2, "byte image");
     ZorList list = zor_ArgPositionList(c, 3, "position list");
-    if (list.count == 0) {
-        zor_NewDouble(c, 1, 0, 0);
-        return;
-    }
-    zor_Position(c, list.data[0], 1);
-    int32_t size0 = first_size_double_rule(c, img, list.data[0], 1);
+    if (answer_empty_list(c, list)) return;
+    int32_t size0 = first_listed_size(c, img, list);
     int32_t n;
     if (t == ZOR_PAYLOAD_UINT32) {
         // Command 16 takes the size as unsigned: at most 2^30 - 1 values.
