@@ -1,0 +1,11 @@
+function b = fiff_blocks(f, kind, within)
+% FIFF_BLOCKS  The blocks of F of a kind, in file order.
+%   b = fiff_blocks(f, kind) finds them anywhere; fiff_blocks(f, kind,
+%   within) only inside block `within` (at any depth below it; 0 means the
+%   whole file). KIND may list several kinds.
+b = find(ismember(f.blk.kind, kind));
+if nargin > 2 && ~isempty(within) && within > 0
+  b = b(f.blk.first(b) > f.blk.first(within) & f.blk.last(b) <= f.blk.last(within) & ...
+        b ~= within);
+end
+end

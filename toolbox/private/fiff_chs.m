@@ -1,0 +1,82 @@
+function [chs, mapping] = fiff_chs(f, mi, recs)
+% FIFF_CHS  The channels of info block mi of F, from channel records recs.
+%   A record is 96 bytes: scan and logical number, kind (int32), range and
+%   cal (float), coil type (int32), location (12 floats), unit and unit
+%   multiplier (int32), and a 16-byte name ending at its first zero byte (a
+%   name with no zero byte reads empty, as in MNE). The coordinate frame
+%   follows from the kind. Names longer than 15 characters are stored cut,
+%   with the whole name (and any other field) in one extended channel block
+%   per channel, in channel order; mapping (2 x n cell, cut name over whole
+%   name) maps names in other lists back.
+n = numel(recs);
+mapping = cell(2, 0);
+chs = struct('ch_name', {}, 'scanno', {}, 'logno', {}, 'kind', {}, 'range', {}, 'cal', {}, ...
+             'coil_type', {}, 'loc', {}, 'unit', {}, 'unit_mul', {}, 'coord_frame', {});
+if n == 0
+  return;
+end
+fiff_need(f, recs, 96, 'channel information');
+[scan, logno, kind, cal, coil, loc, unit] = zor_core(8, f.B, f.bpos(recs));
+at = bsxfun(@plus, f.bpos(recs) + 17, (80:95)');
+raw = reshape(f.B(at(:)), 16, n);
+names = cell(1, n);
+for c = 1:n
+  z = find(raw(:, c) == 0, 1);
+  if isempty(z)
+    names{c} = '';
+  else
+    names{c} = char(raw(1:z - 1, c)');
+  end
+end
+fields = struct('scanno', double(scan), 'logno', double(logno), 'kind', double(kind), ...
+                'range', double(cal(1, :)), 'cal', double(cal(2, :)), 'coil_type', double(coil), ...
+                'loc', double(loc), 'unit', double(unit(1, :)), 'unit_mul', double(unit(2, :)));
+ext = fiff_blocks(f, 113, mi);
+if ~isempty(ext)
+  if numel(ext) ~= n
+    fiff_fail('badStructure', f.file, '%d extended channel blocks for %d channels', numel(ext), n);
+  end
+  [fields, names, mapping] = fiff_extended(f, ext, fields, names);
+end
+frame = zeros(1, n);
+frame(ismember(fields.kind, [1 301])) = 1;
+frame(ismember(fields.kind, [2 802 803 902 1100])) = 4;
+chs = struct('ch_name', names, 'scanno', num2cell(fields.scanno), 'logno', num2cell(fields.logno), ...
+             'kind', num2cell(fields.kind), 'range', num2cell(fields.range), ...
+             'cal', num2cell(fields.cal), 'coil_type', num2cell(fields.coil_type), ...
+             'loc', mat2cell(fields.loc, 12, ones(1, n)), 'unit', num2cell(fields.unit), ...
+             'unit_mul', num2cell(fields.unit_mul), 'coord_frame', num2cell(frame));
+end
+
+function [fields, names, mapping] = fiff_extended(f, ext, fields, names)
+% Fields of the extended channel blocks replace those of the records.
+keys = {250, 'scanno'; 251, 'logno'; 252, 'kind'; 253, 'range'; 254, 'cal'; 255, 'loc'; ...
+        256, 'unit'; 257, 'unit_mul'; 350, 'coil_type'};
+mapping = cell(2, 0);
+for c = 1:numel(ext)
+  tags = fiff_in(f, ext(c));
+  for i = tags
+    kind = f.kind(i);
+    if kind == 258
+      whole = fiff_string(f, i);
+      mapping(:, end + 1) = {names{c}; whole};
+      names{c} = whole;
+      continue;
+    end
+    r = find([keys{:, 1}] == kind, 1);
+    if isempty(r)
+      continue;
+    end
+    v = fiff_value(f, i, []);
+    key = keys{r, 2};
+    if strcmp(key, 'loc')
+      if numel(v) ~= 12
+        fiff_fail('badStructure', f.file, 'the extended location of channel %d holds %d values, not 12', c, numel(v));
+      end
+      fields.loc(:, c) = v(:);
+    elseif ~isempty(v)
+      fields.(key)(c) = v(1);
+    end
+  end
+end
+end

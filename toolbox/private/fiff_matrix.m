@@ -1,0 +1,52 @@
+function [M, dims] = fiff_matrix(f, i)
+% FIFF_MATRIX  A dense stored matrix (tag i of F) in its stored order.
+%   FIFF matrices are row-major, with the dimensions after the elements:
+%   d(ndim) ... d(1), then ndim, each an int32. M is double and holds the
+%   elements column-major with dims reversed, so for a 2-D matrix of r rows
+%   and c columns M is c x r (its transpose) and for a 3-D matrix of shape
+%   a x b x c M is c x b x a: the layout needs no copy. dims is the stored
+%   shape, outermost first ([r c] or [a b c]). The element type comes from
+%   the low 16 bits of the tag type: int32, float, double (also short and
+%   unsigned int). Sizes are checked against the payload before any reshape.
+t = f.type(i);
+if t < 0 || floor(t / 65536) ~= 16384
+  fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d is not a dense matrix (type %d)', ...
+            f.kind(i), f.fpos(i), t);
+end
+et = mod(t, 65536);
+types = {2, 'int16', 2; 3, 'int32', 4; 4, 'single', 4; 5, 'double', 8; 8, 'uint32', 4};
+row = find([types{:, 1}] == et, 1);
+if isempty(row)
+  fiff_fail('badStructure', f.file, 'the matrix of kind %d at byte %d has element type %d, which is not read', ...
+            f.kind(i), f.fpos(i), et);
+end
+sz = f.size(i);
+p = fiff_payload(f, i);
+nd = [];
+if sz >= 4
+  nd = double(fiff_swap(p(end - 3:end), 'int32'));
+end
+if isempty(nd) || nd < 1 || nd > 3 || sz < 4 * (nd + 1)
+  fiff_fail('badStructure', f.file, 'the matrix of kind %d at byte %d has a broken dimension trailer', ...
+            f.kind(i), f.fpos(i));
+end
+stored = double(fiff_swap(p(end - 4 * nd - 3:end - 4), 'int32'));   % d(ndim) ... d(1)
+dims = fliplr(stored);
+w = types{row, 3};
+count = prod(dims);
+if any(dims < 0) || count * w + 4 * (nd + 1) ~= sz
+  fiff_fail('badStructure', f.file, ...
+            'the matrix of kind %d at byte %d claims %s elements of %d bytes, which is not its payload of %d bytes', ...
+            f.kind(i), f.fpos(i), mat2str(dims), w, sz);
+end
+if nd == 2 && (et == 3 || et == 4) && f.bpos(i) >= 0
+  M = zor_core(20, f.B, f.bpos(i));
+else
+  M = double(fiff_swap(p(1:count * w), types{row, 2}));
+  if nd == 1
+    M = M(:);
+  else
+    M = reshape(M, stored);
+  end
+end
+end

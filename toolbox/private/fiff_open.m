@@ -1,0 +1,90 @@
+function f = fiff_open(file)
+% FIFF_OPEN  Open a FIFF file: its tag table, block tree and info bytes.
+%   f = fiff_open(file) checks that FILE exists and is a FIFF file, lists
+%   every tag (kind, type, size, position) and builds the block tree. It
+%   reads the whole file only when it is small; in a large file the payloads
+%   of data buffers and of very large tags stay on disk and are read on
+%   demand (fiff_payload), so opening a 2 GB recording reads its headers,
+%   not its samples. A gzipped file is decompressed through a temporary
+%   folder that is gone before this function returns; its bytes stay in f.
+%
+%   Fields of f (tag fields are 1 x ntags doubles, in file order):
+%     file   full path           len    file length in bytes
+%     kind, type, size, next     the tag headers
+%     fpos   position of each tag header in the file
+%     bpos   position of the tag in f.B, or -1 when its payload was not kept
+%     B      uint8 row: the kept tags, header and payload, back to back
+%     mem    the whole file when it is held in memory (gzipped), else []
+%     cut    index of a tag whose payload the end of the file cuts short, or 0
+%     tail   bytes after the last whole header (a header cut short), or 0
+%     blk    the blocks: kind, first and last tag index, parent, level
+%     owner  for each tag, the innermost block that holds it (0: none)
+if ~ischar(file) || isempty(file) || size(file, 1) ~= 1
+  error('zor:badArgument', 'the file name must be a non-empty character row');
+end
+file = fiff_fullpath(file);
+info = dir(file);
+if isempty(info) || numel(info) ~= 1 || info(1).isdir
+  fiff_fail('fileNotFound', file, 'no such file (%s)', file);
+end
+fid = fopen(file, 'r');
+if fid < 0
+  fiff_fail('fileNotFound', file, 'cannot be opened for reading (%s)', file);
+end
+closer = onCleanup(@() fclose(fid));
+magic = fread(fid, 2, 'uint8=>uint8')';
+f = struct('file', file, 'len', info(1).bytes, 'mem', [], 'B', zeros(1, 0, 'uint8'));
+if isequal(magic, uint8([31 139]))
+  f.mem = fiff_gunzip(file);
+  f.len = numel(f.mem);
+  clear closer;
+end
+if f.len < 16 || ~fiff_is_fiff(fiff_bytes(f, fid, 0, 16))
+  fiff_fail('notFiff', file, 'not a FIFF file: it does not start with a file-identification tag');
+end
+f = fiff_scan(f, fid);
+clear closer;
+f = fiff_tree(f);
+end
+
+function file = fiff_fullpath(file)
+% An absolute path for FILE, so that split parts and later reads find it
+% wherever the caller moves to.
+if file(1) == '/' || file(1) == '\' || (numel(file) > 1 && file(2) == ':')
+  return;
+end
+file = fullfile(pwd(), file);
+end
+
+function ok = fiff_is_fiff(head)
+ok = zor_core(1, head) == 1;
+end
+
+function bytes = fiff_gunzip(file)
+% The decompressed bytes of a gzipped FILE. gunzip writes into a temporary
+% folder that is removed on the way out, also when gunzip fails.
+tmp = tempname();
+mkdir(tmp);
+cleaner = onCleanup(@() rmdir(tmp, 's'));
+[~, base, ext] = fileparts(file);
+src = file;
+if ~strcmpi(ext, '.gz')
+  % The host's gunzip wants the .gz ending.
+  src = fullfile(tmp, [base ext '.gz']);
+  copyfile(file, src);
+end
+try
+  out = gunzip(src, tmp);
+catch err
+  fiff_fail('truncated', file, 'the gzip stream cannot be decompressed (%s)', err.message);
+end
+if ischar(out)
+  out = {out};
+end
+if numel(out) ~= 1
+  fiff_fail('notFiff', file, 'the gzip file holds %d files, not one FIFF file', numel(out));
+end
+fid = fopen(out{1}, 'r');
+bytes = fread(fid, Inf, 'uint8=>uint8')';
+fclose(fid);
+end

@@ -1,0 +1,165 @@
+function f = fiff_scan(f, fid)
+% FIFF_SCAN  List every tag of the file of F and keep the bytes readers need.
+%   The file is read in windows. Each window is listed by zor_core(7), which
+%   walks the tags back to back. Tags that lie whole in a window are kept in
+%   f.B, except, in a file too large to hold, the payloads of data buffers
+%   and of very large tags. When the window ends inside such a tag the scan
+%   records the header and hops over the payload: from then on it reads one
+%   16-byte header at a time for as long as it meets large tags, so the
+%   samples of a recording are never read. A file held in memory, or small
+%   enough, is one window kept whole.
+%
+%   A tag whose payload runs past the end of the file is listed and marked
+%   in f.cut; a header cut short at the end is counted in f.tail. Sizes
+%   below zero make no sense in a tag stream and end the scan with an error.
+small = 64 * 2^20;      % files up to this size are read whole
+first_window = 2^20;    % window sizes grow from this, by 4, up to the cap
+window_cap = 16 * 2^20;
+big = 4 * 2^20;         % larger tags are left on disk in a large file
+hop_min = 2^16;         % data buffers at least this large are hopped over
+
+len = f.len;
+whole = ~isempty(f.mem) || len <= small;
+heads = {};             % per window: [kind; type; size; next; fpos; bpos]
+pieces = {};            % kept bytes, in order
+kept = 0;               % bytes kept so far (the next bpos)
+cut = false;
+f.tail = 0;
+pos = 0;
+window = first_window;
+hop = false;
+while pos < len
+  if hop
+    h = fiff_bytes(f, fid, pos, 16);
+    if numel(h) < 16
+      f.tail = numel(h);
+      break;
+    end
+    v = double(swapbytes(typecast(h, 'int32')));
+    if v(3) < 0
+      fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos, v(3));
+    end
+    if fiff_left_on_disk(v(1), v(3), hop_min, big)
+      heads{end + 1} = [v(:); pos; -1];
+      pos = pos + 16 + v(3);
+      cut = pos > len;
+      continue;
+    end
+    hop = false;
+    window = first_window;
+  end
+  if whole
+    n = len;
+    win = fiff_bytes(f, fid, 0, len);
+  else
+    n = min(window, len - pos);
+    win = fiff_bytes(f, fid, pos, n);
+    n = numel(win);
+  end
+  [k, t, s, x] = zor_core(7, win, n);
+  s = double(s);
+  adv = 16 + s;
+  p = [0 cumsum(adv)];
+  % The walk's own rule for how many columns it filled: it lists a tag while
+  % a whole header lies before the end, and stops after a tag that reaches
+  % the end or goes backwards.
+  stop = find(adv(1:end) <= 0 | p(2:end) >= n, 1);
+  nohead = find(p(1:end-1) + 16 > n, 1) - 1;
+  count = min([stop nohead numel(s)]);
+  if isempty(count)
+    count = 0;
+  end
+  s = s(1:count);
+  neg = find(s < 0, 1);
+  if ~isempty(neg)
+    fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos + p(neg), s(neg));
+  end
+  p = p(1:count + 1);
+  atend = pos + n >= len;
+  last_whole = count;
+  if count > 0 && p(count + 1) > n
+    last_whole = count - 1;       % the last listed tag runs past the window
+  end
+  hdr = [double(k(1:count)); double(t(1:count)); s; double(x(1:count)); pos + p(1:count)];
+  % Which of the whole tags keep their payload.
+  keep = true(1, last_whole);
+  if ~whole
+    keep = ~fiff_left_on_disk(hdr(1, 1:last_whole), s(1:last_whole), 0, big);
+  end
+  bpos = -ones(1, count);
+  if all(keep)
+    stored = p(last_whole + 1);
+    pieces{end + 1} = win(1:stored);
+    bpos(1:last_whole) = kept + p(1:last_whole);
+  elseif any(keep)
+    % Keep the headers and payloads of the kept tags only: a byte mask that
+    % rises at the start of each run of kept tags and falls after it.
+    kk = [false keep false];
+    starts = find(kk(2:end-1) & ~kk(1:end-2));
+    ends = find(kk(2:end-1) & ~kk(3:end));
+    mark = zeros(1, p(last_whole + 1) + 1);
+    mark(p(starts) + 1) = 1;
+    mark(p(ends + 1) + 1) = -1;
+    mask = logical(cumsum(mark(1:end-1)));
+    pieces{end + 1} = win(mask);
+    lens = adv(keep);
+    bpos(keep) = kept + [0 cumsum(lens(1:end-1))];
+    stored = sum(lens);
+  else
+    stored = 0;
+  end
+  kept = kept + stored;
+  if last_whole < count
+    % The last listed tag does not fit in this window.
+    if atend
+      heads{end + 1} = [hdr; bpos];
+      cut = true;
+      pos = len;
+      break;
+    end
+    if fiff_left_on_disk(hdr(1, count), s(count), hop_min, big)
+      heads{end + 1} = [hdr; bpos];
+      pos = pos + p(count + 1);
+      hop = true;
+      continue;
+    end
+    % A tag to keep: the next window starts with it and holds it whole.
+    heads{end + 1} = [hdr(:, 1:last_whole); bpos(1:last_whole)];
+    pos = pos + p(count);
+    window = max(min(4 * window, window_cap), 16 + s(count));
+    continue;
+  end
+  heads{end + 1} = [hdr; bpos];
+  pos = pos + p(count + 1);
+  if atend
+    f.tail = len - pos;   % the bytes of a header cut short, if any
+    break;
+  end
+  window = min(4 * window, window_cap);
+end
+H = [heads{:}];
+if isempty(H)
+  H = zeros(6, 0);
+end
+f.kind = H(1, :);
+f.type = H(2, :);
+f.size = H(3, :);
+f.next = H(4, :);
+f.fpos = H(5, :);
+f.bpos = H(6, :);
+f.cut = 0;
+if cut
+  f.cut = numel(f.kind);
+end
+f.B = [pieces{:}];
+if isempty(f.B)
+  f.B = zeros(1, 0, 'uint8');
+end
+f.whole = whole;
+end
+
+function yes = fiff_left_on_disk(kind, size, hop_min, big)
+% Tags whose payload a large file leaves on disk: data buffers of at least
+% hop_min bytes, and any tag larger than big.
+yes = (kind == 300 & size >= hop_min) | size > big;
+end
