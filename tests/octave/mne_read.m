@@ -1,11 +1,16 @@
-function v = mne_read(what, file)
-  % What MNE-Python reads from FILE (see tests/fixtures/mne_read.py), as the
-  % struct saved there: mne_read('info', f), mne_read('raw', f).
+function v = mne_read(what, file, script)
+  % What MNE-Python reads from FILE, as the struct that a reading script in
+  % tests/fixtures saves: mne_read('info', f) and mne_read('raw', f) run
+  % mne_read.py; mne_read(what, f, 'other.py') runs another such script with
+  % the same calling form (script what FILE OUT.mat).
+  if nargin < 3
+    script = 'mne_read.py';
+  end
   here = fileparts(mfilename('fullpath'));
   out = [tempname() '.mat'];
   cleanup = onCleanup(@() delete(out));
   cmd = sprintf('/usr/bin/python3 "%s" %s "%s" "%s" 2>&1', ...
-                fullfile(here, '..', 'fixtures', 'mne_read.py'), what, file, out);
+                fullfile(here, '..', 'fixtures', script), what, file, out);
   [status, text] = system(cmd);
   assert(status == 0, ['mne_read.py failed: ' text]);
   s = load(out);

@@ -7,6 +7,7 @@ if numel(args) >= 1
   addpath(args{1});
 end
 addpath(here);
+addpath(fullfile(here, '..', '..', 'toolbox'));
 filter = '';
 if numel(args) >= 2
   filter = args{2};
