@@ -5,6 +5,9 @@
 set -eu
 packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           octave liboctave-dev python3 python3-mne python3-numpy valgrind binutils)
+# Cross-build of the module and the unit suite for 64-bit ARM, run under
+# emulation (scripts/test-aarch64.sh).
+packages+=(g++-aarch64-linux-gnu qemu-user googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

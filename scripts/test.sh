@@ -29,5 +29,6 @@ octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
 # each live in a script of their own, added below this line.
 scripts/test-fuzz.sh
 scripts/test-package.sh
+scripts/test-aarch64.sh
 
 echo "== all tests passed"
