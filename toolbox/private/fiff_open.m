@@ -64,17 +64,20 @@ function bytes = fiff_gunzip(file)
 % The decompressed bytes of a gzipped FILE. gunzip writes into a temporary
 % folder that is removed on the way out, also when gunzip fails.
 tmp = tempname();
-mkdir(tmp);
+mkdir(fullfile(tmp, 'out'));
 cleaner = onCleanup(@() rmdir(tmp, 's'));
+% The host's gunzip may write its output beside the compressed file before
+% moving it, which would clobber a file of that name there: work on a copy
+% inside the temporary folder (named .gz, as gunzip wants).
 [~, base, ext] = fileparts(file);
-src = file;
-if ~strcmpi(ext, '.gz')
-  % The host's gunzip wants the .gz ending.
+if strcmpi(ext, '.gz')
+  src = fullfile(tmp, [base ext]);
+else
   src = fullfile(tmp, [base ext '.gz']);
-  copyfile(file, src);
 end
+copyfile(file, src);
 try
-  out = gunzip(src, tmp);
+  out = gunzip(src, fullfile(tmp, 'out'));
 catch err
   fiff_fail('truncated', file, 'the gzip stream cannot be decompressed (%s)', err.message);
 end

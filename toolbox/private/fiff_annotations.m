@@ -1,0 +1,55 @@
+function a = fiff_annotations(f, info, first_samp)
+% FIFF_ANNOTATIONS  The stored annotations of F (the first annotation
+%   block): onsets, ends and descriptions as stored, and their time origin.
+%   Durations are the stored ends less the onsets, computed in the stored
+%   precision (single for float tags) as MNE computes them. Colons in
+%   descriptions are stored as {COLON}. Without a measurement date the
+%   onsets count from the first sample, so first_samp / sfreq comes off.
+a = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)}, ...
+           'orig_time', []);
+b = fiff_blocks(f, 3810);
+if isempty(b)
+  return;
+end
+tags = fiff_in(f, b(1));
+k = f.kind(tags);
+on = tags(find(k == 3568, 1, 'last'));
+off = tags(find(k == 3569, 1, 'last'));
+desc = tags(find(k == 206, 1, 'last'));
+orig = tags(find(k == 204, 1, 'last'));
+onset = fiff_stored(f, on);
+ends = fiff_stored(f, off);
+names = fiff_split(fiff_string(f, desc));
+if numel(onset) ~= numel(ends) || numel(onset) ~= numel(names)
+  fiff_fail('badStructure', f.file, 'the annotations hold %d onsets, %d ends and %d descriptions', ...
+            numel(onset), numel(ends), numel(names));
+end
+a.onset = double(onset(:));
+a.duration = double(ends(:) - onset(:));
+a.description = strrep(names(:), '{COLON}', ':');
+if ~isempty(orig)
+  % (seconds, microseconds); older files store one value of seconds.
+  t = fiff_value(f, orig, []);
+  if numel(t) >= 2
+    a.orig_time = t(1:2);
+  elseif numel(t) == 1
+    a.orig_time = [floor(t) round((t - floor(t)) * 1e6)];
+  end
+end
+if isempty(info.meas_date)
+  a.onset = a.onset - first_samp / info.sfreq;
+end
+end
+
+function v = fiff_stored(f, i)
+% The values of tag i in their stored class (single for floats).
+if isempty(i)
+  v = zeros(1, 0);
+  return;
+end
+if mod(f.type(i), 65536) == 4
+  v = fiff_swap(fiff_payload(f, i), 'single');
+else
+  v = fiff_value(f, i, []);
+end
+end

@@ -1,0 +1,103 @@
+function raw = fiff_raw_join(parts)
+% FIFF_RAW_JOIN  One recording from its parts: the joined segment table,
+%   the sample range and the annotations as MNE shows them.
+%   Segment k covers recording samples seg_first(k) .. seg_first(k) +
+%   seg_n(k) - 1, counted from 0 at the first sample of the first part.
+p1 = parts{1};
+info = p1.info;
+sfreq = info.sfreq;
+fields = {'seg_n', 'seg_pos', 'seg_type', 'seg_width'};
+for k = 1:numel(fields)
+  t.(fields{k}) = [];
+end
+t.seg_part = [];
+t.seg_first = [];
+offset = 0;
+available = 0;
+truncated = false;
+skips = zeros(2, 0);          % skip segments: first sample number, length
+for k = 1:numel(parts)
+  p = parts{k};
+  if p.info.nchan ~= info.nchan
+    fiff_fail('badStructure', p.file, 'this part has %d channels, the first part %d', p.info.nchan, info.nchan);
+  end
+  if truncated
+    fiff_fail('truncated', parts{k - 1}.file, 'a part cut short is followed by another part');
+  end
+  for j = 1:numel(fields)
+    t.(fields{j}) = [t.(fields{j}) p.(fields{j})];
+  end
+  t.seg_part = [t.seg_part k * ones(1, numel(p.seg_n))];
+  t.seg_first = [t.seg_first offset + p.seg_first - p.first_samp];
+  sk = p.seg_pos < 0;
+  skips = [skips [p.seg_first(sk); p.seg_n(sk)]];
+  n = p.last_samp - p.first_samp + 1;
+  available = offset + p.available;
+  truncated = p.available < n;
+  offset = offset + n;
+end
+raw.info = info;
+raw.first_samp = p1.first_samp;
+raw.n_times = offset;
+raw.last_samp = p1.first_samp + offset - 1;
+raw.sfreq = sfreq;
+raw.files = cellfun(@(p) p.file, parts, 'UniformOutput', false);
+raw.annotations = fiff_raw_annotations(p1.annotations, info, raw.first_samp, raw.n_times, skips);
+raw.n_available = available;
+t.cals = reshape([info.chs.range] .* [info.chs.cal], [], 1);
+t.nchan = info.nchan;
+t.mem = cellfun(@(p) p.mem, parts, 'UniformOutput', false);
+raw.fiff = t;
+end
+
+function out = fiff_raw_annotations(a, info, first_samp, n_times, skips)
+% Annotations clipped to the recording, with onsets from the measurement
+% date, as MNE sets them on a raw recording. Times go through whole
+% microseconds as MNE's date arithmetic does: onsets always, durations
+% where an annotation is clipped. Data skips add BAD_ACQ_SKIP.
+sfreq = info.sfreq;
+out = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)});
+us = @(x) round(x * 1e6);
+if ~isempty(a) && ~isempty(a.onset)
+  first_time = first_samp / sfreq;
+  span = (n_times - 1) / sfreq + 1 / sfreq;
+  onset = a.onset;
+  duration = a.duration;
+  dur0 = duration;
+  dur0(isnan(dur0)) = 0;
+  if isempty(a.orig_time) || isempty(info.meas_date)
+    % Onsets count from the first sample; the crop runs from 0.
+    lo = 0;
+    hi = us(span);
+    shift = first_time;
+  else
+    % Both in microseconds from the annotations' own origin.
+    gap = (info.meas_date(1) - a.orig_time(1)) * 1e6 + (info.meas_date(2) - a.orig_time(2));
+    lo = gap + us(first_time);
+    hi = lo + us(span);
+    shift = -gap / 1e6;
+  end
+  on_us = us(onset);
+  off_us = on_us + us(dur0);
+  inside = ~(on_us > hi | off_us < lo);
+  left = on_us < lo;
+  right = off_us > hi;
+  on_us(left) = lo;
+  off_us(right) = hi;
+  clipped = left | right;
+  duration(clipped) = (off_us(clipped) - on_us(clipped)) / 1e6;
+  out.onset = on_us(inside) / 1e6 + shift;
+  out.duration = duration(inside);
+  out.description = a.description(inside);
+end
+if ~isempty(skips)
+  out.onset = [out.onset; skips(1, :)' / sfreq];
+  out.duration = [out.duration; skips(2, :)' / sfreq];
+  out.description = [out.description; repmat({'BAD_ACQ_SKIP'}, size(skips, 2), 1)];
+end
+% Sorted by onset, then duration, then the order they came in.
+[~, order] = sortrows([out.onset out.duration (1:numel(out.onset))']);
+out.onset = out.onset(order);
+out.duration = out.duration(order);
+out.description = out.description(order);
+end

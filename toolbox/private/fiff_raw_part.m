@@ -1,0 +1,171 @@
+function p = fiff_raw_part(f, first_part)
+% FIFF_RAW_PART  The buffer table of one raw file (one part of a recording).
+%   The raw-data block (kind 102; else 112, continuous data; else 119, IAS
+%   raw data) holds an optional first-sample tag, an optional initial data
+%   skip, then data buffers, each stored as samples x channels, row-major
+%   (all channels of a sample together). A skip of n stands for n times the
+%   length of the buffer after it; the initial skip moves the first sample
+%   instead, and a skip with no buffer after it counts for nothing.
+%   p.seg_* describe the segments (buffers and skips) in sample order:
+%   first sample number, length, file position of the payload (-1 for a
+%   skip), buffer type and bytes per value.
+[info, mi] = fiff_meas_info(f, true);
+raw_block = [];
+for kind = [102 112 119]
+  raw_block = fiff_blocks(f, kind);
+  if ~isempty(raw_block)
+    break;
+  end
+end
+if isempty(raw_block)
+  fiff_fail('wrongKind', f.file, 'no raw data block: the file is not a raw recording');
+end
+if numel(raw_block) > 1
+  fiff_fail('badStructure', f.file, 'more than one raw data block');
+end
+% A cut inside the measurement info (or any tag but a data buffer) is fatal;
+% a recording that stops inside its buffers or between tags is read as far
+% as it goes.
+if f.cut > 0 && f.kind(f.cut) ~= 300
+  fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
+            f.kind(f.cut), f.fpos(f.cut));
+end
+if f.blk.last(mi) >= numel(f.kind) && f.blk.open(mi)
+  fiff_fail('truncated', f.file, 'the file ends inside the measurement info');
+end
+nchan = info.nchan;
+tags = fiff_in(f, raw_block);
+first_samp = 0;
+at = 1;
+if ~isempty(tags) && f.kind(tags(1)) == 208
+  first_samp = fiff_int1(f, tags(1));
+  at = 2;
+end
+first_skip = 0;
+if numel(tags) >= at && f.kind(tags(at)) == 301
+  first_skip = fiff_int1(f, tags(at));
+  at = at + 1;
+end
+tags = tags(at:end);
+bufs = tags(f.kind(tags) == 300);
+skips = tags(f.kind(tags) == 301);
+% Bytes per value of each buffer type; complex types are refused.
+types = f.type(bufs);
+width = zeros(size(types));
+width(types == 2 | types == 16) = 2;
+width(types == 3 | types == 4) = 4;
+width(types == 5) = 8;
+odd = find(width == 0, 1);
+if ~isempty(odd)
+  fiff_fail('unsupportedType', f.file, 'the data buffer at byte %d has type %d, which is not int16, int32, float or double', ...
+            f.fpos(bufs(odd)), types(odd));
+end
+nsamp = floor(f.size(bufs) ./ (width * nchan));
+% Pending skips: each skip counts for the buffer after it (the last skip
+% before a buffer wins).
+skip_n = zeros(size(bufs));
+if ~isempty(skips)
+  v = max(fiff_first_ints(f, skips), 0);
+  [~, next] = max(bsxfun(@gt, bufs(:), skips(:)'), [], 1);  % the first buffer after each skip
+  after = any(bsxfun(@gt, bufs(:), skips(:)'), 1);
+  skip_n(next(after)) = v(after);
+  skip_n = skip_n .* nsamp;
+end
+if first_skip > 0 && ~isempty(bufs)
+  first_samp = first_samp + nsamp(1) * first_skip;
+end
+% Segments in order: [skip] buffer [skip] buffer ...
+nb = numel(bufs);
+seg_n = reshape([skip_n; nsamp], 1, []);
+seg_pos = reshape([-ones(1, nb); f.fpos(bufs) + 16], 1, []);
+seg_type = reshape([zeros(1, nb); types], 1, []);
+seg_width = reshape([zeros(1, nb); width], 1, []);
+keep = seg_n > 0 | seg_pos >= 0;
+keep(1:2:end) = skip_n > 0;
+p.seg_n = seg_n(keep);
+p.seg_pos = seg_pos(keep);
+p.seg_type = seg_type(keep);
+p.seg_width = seg_width(keep);
+p.seg_first = first_samp + [0 cumsum(p.seg_n(1:end-1))];
+p.first_samp = first_samp;
+p.last_samp = first_samp + sum(p.seg_n) - 1;
+if isempty(bufs)
+  fiff_fail('wrongKind', f.file, 'the raw data block holds no data buffers');
+end
+% Samples actually in the file: a buffer cut by the end of the file keeps
+% its whole samples; nothing after it is there.
+p.available = sum(p.seg_n);
+if f.cut > 0
+  c = find(bufs == f.cut, 1);
+  if ~isempty(c)
+    have = floor((f.len - f.fpos(f.cut) - 16) / (width(c) * nchan));
+    k = find(p.seg_pos == f.fpos(f.cut) + 16, 1);
+    p.available = sum(p.seg_n(1:k - 1)) + have;
+  end
+end
+p.info = info;
+p.file = f.file;
+p.mem = f.mem;
+p.next = fiff_next_file(f);
+p.annotations = [];
+if first_part
+  p.annotations = fiff_annotations(f, info, first_samp);
+end
+end
+
+function v = fiff_int1(f, i)
+fiff_need(f, i, 4, 'integer');
+v = fiff_first_int(f, i);
+end
+
+function v = fiff_first_ints(f, idx)
+fiff_need(f, idx, 4, 'data skip');
+v = fiff_first_int(f, idx);
+end
+
+function next = fiff_next_file(f)
+% The next part of a split recording, from the reference blocks: a block
+% whose role is "next file" names it, or numbers it; the name is relative
+% to the folder of this part.
+next = '';
+[folder, base, ext] = fileparts(f.file);
+for b = fiff_blocks(f, 118)
+  tags = fiff_in(f, b);
+  name = '';
+  for i = tags
+    k = f.kind(i);
+    if k == 115
+      if fiff_int1(f, i) ~= 2
+        name = '';
+        break;
+      end
+    elseif k == 118
+      name = fiff_string(f, i);
+    elseif k == 117 && isempty(name)
+      name = fiff_numbered_name([base ext], fiff_int1(f, i));
+    end
+  end
+  if ~isempty(name)
+    next = fullfile(folder, name);
+    return;
+  end
+end
+end
+
+function name = fiff_numbered_name(base, num)
+% The name of part NUM after part BASE: "name-<num>.ext" in place of
+% "name-<k>.ext", or after an unnumbered "name.ext".
+dot = find(base == '.', 1);
+if isempty(dot)
+  dot = numel(base) + 1;
+end
+dash = find(base == '-', 1, 'last');
+if isempty(dash) || dash > dot || isempty(regexp(base(dash + 1:dot - 1), '^\d+$', 'once'))
+  dash = [];
+end
+if isempty(dash)
+  name = sprintf('%s-%d.%s', base(1:dot - 1), num, base(dot + 1:end));
+else
+  name = sprintf('%s-%d.%s', base(1:dash - 1), num, base(dot + 1:end));
+end
+end

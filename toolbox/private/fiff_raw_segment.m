@@ -1,0 +1,95 @@
+function data = fiff_raw_segment(raw, start, stop, picks)
+% FIFF_RAW_SEGMENT  Calibrated samples start .. stop-1 (0-based, within the
+%   recording) of channels picks.
+%   The segments that overlap the range are read in runs: buffers that lie
+%   back to back in one part are read with one file read of about a
+%   megabyte at a time and decoded together by zor_core (11 int16, 12 int32,
+%   13 float), which joins their payloads into one row: channel fastest,
+%   then sample. Double buffers are converted in the host. Each run lands
+%   in its columns of the result, times range * cal of each channel.
+t = raw.fiff;
+nchan = t.nchan;
+data = zeros(numel(picks), stop - start);
+cals = t.cals(picks);
+allch = isequal(picks, 1:nchan);
+seg_last = t.seg_first + t.seg_n;
+use = find(seg_last > start & t.seg_first < stop & t.seg_pos >= 0 & t.seg_n > 0);
+if isempty(use)
+  return;
+end
+chunk = 2^20;
+fid = -1;
+part = 0;
+closer = [];
+k = 1;
+while k <= numel(use)
+  % A run: segments back to back in the file, of one type, up to ~chunk bytes.
+  s = use(k);
+  j = k;
+  bytes = t.seg_n(s) * nchan * t.seg_width(s);
+  while j < numel(use)
+    u = use(j + 1);
+    prev = use(j);
+    if u ~= prev + 1 || t.seg_part(u) ~= t.seg_part(s) || t.seg_type(u) ~= t.seg_type(s) || ...
+        t.seg_pos(u) ~= t.seg_pos(prev) + t.seg_n(prev) * nchan * t.seg_width(prev) + 16 || bytes >= chunk
+      break;
+    end
+    j = j + 1;
+    bytes = bytes + t.seg_n(u) * nchan * t.seg_width(u);
+  end
+  run = use(k:j);
+  k = j + 1;
+  if t.seg_part(s) ~= part
+    part = t.seg_part(s);
+    closer = [];
+    mem = t.mem{part};
+    if isempty(mem)
+      fid = fopen(raw.files{part}, 'r');
+      if fid < 0
+        fiff_fail('fileNotFound', raw.files{part}, 'cannot be opened again for reading');
+      end
+      closer = onCleanup(@() fclose(fid));
+    end
+  end
+  % The bytes from the first header to the end of the last payload.
+  p0 = t.seg_pos(run(1)) - 16;
+  sizes = t.seg_n(run) * nchan * t.seg_width(s);
+  pos = [0 cumsum(16 + sizes(1:end-1))];
+  total = pos(end) + 16 + sizes(end);
+  if isempty(mem)
+    fseek(fid, p0, 'bof');
+    img = fread(fid, total, 'uint8=>uint8')';
+  else
+    img = mem(p0 + 1:min(p0 + total, numel(mem)));
+  end
+  if numel(img) < total
+    fiff_fail('truncated', raw.files{part}, 'the file ends inside the data buffer at byte %d', ...
+              p0 + pos(find(pos + 16 + sizes > numel(img), 1)));
+  end
+  switch t.seg_type(s)
+    case {2, 16}
+      X = zor_core(11, img, pos);
+    case 3
+      X = zor_core(12, img, pos);
+    case 4
+      X = zor_core(13, img, pos);
+    otherwise
+      X = zeros(1, 0);
+      for r = 1:numel(run)
+        X = [X fiff_swap(img(pos(r) + 17:pos(r) + 16 + sizes(r)), 'double')]; %#ok<AGROW>
+      end
+  end
+  X = reshape(X, nchan, []);
+  % The run's samples that fall in the range, and where they go.
+  r0 = t.seg_first(run(1));
+  a = max(start - r0, 0);
+  b = min(stop - r0, size(X, 2));
+  cols = r0 + a - start + (1:b - a);
+  if allch
+    data(:, cols) = double(X(:, a + 1:b)) .* cals;
+  else
+    data(:, cols) = double(X(picks, a + 1:b)) .* cals;
+  end
+end
+clear closer;
+end

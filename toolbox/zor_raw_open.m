@@ -1,0 +1,64 @@
+function raw = zor_raw_open(filename)
+% ZOR_RAW_OPEN  Open a raw FIFF recording: its info, sample range and
+%   annotations, without reading the samples.
+%   raw = zor_raw_open(filename) reads the headers of a raw file (also
+%   .fif.gz) and of the split parts that follow it, as mne.io.read_raw_fif
+%   does with preload=False. Fields (numbers are doubles):
+%     info          the measurement info (see ZOR_READ_INFO); bad channels
+%                   that are not channels of the file are dropped
+%     first_samp    the first sample number (0 without a first-sample tag)
+%     last_samp     the last sample number
+%     n_times       the number of samples: last_samp - first_samp + 1
+%     sfreq         the sampling rate in Hz
+%     files         cell of the parts opened, in order, as full paths
+%     annotations   struct of onset and duration (columns, seconds; onsets
+%                   counted from the measurement date, so they include
+%                   first_samp / sfreq) and description (cell); a
+%                   'BAD_ACQ_SKIP' annotation for every data skip inside
+%                   the recording; clipped to the parts opened
+%     n_available   the samples the files still hold (n_times unless the
+%                   recording was cut short)
+%     fiff          what ZOR_RAW_READ uses: the table of buffers and skips
+%   Each part names the next (relative to its own folder); opening a later
+%   part gives that part and those after it. A recording cut short (the file
+%   ends between tags or inside a data buffer) opens with the warning
+%   zor:truncated saying how many samples are left; reading past them is an
+%   error.
+%   Errors: zor:fileNotFound, zor:notFiff, zor:truncated (the file ends
+%   inside a tag that is not a data buffer), zor:badStructure,
+%   zor:missingSplit (a part named by the one before is missing),
+%   zor:wrongKind (no raw data), zor:unsupportedType (a buffer type that is
+%   not int16, int32, float or double).
+%
+%   Example:
+%     raw = zor_raw_open('sample_raw.fif');
+%     [data, times] = zor_raw_read(raw, 1, 10 * raw.sfreq);   % the first 10 s
+%
+%   See also ZOR_RAW_READ, ZOR_READ_INFO, ZOR_FIND_EVENTS.
+file = filename;
+try
+  parts = {};
+  seen = {};
+  while ~isempty(file)
+    f = fiff_open(file);
+    if any(strcmp(seen, f.file))
+      fiff_fail('badStructure', f.file, 'the chain of split parts comes back to this file');
+    end
+    seen{end + 1} = f.file;
+    p = fiff_raw_part(f, isempty(parts));
+    parts{end + 1} = p;
+    file = p.next;
+    if ~isempty(file) && ~exist(file, 'file')
+      fiff_fail('missingSplit', f.file, 'the next part of the recording, %s, does not exist', file);
+    end
+  end
+  raw = fiff_raw_join(parts);
+catch err
+  fiff_guard(err, file);
+end
+if raw.n_available < raw.n_times
+  warning('zor:truncated', ...
+          'zor_raw_open: %s: the recording is cut short: the files hold %d of its %d samples', ...
+          raw.files{end}, raw.n_available, raw.n_times);
+end
+end

@@ -1,0 +1,87 @@
+function [data, times] = zor_raw_read(raw, first, last, picks)
+% ZOR_RAW_READ  Read calibrated samples of a recording opened by ZOR_RAW_OPEN.
+%   [data, times] = zor_raw_read(raw, first, last, picks) reads samples
+%   FIRST to LAST (1-based, counted from the recording's first sample, both
+%   included) of the channels PICKS (1-based indices, repeats allowed, or a
+%   cell of channel names) as a numel(picks) x (last - first + 1) double
+%   matrix in SI units: each stored value times range * cal of its channel,
+%   exactly as mne.io.Raw.get_data(picks, start=first-1, stop=last) gives
+%   them. times is the 1 x n row of those samples' times, k / sfreq with k
+%   counted from 0 at the first sample (MNE's raw.times).
+%   Defaults: the whole recording and all channels; an empty argument means
+%   its default; zor_raw_read(raw, first) reads to the end. Only the
+%   buffers that hold the asked samples are read; skipped samples read as
+%   zeros; reads run across buffers, skips and split parts.
+%   Stricter than MNE: first < 1, last > n_times, first > last, a pick
+%   outside 1..nchan or not a whole number, and an unknown channel name are
+%   errors (zor:badArgument, zor:unknownChannel), as is a read of samples a
+%   truncated file no longer holds (zor:truncated).
+%
+%   Example:
+%     raw = zor_raw_open('sample_raw.fif');
+%     meg = find([raw.info.chs.kind] == 1);
+%     x = zor_raw_read(raw, 1001, 2000, meg);   % 1000 samples of the MEG channels
+%
+%   See also ZOR_RAW_OPEN, ZOR_FIND_EVENTS.
+if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times')
+  error('zor:badArgument', 'zor_raw_read: the first argument must be a recording opened by zor_raw_open');
+end
+n = raw.n_times;
+nchan = raw.fiff.nchan;
+if nargin < 2 || isempty(first)
+  first = 1;
+end
+if nargin < 3 || isempty(last)
+  last = n;
+end
+if nargin < 4 || isempty(picks)
+  picks = 1:nchan;
+end
+fiff_check_range(first, last, n);
+picks = fiff_picks(picks, raw.info.ch_names);
+if last > raw.n_available
+  error('zor:truncated', ...
+        'zor_raw_read: %s: samples %d to %d are asked, but the recording was cut short after sample %d', ...
+        raw.files{end}, first, last, raw.n_available);
+end
+times = (first - 1:last - 1) / raw.sfreq;
+try
+  data = fiff_raw_segment(raw, first - 1, last, picks);
+catch err
+  fiff_guard(err, raw.files{1});
+end
+end
+
+function fiff_check_range(first, last, n)
+ok = @(v) isnumeric(v) && isscalar(v) && isreal(v) && v == round(v);
+if ~ok(first) || ~ok(last)
+  error('zor:badArgument', 'zor_raw_read: first and last must be whole numbers');
+end
+if first < 1 || last > n || first > last
+  error('zor:badArgument', ...
+        'zor_raw_read: samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
+        first, last, n);
+end
+end
+
+function idx = fiff_picks(picks, names)
+% Channel indices from indices or names.
+nchan = numel(names);
+if ischar(picks)
+  picks = {picks};
+end
+if iscell(picks)
+  [hit, idx] = ismember(picks, names);
+  if ~all(hit)
+    miss = picks(~hit);
+    error('zor:unknownChannel', 'zor_raw_read: no channel named ''%s''', miss{1});
+  end
+  idx = reshape(idx, 1, []);
+  return;
+end
+if ~isnumeric(picks) || ~isreal(picks) || any(picks(:) ~= round(picks(:))) || ...
+    any(picks(:) < 1) || any(picks(:) > nchan)
+  error('zor:badArgument', 'zor_raw_read: picks must be channel numbers from 1 to %d (or names)', nchan);
+end
+idx = reshape(double(picks), 1, []);
+end
