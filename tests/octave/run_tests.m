@@ -4,7 +4,9 @@
 args = argv();
 here = fileparts(mfilename('fullpath'));
 if numel(args) >= 1
-  addpath(args{1});
+  % An absolute entry: the host's gunzip changes folder while it works,
+  % and a relative entry would then drop off the path.
+  addpath(make_absolute_filename(args{1}));
 end
 addpath(here);
 addpath(fullfile(here, '..', '..', 'toolbox'));
