@@ -17,7 +17,9 @@ function raw = zor_raw_open(filename)
 %                   'BAD_ACQ_SKIP' annotation for every data skip inside
 %                   the recording; clipped to the parts opened
 %     n_available   the samples the files still hold (n_times unless the
-%                   recording was cut short)
+%                   recording was cut short inside a data buffer)
+%     cut_short     true when the last file ends early (inside a tag or
+%                   before its blocks end)
 %     fiff          what ZOR_RAW_READ uses: the table of buffers and skips
 %   Each part names the next (relative to its own folder); opening a later
 %   part gives that part and those after it. A recording cut short (the file
@@ -56,7 +58,7 @@ try
 catch err
   fiff_guard(err, file);
 end
-if raw.n_available < raw.n_times
+if raw.cut_short
   warning('zor:truncated', ...
           'zor_raw_open: %s: the recording is cut short: the files hold %d of its %d samples', ...
           raw.files{end}, raw.n_available, raw.n_times);

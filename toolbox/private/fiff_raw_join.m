@@ -6,7 +6,7 @@ function raw = fiff_raw_join(parts)
 p1 = parts{1};
 info = p1.info;
 sfreq = info.sfreq;
-fields = {'seg_n', 'seg_pos', 'seg_type', 'seg_width'};
+fields = {'seg_n', 'seg_have', 'seg_pos', 'seg_type', 'seg_width'};
 for k = 1:numel(fields)
   t.(fields{k}) = [];
 end
@@ -33,7 +33,7 @@ for k = 1:numel(parts)
   skips = [skips [p.seg_first(sk); p.seg_n(sk)]];
   n = p.last_samp - p.first_samp + 1;
   available = offset + p.available;
-  truncated = p.available < n;
+  truncated = p.cut_short;
   offset = offset + n;
 end
 raw.info = info;
@@ -44,6 +44,7 @@ raw.sfreq = sfreq;
 raw.files = cellfun(@(p) p.file, parts, 'UniformOutput', false);
 raw.annotations = fiff_raw_annotations(p1.annotations, info, raw.first_samp, raw.n_times, skips);
 raw.n_available = available;
+raw.cut_short = truncated;
 t.cals = reshape([info.chs.range] .* [info.chs.cal], [], 1);
 t.nchan = info.nchan;
 t.mem = cellfun(@(p) p.mem, parts, 'UniformOutput', false);

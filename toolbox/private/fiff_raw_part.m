@@ -9,7 +9,17 @@ function p = fiff_raw_part(f, first_part)
 %   p.seg_* describe the segments (buffers and skips) in sample order:
 %   first sample number, length, file position of the payload (-1 for a
 %   skip), buffer type and bytes per value.
+% A cut inside the measurement info (or any tag but a data buffer) is fatal;
+% a recording that stops inside its buffers or between tags is read as far
+% as it goes.
+if f.cut > 0 && f.kind(f.cut) ~= 300
+  fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
+            f.kind(f.cut), f.fpos(f.cut));
+end
 [info, mi] = fiff_meas_info(f, true);
+if f.blk.open(mi)
+  fiff_fail('truncated', f.file, 'the file ends inside the measurement info');
+end
 raw_block = [];
 for kind = [102 112 119]
   raw_block = fiff_blocks(f, kind);
@@ -22,16 +32,6 @@ if isempty(raw_block)
 end
 if numel(raw_block) > 1
   fiff_fail('badStructure', f.file, 'more than one raw data block');
-end
-% A cut inside the measurement info (or any tag but a data buffer) is fatal;
-% a recording that stops inside its buffers or between tags is read as far
-% as it goes.
-if f.cut > 0 && f.kind(f.cut) ~= 300
-  fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
-            f.kind(f.cut), f.fpos(f.cut));
-end
-if f.blk.last(mi) >= numel(f.kind) && f.blk.open(mi)
-  fiff_fail('truncated', f.file, 'the file ends inside the measurement info');
 end
 nchan = info.nchan;
 tags = fiff_in(f, raw_block);
@@ -94,15 +94,18 @@ if isempty(bufs)
 end
 % Samples actually in the file: a buffer cut by the end of the file keeps
 % its whole samples; nothing after it is there.
+p.seg_have = p.seg_n;
 p.available = sum(p.seg_n);
 if f.cut > 0
   c = find(bufs == f.cut, 1);
   if ~isempty(c)
-    have = floor((f.len - f.fpos(f.cut) - 16) / (width(c) * nchan));
     k = find(p.seg_pos == f.fpos(f.cut) + 16, 1);
-    p.available = sum(p.seg_n(1:k - 1)) + have;
+    p.seg_have(k) = floor((f.len - f.fpos(f.cut) - 16) / (width(c) * nchan));
+    p.available = sum(p.seg_n(1:k - 1)) + p.seg_have(k);
   end
 end
+% Cut short: a tag or header cut by the end of the file, or blocks left open.
+p.cut_short = f.cut > 0 || f.tail > 0 || any(f.blk.open);
 p.info = info;
 p.file = f.file;
 p.mem = f.mem;

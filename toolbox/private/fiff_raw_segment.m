@@ -6,7 +6,9 @@ function data = fiff_raw_segment(raw, start, stop, picks)
 %   megabyte at a time and decoded together by zor_core (11 int16, 12 int32,
 %   13 float), which joins their payloads into one row: channel fastest,
 %   then sample. Double buffers are converted in the host. Each run lands
-%   in its columns of the result, times range * cal of each channel.
+%   in its columns of the result, times range * cal of each channel. A
+%   buffer cut short by the end of the file is read alone, as far as its
+%   whole samples go (callers read no further).
 t = raw.fiff;
 nchan = t.nchan;
 data = zeros(numel(picks), stop - start);
@@ -27,10 +29,11 @@ while k <= numel(use)
   s = use(k);
   j = k;
   bytes = t.seg_n(s) * nchan * t.seg_width(s);
-  while j < numel(use)
+  while j < numel(use) && t.seg_have(s) == t.seg_n(s)
     u = use(j + 1);
     prev = use(j);
     if u ~= prev + 1 || t.seg_part(u) ~= t.seg_part(s) || t.seg_type(u) ~= t.seg_type(s) || ...
+        t.seg_have(u) < t.seg_n(u) || ...
         t.seg_pos(u) ~= t.seg_pos(prev) + t.seg_n(prev) * nchan * t.seg_width(prev) + 16 || bytes >= chunk
       break;
     end
@@ -53,7 +56,7 @@ while k <= numel(use)
   end
   % The bytes from the first header to the end of the last payload.
   p0 = t.seg_pos(run(1)) - 16;
-  sizes = t.seg_n(run) * nchan * t.seg_width(s);
+  sizes = t.seg_have(run) * nchan * t.seg_width(s);
   pos = [0 cumsum(16 + sizes(1:end-1))];
   total = pos(end) + 16 + sizes(end);
   if isempty(mem)
@@ -66,7 +69,11 @@ while k <= numel(use)
     fiff_fail('truncated', raw.files{part}, 'the file ends inside the data buffer at byte %d', ...
               p0 + pos(find(pos + 16 + sizes > numel(img), 1)));
   end
-  switch t.seg_type(s)
+  type = t.seg_type(s);
+  if t.seg_have(s) < t.seg_n(s)
+    type = -type;     % the header's size is more than the file holds
+  end
+  switch type
     case {2, 16}
       X = zor_core(11, img, pos);
     case 3
@@ -74,10 +81,15 @@ while k <= numel(use)
     case 4
       X = zor_core(13, img, pos);
     otherwise
-      X = zeros(1, 0);
+      % Doubles (no module command), or a cut buffer of any type: the
+      % payloads converted in the host.
+      classes = {2, 'int16'; 16, 'int16'; 3, 'int32'; 4, 'single'; 5, 'double'};
+      cls = classes{[classes{:, 1}] == abs(type), 2};
+      X = cell(1, numel(run));
       for r = 1:numel(run)
-        X = [X fiff_swap(img(pos(r) + 17:pos(r) + 16 + sizes(r)), 'double')]; %#ok<AGROW>
+        X{r} = fiff_swap(img(pos(r) + 17:pos(r) + 16 + sizes(r)), cls);
       end
+      X = [X{:}];
   end
   X = reshape(X, nchan, []);
   % The run's samples that fall in the range, and where they go.

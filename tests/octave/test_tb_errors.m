@@ -1,0 +1,118 @@
+function test_tb_errors()
+  % The toolbox's errors, one row a case: a damaged or unsuitable file, or a
+  % bad argument, and the zor: identifier and message fragment it must get.
+  % Also the recordings cut short, which open with a warning and read as far
+  % as they go.
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  src = tb_fixture('tb_raw_short.fif');
+  B = tb_bytes(src);
+  [kind, ~, sz] = zor_core(7, B, numel(B));
+  count = find(kind ~= 0, 1, 'last');
+  kind = double(kind(1:count));
+  pos = [0 cumsum(16 + double(sz(1:count - 1)))];
+  chinfo = pos(find(kind == 203, 1));
+  bufs = pos(kind == 300);
+  write = @(name, bytes) tb_write(fullfile(tmp, name), bytes);
+
+  text = write('text.fif', uint8('this is not a FIFF file at all'));
+  tiny = write('tiny.fif', B(1:10));
+  cut_info = write('cut_info.fif', B(1:chinfo + 40));
+  extra_end = write('extra_end.fif', [B(1:pos(3)) fiff_tag(105, 3, typecast(swapbytes(int32(101)), 'uint8')) B(pos(3) + 1:end)]);
+  neg = B;
+  neg(pos(5) + 9:pos(5) + 12) = typecast(swapbytes(int32(-5)), 'uint8');
+  negative = write('negative.fif', neg);
+  cplx = B;
+  for p = bufs
+    cplx(p + 5:p + 8) = typecast(swapbytes(int32(20)), 'uint8');
+  end
+  complex_ = write('complex.fif', cplx);
+  idonly = write('idonly.fif', [B(1:36) fiff_tag(108, 0, [])]);
+  info_only = fullfile(tmp, 'info_only.fif');
+  system(sprintf(['/usr/bin/python3 -c "import mne; mne.set_log_level(''ERROR''); ' ...
+                  'mne.io.write_info(''%s'', mne.io.read_info(''%s''))"'], info_only, src));
+  % A split part without its successor, and a part that names itself.
+  copyfile(tb_fixture('tb_split_raw.fif'), fullfile(tmp, 'tb_split_raw.fif'));
+  copyfile(tb_fixture('tb_split_raw-1.fif'), fullfile(tmp, 'tb_split_raw-2.fif'));
+  lonely = fullfile(tmp, 'tb_split_raw.fif');
+  loop = fullfile(tmp, 'tb_split_raw-2.fif');
+  raw = zor_raw_open(src);
+  n = raw.n_times;
+  stimless = zor_raw_open(tb_fixture('tb_raw_short.fif'));
+  stimless.info.chs(8).kind = 2;        % no stimulus channel by kind,
+  stimless.info.ch_names{8} = 'EEG 999';  % and none by name
+
+  cases = {
+    'missing file',        @() zor_raw_open(fullfile(tmp, 'nope.fif')), 'zor:fileNotFound', 'nope.fif'
+    'missing file (info)', @() zor_read_info(fullfile(tmp, 'nope.fif')), 'zor:fileNotFound', 'no such file'
+    'a folder',            @() zor_read_info(tmp), 'zor:fileNotFound', 'no such file'
+    'not a name',          @() zor_read_info(42), 'zor:badArgument', 'file name'
+    'text file',           @() zor_raw_open(text), 'zor:notFiff', 'text.fif'
+    'ten bytes',           @() zor_read_info(tiny), 'zor:notFiff', 'file-identification'
+    'cut in the info',     @() zor_raw_open(cut_info), 'zor:truncated', 'kind 203'
+    'cut in the info (2)', @() zor_read_info(cut_info), 'zor:truncated', 'cut_info.fif'
+    'stray block end',     @() zor_raw_open(extra_end), 'zor:badStructure', 'block ends'
+    'negative size',       @() zor_read_info(negative), 'zor:badStructure', 'negative size'
+    'complex buffers',     @() zor_raw_open(complex_), 'zor:unsupportedType', 'type 20'
+    'no measurement',      @() zor_read_info(idonly), 'zor:wrongKind', 'measurement'
+    'no raw data',         @() zor_raw_open(info_only), 'zor:wrongKind', 'not a raw recording'
+    'missing split part',  @() zor_raw_open(lonely), 'zor:missingSplit', 'tb_split_raw-1.fif'
+    'split loop',          @() zor_raw_open(loop), 'zor:badStructure', 'comes back'
+    'first < 1',           @() zor_raw_read(raw, 0, 10), 'zor:badArgument', 'outside'
+    'last > n_times',      @() zor_raw_read(raw, 1, n + 1), 'zor:badArgument', 'outside'
+    'first > last',        @() zor_raw_read(raw, 10, 9), 'zor:badArgument', 'wrong order'
+    'fractional first',    @() zor_raw_read(raw, 1.5, 9), 'zor:badArgument', 'whole numbers'
+    'pick 0',              @() zor_raw_read(raw, 1, 9, [1 0]), 'zor:badArgument', 'channel numbers'
+    'pick past nchan',     @() zor_raw_read(raw, 1, 9, raw.info.nchan + 1), 'zor:badArgument', 'channel numbers'
+    'fractional pick',     @() zor_raw_read(raw, 1, 9, 1.5), 'zor:badArgument', 'channel numbers'
+    'unknown name',        @() zor_raw_read(raw, 1, 9, {'MEG 0111', 'NOPE'}), 'zor:unknownChannel', 'NOPE'
+    'not a recording',     @() zor_raw_read(struct('a', 1)), 'zor:badArgument', 'zor_raw_open'
+    'no such stim channel', @() zor_find_events(raw, 'NOPE'), 'zor:noStimChannel', 'NOPE'
+    'no stim channel',     @() zor_find_events(stimless), 'zor:noStimChannel', 'no stimulus channel'
+    'onsets too close',    @() zor_find_events(zor_raw_open(tb_fixture('tb_short_events_raw.fif'))), 'zor:shortEvents', 'STI 014'
+  };
+  for i = 1:size(cases, 1)
+    try
+      expect_error(cases{i, 2}, cases{i, 3}, cases{i, 4});
+    catch err
+      error('%s: %s', cases{i, 1}, err.message);
+    end
+  end
+
+  % Recordings cut short: inside the third data buffer, and between tags
+  % after the fourth. They open with a warning that gives the samples left;
+  % those read as in the whole file, and reading past them is an error.
+  nchan = raw.info.nchan;
+  buf = 75;
+  whole = zor_raw_read(raw);
+  % {cut, samples listed, samples left}
+  cuts = {bufs(3) + 16 + 2 * nchan * 10 + 3, 3 * buf, 2 * buf + 10; bufs(5), 4 * buf, 4 * buf};
+  for c = 1:size(cuts, 1)
+    name = write(sprintf('cut%d.fif', c), B(1:cuts{c, 1}));
+    lastwarn('');
+    part = zor_raw_open(name);
+    [msg, id] = lastwarn();
+    listed = cuts{c, 2};
+    have = cuts{c, 3};
+    assert(strcmp(id, 'zor:truncated') && ~isempty(strfind(msg, sprintf('%d of its %d samples', have, listed))), ...
+           'cut %d: warning "%s"', c, msg);
+    assert(part.n_times == listed && part.n_available == have && part.cut_short, 'cut %d: sample counts', c);
+    assert(isequal(zor_raw_read(part, 1, have), whole(:, 1:have)), 'cut %d: samples left', c);
+    if have < listed
+      expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', 'cut short');
+    end
+  end
+end
+
+function B = tb_bytes(file)
+  fid = fopen(file, 'r');
+  B = fread(fid, Inf, 'uint8=>uint8')';
+  fclose(fid);
+end
+
+function file = tb_write(file, bytes)
+  fid = fopen(file, 'w');
+  fwrite(fid, bytes, 'uint8');
+  fclose(fid);
+end

@@ -1,0 +1,81 @@
+function surfs = zor_read_bem(filename)
+% ZOR_READ_BEM  The boundary-element surfaces of a BEM file.
+%   surfs = zor_read_bem(filename) reads the surfaces of a -bem.fif file
+%   (also gzipped), as mne.read_bem_surfaces does: a 1 x k struct array, one
+%   item per surface of the file's first BEM block, in file order. Of a BEM
+%   solution file (-bem-sol.fif) it reads the surfaces only, not the
+%   solution matrix. Every numeric field is a double:
+%     id            surface id (1 head, 3 outer skull, 4 inner skull;
+%                   -1 when not stored)
+%     sigma         conductivity of the compartment inside (S/m; 1 when
+%                   not stored)
+%     coord_frame   coordinate frame code (5 MRI, 4 head): the surface's own
+%                   tag, else the BEM block's, else MRI
+%     np, ntri      numbers of vertices and triangles
+%     rr            np x 3 vertex positions (m)
+%     tris          ntri x 3 vertex indices (1-based)
+%     nn            np x 3 vertex normals: the stored ones, or, for a
+%                   surface stored without normals, the normals MNE
+%                   computes on reading (the corner sums of the unit
+%                   triangle normals, scaled to unit length)
+%     normals_stored  logical: whether nn was read from the file
+%   A surface without normals whose vertices are not all corners of three
+%   or more triangles is refused, as MNE refuses it. A file with no BEM
+%   block is of another kind (zor:wrongKind).
+%   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
+%   zor:badStructure, zor:wrongKind, zor:badArgument.
+%
+%   Example:
+%     surfs = zor_read_bem('sample-5120-bem.fif');
+%     trisurf(surfs(1).tris, surfs(1).rr(:, 1), surfs(1).rr(:, 2), surfs(1).rr(:, 3));
+%
+%   See also ZOR_READ_SOURCE_SPACES, ZOR_READ_FORWARD.
+try
+  f = fiff_open(filename);
+  fiff_complete(f);
+  bem = fiff_blocks(f, 310);
+  if isempty(bem)
+    fiff_fail('wrongKind', f.file, 'no BEM block: the file holds %s, not BEM surfaces', fiff_anat_holds(f));
+  end
+  bem = bem(1);
+  frame = fiff_anat_int(f, fiff_anat_first(f, bem, 3112), 'BEM coordinate frame', 5);
+  blocks = fiff_blocks(f, 311, bem);
+  surfs = struct('id', {}, 'sigma', {}, 'coord_frame', {}, 'np', {}, 'ntri', {}, 'rr', {}, ...
+                 'tris', {}, 'nn', {}, 'normals_stored', {});
+  for b = blocks
+    surfs(end + 1) = fiff_bem_surface(f, b, frame);
+  end
+catch err
+  fiff_guard(err, filename);
+end
+end
+
+function s = fiff_bem_surface(f, b, frame)
+% One surface block: its counts, vertices, triangles and normals.
+one = @(kinds) fiff_anat_first(f, b, kinds);
+s.id = fiff_anat_int(f, one(3101), 'surface id', -1);
+s.sigma = fiff_anat_int(f, one(3113), 'conductivity', 1);
+s.coord_frame = fiff_anat_int(f, one([3506 3112]), 'coordinate frame', frame);
+s.np = fiff_anat_int(f, one(3103), 'number of vertices');
+s.ntri = fiff_anat_int(f, one(3104), 'number of triangles');
+s.rr = fiff_anat_rows(f, one(3105), s.np, 3, 'vertex');
+s.tris = fiff_anat_rows(f, one(3106), s.ntri, 3, 'triangle');
+if any(s.tris(:) < 1 | s.tris(:) > s.np)
+  fiff_fail('badStructure', f.file, 'a triangle of surface %d names a vertex outside 1..%d', s.id, s.np);
+end
+s.nn = [];
+nn = one([3511 3107]);
+s.normals_stored = ~isempty(nn);
+if s.normals_stored
+  s.nn = fiff_anat_rows(f, nn, s.np, 3, 'vertex normal');
+else
+  count = accumarray(s.tris(:), 1, [s.np 1]);
+  few = sum(count < 3);
+  if few > 0
+    fiff_fail('badStructure', f.file, ...
+              'surface %d has no stored normals and topological defects: %d of %d vertices are corners of fewer than three triangles', ...
+              s.id, few, s.np);
+  end
+  s.nn = fiff_surf_normals(s.rr, s.tris);
+end
+end

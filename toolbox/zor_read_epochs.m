@@ -1,0 +1,381 @@
+function epochs = zor_read_epochs(filename)
+% ZOR_READ_EPOCHS  The epochs of a FIFF epochs file, with all its split parts.
+%   epochs = zor_read_epochs(filename) reads an epochs file (also gzipped)
+%   as mne.read_epochs(filename, proj=False) reads it, data included. A file
+%   split into parts names its next part; the parts are followed from the
+%   one given, each found next to the one before. Fields (numbers double):
+%     data         nchan x ntimes x n_epochs, SI units: data(:, :, k) is
+%                  epoch k (MNE's get_data() with its axes moved to the
+%                  layout of raw and evoked data)
+%     events       n_epochs x 3: sample, previous value, event code
+%     event_names  1 x m cell and
+%     event_codes  1 x m row: MNE's event_id, in its order (names made of
+%                  the codes when the file stores no names)
+%     tmin         the time of the first sample of an epoch (s)
+%     times        1 x ntimes (s)
+%     baseline     [tmin tmax] of a baseline correction applied before the
+%                  file was written, else []
+%     files        1 x p cell: the full paths of the parts read, in order
+%     info         the measurement info (of the first part), as
+%                  zor_read_info returns it
+%   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
+%   zor:badStructure (also parts that do not fit together), zor:wrongKind (a
+%   file without epochs: the message says what it holds), zor:missingSplit
+%   (a part named by the one before is missing). Negative event samples are
+%   renumbered 1..n with a warning zor:badEvents, as MNE does.
+%
+%   Example:
+%     ep = zor_read_epochs('sample-epo.fif');
+%     erp = mean(ep.data(:, :, ep.events(:, 3) == 1), 3);
+%
+%   See also ZOR_READ_EVOKED, ZOR_READ_EVENTS, ZOR_READ_INFO.
+try
+  % The headers of every part first, so the data land in one array.
+  parts = {};
+  files = {};
+  next = filename;
+  while ~isempty(next)
+    if ~isempty(files)
+      if ~exist(next, 'file')
+        fiff_fail('missingSplit', files{end}, 'the next part %s is missing', next);
+      end
+    end
+    f = fiff_open(next);
+    if any(strcmp(files, f.file))
+      fiff_fail('badStructure', f.file, 'the split parts name each other in a loop');
+    end
+    fiff_complete(f);
+    files{end + 1} = f.file; %#ok<AGROW>
+    parts{end + 1} = fiff_epochs_part(f); %#ok<AGROW>
+    next = fiff_next_part(f);
+  end
+  epochs = fiff_join_parts(parts, files);
+  nc = numel(epochs.info.ch_names);
+  nt = numel(epochs.times);
+  n = size(epochs.events, 1);
+  epochs.data = zeros(nc, nt, n);
+  e = 0;
+  for p = 1:numel(parts)
+    src = fiff_data_source(parts{p});
+    closer = onCleanup(@() fiff_close(src));
+    w = parts{p}.width;
+    step = max(1, floor(2^22 / (nc * nt)));    % epochs of about 4 M values a read
+    for a = 0:step:parts{p}.n - 1
+      k = min(step, parts{p}.n - a);
+      epochs.data(:, :, e + a + 1:e + a + k) = fiff_chunk(src, a, k, nt, nc, w, parts{p}.cal);
+    end
+    clear closer;
+    e = e + parts{p}.n;
+  end
+  epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
+                                'times', 'baseline', 'files', 'info'});
+catch err
+  fiff_guard(err, filename);
+end
+end
+
+function part = fiff_epochs_part(f)
+% The headers of one part: info, events and their names, times and where
+% the data matrix lies.
+meas = fiff_blocks(f, 100);
+blk = fiff_blocks(f, 373);
+if isempty(blk)
+  blk = fiff_blocks(f, 122);
+end
+if numel(meas) ~= 1 || isempty(blk) || isempty(fiff_blocks(f, 103, meas))
+  fiff_fail('wrongKind', f.file, 'the file holds %s, not epochs', fiff_holds(f));
+end
+part.f = f;
+part.info = fiff_meas_info(f, true);
+[part.events, part.names, part.codes] = fiff_events_of(f);
+tags = fiff_in(f, blk(1));
+k = f.kind(tags);
+last = @(kind) tags(find(ismember(k, kind), 1, 'last'));
+first = fiff_value(f, last(208), []);
+lastsamp = fiff_value(f, last(209), []);
+if isempty(first) || isempty(lastsamp)
+  fiff_fail('badStructure', f.file, 'the epochs block lacks its first or last sample');
+end
+part.first = first(1);
+part.last = lastsamp(1);
+bmin = fiff_value(f, last([3568 304]), []);
+bmax = fiff_value(f, last([3569 305]), []);
+part.baseline = [];
+if ~isempty(bmin) || ~isempty(bmax)
+  part.baseline = [bmin(:)' bmax(:)'];
+end
+i = last(302);
+if isempty(i)
+  fiff_fail('badStructure', f.file, 'the epochs block holds no data');
+end
+[dims, part.width, part.class] = fiff_epoch_dims(f, i);
+nc = part.info.nchan;
+ns = part.last - part.first + 1;
+n = size(part.events, 1);
+if ~isequal(dims, [n nc ns])
+  fiff_fail('badStructure', f.file, 'the epochs data are %s, not %d epochs x %d channels x %d samples', ...
+            mat2str(dims), n, nc, ns);
+end
+part.n = n;
+part.i = i;
+part.cal = [part.info.chs.cal];
+if any(part.events(:, 1) < 0)
+  warning('zor:badEvents', 'zor_read_epochs: %s: negative event samples, renumbered 1..%d', ...
+          f.file, n);
+  part.events(:, 1) = (1:n)';
+end
+end
+
+function [dims, width, cls] = fiff_epoch_dims(f, i)
+% The stored shape of the epochs matrix, read from its trailer only (the
+% elements stay where they are), and its element width and class.
+t = f.type(i);
+et = mod(t, 65536);
+if t < 0 || floor(t / 65536) ~= 16384 || ~ismember(et, [4 5])
+  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
+            f.fpos(i), t);
+end
+width = 4 * (et - 3);
+cls = 'single';
+if et == 5
+  cls = 'double';
+end
+sz = f.size(i);
+if sz < 16
+  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
+end
+tail = fiff_tag_bytes(f, i, sz - 16, 16);
+v = double(fiff_swap(tail, 'int32'));
+if v(4) ~= 3
+  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are a %d-D matrix, not 3-D', f.fpos(i), v(4));
+end
+dims = fliplr(v(1:3));
+if any(dims < 0) || prod(dims) * width + 16 ~= sz
+  fiff_fail('badStructure', f.file, 'the epochs matrix claims %s elements, which is not its payload of %d bytes', ...
+            mat2str(dims), sz);
+end
+end
+
+function b = fiff_tag_bytes(f, i, from, n)
+% N payload bytes of tag i from payload byte FROM on (zero-based).
+if f.bpos(i) >= 0
+  b = f.B(f.bpos(i) + 16 + from + (1:n));
+  return;
+end
+if ~isempty(f.mem)
+  b = f.mem(f.fpos(i) + 16 + from + (1:n));
+  return;
+end
+fid = fopen(f.file, 'r');
+if fid < 0
+  fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
+end
+closer = onCleanup(@() fclose(fid));
+fseek(fid, f.fpos(i) + 16 + from, 'bof');
+b = fread(fid, n, 'uint8=>uint8')';
+if numel(b) ~= n
+  fiff_fail('truncated', f.file, 'the file ends inside the epochs data');
+end
+end
+
+function [events, names, codes] = fiff_events_of(f)
+% The event list of the first event block and MNE's event_id: the stored
+% "name:code;..." mapping, or the names of per-event comments, or else the
+% codes themselves as names.
+blk = fiff_blocks(f, 361);
+if isempty(blk)
+  fiff_fail('badStructure', f.file, 'no event block');
+end
+tags = fiff_in(f, blk(1));
+i = tags(find(f.kind(tags) == 3561, 1));
+if isempty(i)
+  fiff_fail('badStructure', f.file, 'the event block holds no event list');
+end
+events = fiff_event_list(f, i);
+names = {};
+codes = [];
+m = tags(find(ismember(f.kind(tags), [206 3566]), 1));
+if isempty(m)
+  codes = unique(events(:, 3))';
+  names = arrayfun(@(c) sprintf('%d', c), codes, 'UniformOutput', false);
+elseif f.kind(m) == 206
+  items = strsplit(fiff_string(f, m), ';');
+  names = cell(1, numel(items));
+  codes = zeros(1, numel(items));
+  for j = 1:numel(items)
+    c = find(items{j} == ':', 1, 'last');
+    v = [];
+    if ~isempty(c)
+      v = str2double(items{j}(c + 1:end));
+    end
+    if isempty(v) || ~isfinite(v) || v ~= fix(v)
+      fiff_fail('badStructure', f.file, 'the event name "%s" has no code', items{j});
+    end
+    names{j} = items{j}(1:c - 1);
+    codes(j) = v;
+  end
+  [names, codes] = fiff_unique_names(names, codes);
+else
+  text = char(fiff_payload(f, m));
+  z = find(text == char(0));
+  if numel(z) ~= size(events, 1)
+    fiff_fail('badStructure', f.file, '%d event comments for %d events', numel(z), size(events, 1));
+  end
+  starts = [1 z(1:end - 1) + 1];
+  names = arrayfun(@(a, b) text(a:b - 1), starts, z, 'UniformOutput', false);
+  [names, codes] = fiff_unique_names(names, events(:, 3)');
+end
+end
+
+function [names, codes] = fiff_unique_names(names, codes)
+% A name given twice keeps its first place and its last code (a dict).
+[u, firstat] = unique(names, 'first');
+[~, lastat] = unique(names, 'last');
+[~, order] = sort(firstat);
+names = u(order);
+codes = codes(lastat(order));
+names = reshape(names, 1, []);
+codes = reshape(codes, 1, []);
+end
+
+function ev = fiff_event_list(f, i)
+% An event list: int32 values, three a row.
+v = fiff_value(f, i, []);
+if mod(numel(v), 3) ~= 0
+  fiff_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
+end
+ev = reshape(v, 3, [])';
+end
+
+function next = fiff_next_part(f)
+% The next part of a split file: the file named (or numbered) in the first
+% reference block whose role is "next file", in the folder of this part.
+next = '';
+[folder, base, ext] = fileparts(f.file);
+for b = fiff_blocks(f, 118)
+  next = '';
+  for i = fiff_in(f, b)
+    switch f.kind(i)
+      case 115
+        role = fiff_value(f, i, []);
+        if isempty(role) || role(1) ~= 2
+          next = '';
+          break;
+        end
+      case 118
+        next = fullfile(folder, fiff_string(f, i));
+      case 117
+        if isempty(next)
+          num = fiff_value(f, i, []);
+          next = fiff_numbered(folder, [base ext], num(1));
+        end
+    end
+  end
+  if ~isempty(next)
+    return;
+  end
+end
+end
+
+function name = fiff_numbered(folder, base, num)
+% The name of part NUM made from this part's name: the number after the
+% last '-' before the first '.' replaced, or added to an unnumbered name.
+dot = find(base == '.', 1);
+if isempty(dot)
+  dot = numel(base) + 1;
+end
+dash = find(base(1:dot - 1) == '-', 1, 'last');
+stem = base(1:dot - 1);
+if ~isempty(dash) && all(isstrprop(base(dash + 1:dot - 1), 'digit')) && dash < dot - 1
+  stem = base(1:dash - 1);
+end
+name = fullfile(folder, sprintf('%s-%d%s', stem, num, base(dot:end)));
+end
+
+function ep = fiff_join_parts(parts, files)
+% The parts must agree in channels, rate, times and baseline; the events
+% follow each other and the event names merge.
+p1 = parts{1};
+names = p1.names;
+codes = p1.codes;
+events = cell(numel(parts), 1);
+for p = 1:numel(parts)
+  q = parts{p};
+  if p > 1
+    if ~isequal(q.info.ch_names, p1.info.ch_names) || q.info.sfreq ~= p1.info.sfreq
+      fiff_fail('badStructure', files{p}, 'this part has other channels or another rate than %s', files{1});
+    end
+    if q.first ~= p1.first || q.last ~= p1.last || ~isequal(q.baseline, p1.baseline)
+      fiff_fail('badStructure', files{p}, 'this part has other times or another baseline than %s', files{1});
+    end
+    [hit, at] = ismember(q.names, names);
+    if any(codes(at(hit)) ~= q.codes(hit))
+      fiff_fail('badStructure', files{p}, 'an event name has another code here than in the parts before');
+    end
+    names = [names q.names(~hit)]; %#ok<AGROW>
+    codes = [codes q.codes(~hit)]; %#ok<AGROW>
+  end
+  events{p} = q.events;
+end
+events = cat(1, events{:});
+if numel(unique(events(:, 1))) ~= size(events, 1)
+  fiff_fail('badStructure', files{1}, 'the event samples of the epochs are not unique');
+end
+sf = p1.info.sfreq;
+start = fiff_round_even(p1.first / sf * sf);
+stop = fiff_round_even(p1.last / sf * sf);
+times = (start:stop) / sf;
+ep = struct('events', events, 'event_names', {names}, 'event_codes', codes, ...
+            'tmin', times(1), 'times', times, 'baseline', p1.baseline, 'files', {files}, ...
+            'info', p1.info);
+end
+
+function src = fiff_data_source(part)
+% Where the elements of a part's data lie: in the kept bytes, in the bytes
+% held in memory, or in the file (read there, a chunk at a time).
+f = part.f;
+i = part.i;
+src = struct('bytes', [], 'off', 0, 'fid', -1, 'file', f.file, 'cls', part.class);
+if f.bpos(i) >= 0
+  src.bytes = f.B;
+  src.off = f.bpos(i) + 16;
+elseif ~isempty(f.mem)
+  src.bytes = f.mem;
+  src.off = f.fpos(i) + 16;
+else
+  src.fid = fopen(f.file, 'r');
+  if src.fid < 0
+    fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
+  end
+  src.off = f.fpos(i) + 16;
+end
+end
+
+function fiff_close(src)
+if src.fid >= 0
+  fclose(src.fid);
+end
+end
+
+function X = fiff_chunk(src, a, k, nt, nc, w, cal)
+% Epochs a+1 .. a+k of a part as nchan x ntimes x k doubles in SI units.
+% Stored row-major as epochs x channels x times, so each epoch arrives as
+% ntimes x nchan and is turned round.
+n = nt * nc * k;
+at = src.off + a * nt * nc * w;
+if src.fid >= 0
+  fseek(src.fid, at, 'bof');
+  if w == 4
+    v = fread(src.fid, n, 'float32=>single', 0, 'ieee-be');
+  else
+    v = fread(src.fid, n, 'float64=>double', 0, 'ieee-be');
+  end
+  if numel(v) ~= n
+    fiff_fail('truncated', src.file, 'the file ends inside the epochs data');
+  end
+else
+  v = swapbytes(typecast(src.bytes(at + 1:at + n * w), src.cls));
+end
+v = permute(reshape(v, nt, nc, k), [2 1 3]);
+X = bsxfun(@times, double(v), cal(:));
+end

@@ -1,0 +1,212 @@
+function evoked = zor_read_evoked(filename)
+% ZOR_READ_EVOKED  The evoked data sets (averages) of a FIFF file.
+%   evoked = zor_read_evoked(filename) reads every evoked data set of an
+%   evoked file (also gzipped, .fif.gz), as mne.read_evokeds(filename,
+%   baseline=None, proj=False) reads them: no baseline correction and no
+%   projector applied. evoked is a 1 x k struct array, one item a set in
+%   file order, with the fields (every number a double):
+%     comment       the set's comment ('No comment' when there is none)
+%     nave          the number of averaged epochs (1 when not stored)
+%     kind          MNE's name of the aspect: 'average', 'standard_error',
+%                   'single_epoch', 'partial_average',
+%                   'alternating_subaverage', 'sample_cut_out_by_graph',
+%                   'power_density_spectrum', 'dipole_amplitude_cuvre',
+%                   'squid_modulation_lower_bound',
+%                   'squid_modulation_upper_bound', 'squid_gate_setting'
+%                   ('' for a code MNE does not know)
+%     aspect_kind   the stored aspect code (100 average, 101 standard error)
+%     first, last   the sample numbers of the first and last sample
+%     sfreq         the sampling rate (Hz)
+%     times         1 x n, seconds: the stored first time plus k / sfreq, or
+%                   else first:last over sfreq
+%     data          nchan x n, SI units: the stored values times each
+%                   channel's cal (for old-pack data, one tag a channel,
+%                   (sample x scale + offset) x cal)
+%     baseline      [tmin tmax] (s) of a baseline correction applied before
+%                   the file was written, else []
+%     maxshield     true when the data are an unprocessed active-shielding
+%                   aspect (which MNE reads only when allowed to)
+%     info          the measurement info, as zor_read_info returns it, with
+%                   bad channels that are not channels of the file dropped
+%   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
+%   zor:badStructure, zor:wrongKind (a file without evoked data: the
+%   message says what it holds).
+%
+%   Example:
+%     ev = zor_read_evoked('sample-ave.fif');
+%     plot(ev(1).times, ev(1).data');
+%
+%   See also ZOR_READ_INFO, ZOR_READ_EPOCHS.
+try
+  f = fiff_open(filename);
+  fiff_complete(f);
+  meas = fiff_blocks(f, 100);
+  sets = [];
+  if numel(meas) == 1
+    sets = fiff_blocks(f, 104, meas);
+  end
+  if isempty(sets) || isempty(fiff_blocks(f, 103, meas))
+    fiff_fail('wrongKind', f.file, 'the file holds %s, not evoked data', fiff_holds(f));
+  end
+  info = fiff_meas_info(f, true);
+  evoked = struct('comment', {}, 'nave', {}, 'kind', {}, 'aspect_kind', {}, 'first', {}, ...
+                  'last', {}, 'sfreq', {}, 'times', {}, 'data', {}, 'baseline', {}, ...
+                  'maxshield', {}, 'info', {});
+  for s = 1:numel(sets)
+    evoked(s) = fiff_evoked_set(f, sets(s), info);
+  end
+catch err
+  fiff_guard(err, filename);
+end
+end
+
+function ev = fiff_evoked_set(f, b, info)
+% One evoked block: its own tags, then those of its first aspect block.
+tags = fiff_in(f, b);
+k = f.kind(tags);
+last = @(kind) tags(find(k == kind, 1, 'last'));
+comment = fiff_string(f, last(206));
+if isempty(last(206))
+  comment = 'No comment';
+end
+first = fiff_scalar(f, last(208));
+lastsamp = fiff_scalar(f, last(209));
+first_time = fiff_scalar(f, last(229));
+nsamp = fiff_scalar(f, last(228));
+bmin = fiff_scalar(f, last(3568));
+bmax = fiff_scalar(f, last(3569));
+baseline = [];
+if ~isempty(bmin) || ~isempty(bmax)
+  if isempty(bmin) || isempty(bmax)
+    fiff_fail('badStructure', f.file, 'an evoked set at byte %d stores one end of its baseline only', ...
+              f.fpos(f.blk.first(b)));
+  end
+  baseline = [bmin bmax];
+end
+% Channel information of the set itself replaces that of the info.
+nchan = fiff_scalar(f, last(200));
+if ~isempty(nchan) && nchan > 0
+  recs = tags(k == 203);
+  if numel(recs) ~= nchan
+    fiff_fail('badStructure', f.file, 'an evoked set has %d channel records for %d channels', ...
+              numel(recs), nchan);
+  end
+  [chs, mapping] = fiff_chs(f, b, recs);
+  info.chs = chs;
+  info.ch_names = {chs.ch_name};
+  info.nchan = nchan;
+  info.bads = fiff_rename(info.bads, mapping);
+  sfreq = fiff_scalar(f, last(201));
+  if ~isempty(sfreq) && sfreq > 0
+    info.sfreq = sfreq;
+  end
+end
+maxshield = false;
+asp = fiff_blocks(f, 105, b);
+if isempty(asp)
+  asp = fiff_blocks(f, 120, b);
+  maxshield = true;
+end
+if isempty(asp)
+  fiff_fail('badStructure', f.file, 'the evoked set at byte %d has no aspect block', f.fpos(f.blk.first(b)));
+end
+at = fiff_in(f, asp(1));
+ka = f.kind(at);
+lasta = @(kind) at(find(ka == kind, 1, 'last'));
+if ~isempty(lasta(206))
+  comment = fiff_string(f, lasta(206));
+end
+aspect = fiff_scalar(f, lasta(210));
+if isempty(aspect)
+  fiff_fail('badStructure', f.file, 'the evoked set "%s" has no aspect kind', comment);
+end
+nave = fiff_scalar(f, lasta(207));
+if isempty(nave)
+  nave = 1;
+end
+data = fiff_evoked_data(f, at(ka == 302), [info.chs.cal], comment);
+sf = info.sfreq;
+if ~isempty(first_time) && ~isempty(nsamp)
+  times = first_time + (0:nsamp - 1) / sf;
+elseif ~isempty(first) && ~isempty(lastsamp)
+  nsamp = lastsamp - first + 1;
+  times = (first:lastsamp) / sf;
+else
+  fiff_fail('badStructure', f.file, 'the evoked set "%s" stores neither its first time nor its first and last samples', ...
+            comment);
+end
+if size(data, 2) ~= nsamp
+  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d samples, not the %d its times say', ...
+            comment, size(data, 2), nsamp);
+end
+firstsamp = fiff_round_even(times(1) * sf);
+ev = struct('comment', comment, 'nave', nave, 'kind', fiff_aspect_name(aspect), ...
+            'aspect_kind', aspect, 'first', firstsamp, 'last', numel(times) + firstsamp - 1, ...
+            'sfreq', sf, 'times', times, 'data', data, 'baseline', baseline, ...
+            'maxshield', maxshield, 'info', info);
+end
+
+function data = fiff_evoked_data(f, ep, cal, comment)
+% The data of an aspect: one matrix of all channels (nchan x n as stored),
+% or one tag a channel (old-pack or plain numbers), scaled by each cal.
+nchan = numel(cal);
+if numel(ep) == 1 && f.type(ep) >= 65536
+  [M, dims] = fiff_matrix(f, ep);
+  if numel(dims) ~= 2
+    fiff_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
+  end
+  data = M';
+  if dims(2) == 1 && nchan == 1
+    data = data';
+  end
+elseif numel(ep) == nchan && nchan > 0
+  if all(f.type(ep) == 23)
+    fiff_need(f, ep, 8, 'old-pack data');
+    n = (f.size(ep) - 8) / 2;
+    if any(n ~= n(1)) || n(1) ~= floor(n(1))
+      fiff_fail('badStructure', f.file, 'the old-pack channels of the evoked set "%s" differ in length', comment);
+    end
+    data = zor_core(10, f.B, f.bpos(ep), cal)';
+    return;
+  end
+  rows = cell(nchan, 1);
+  for c = 1:nchan
+    rows{c} = fiff_value(f, ep(c), []);
+  end
+  n = cellfun(@numel, rows);
+  if any(n ~= n(1))
+    fiff_fail('badStructure', f.file, 'the channels of the evoked set "%s" differ in length', comment);
+  end
+  data = cat(1, rows{:});
+else
+  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d data tags for %d channels', ...
+            comment, numel(ep), nchan);
+end
+if size(data, 1) ~= nchan
+  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d channels of data for %d channels', ...
+            comment, size(data, 1), nchan);
+end
+data = bsxfun(@times, data, cal(:));
+end
+
+function v = fiff_scalar(f, i)
+% The first number of tag i, [] when there is no such tag or it is empty.
+v = fiff_value(f, i, []);
+if ~isempty(v)
+  v = v(1);
+end
+end
+
+function name = fiff_aspect_name(code)
+% MNE's names of the aspect kinds.
+names = {100, 'average'; 101, 'standard_error'; 102, 'single_epoch'; 103, 'partial_average'; ...
+         104, 'alternating_subaverage'; 105, 'sample_cut_out_by_graph'; ...
+         106, 'power_density_spectrum'; 200, 'dipole_amplitude_cuvre'; ...
+         1100, 'squid_modulation_lower_bound'; 1101, 'squid_modulation_upper_bound'; ...
+         1102, 'squid_gate_setting'};
+r = find([names{:, 1}] == code, 1);
+name = '';
+if ~isempty(r)
+  name = names{r, 2};
+end
+end
