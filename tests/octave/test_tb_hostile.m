@@ -1,0 +1,91 @@
+function test_tb_hostile()
+  % Files cut short at many points and with random bytes flipped, through
+  % every toolbox reader: each call returns or raises a zor: error. A
+  % zor_core: identifier, an Octave error (an index out of bound, say) or a
+  % hang would all be faults. Returned recordings are also read whole.
+  rand('seed', 5);
+  randn('seed', 5);
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  readers = tb_readers();
+  calls = 0;
+  for name = {'tb_raw_short.fif', 'tb_raw_double.fif', 'tb_skip_raw.fif'}
+    B = tb_read(tb_fixture(name{1}));
+    [kind, ~, sz] = zor_core(7, B, numel(B));
+    count = find(kind ~= 0, 1, 'last');
+    pos = [0 cumsum(16 + double(sz(1:count - 1)))];
+    n = numel(B);
+    images = {};
+    for cut = unique([0 8 16 20 36 round(linspace(40, n - 1, 40))])
+      images{end + 1} = B(1:cut);
+    end
+    for k = 1:40
+      X = B;
+      hits = randi(n, 1, randi(6));
+      X(hits) = uint8(randi(256, 1, numel(hits)) - 1);
+      % Header fields take the worst of it: sizes, kinds and block kinds.
+      t = randi(count);
+      field = 4 * randi(3) + (-3:0);
+      X(min(pos(t) + field, n)) = uint8(randi(256, 1, 4) - 1);
+      images{end + 1} = X;
+    end
+    for i = 1:numel(images)
+      file = fullfile(tmp, sprintf('h%d.fif', i));
+      fid = fopen(file, 'w');
+      fwrite(fid, images{i}, 'uint8');
+      fclose(fid);
+      for r = 1:size(readers, 1)
+        calls = calls + 1;
+        tb_try(readers{r, 2}, file, sprintf('%s on %s image %d', readers{r, 1}, name{1}, i));
+      end
+      delete(file);
+    end
+  end
+  assert(calls > 500);
+end
+
+function readers = tb_readers()
+  % Each reader as a function of a file name.
+  readers = {
+    'zor_read_info', @(file) zor_read_info(file)
+    'zor_raw_open + zor_raw_read + zor_find_events', @tb_raw_all
+  };
+end
+
+function tb_raw_all(file)
+  warning('off', 'zor:truncated');
+  restore = onCleanup(@() warning('on', 'zor:truncated'));
+  raw = zor_raw_open(file);
+  if raw.n_available > 0
+    zor_raw_read(raw, 1, raw.n_available);
+  end
+  try
+    zor_find_events(raw);
+  catch err
+    % Flipped trigger values may make onsets too close: MNE's refusal.
+    if ~any(strcmp(err.identifier, {'zor:shortEvents', 'zor:noStimChannel'}))
+      rethrow(err);
+    end
+  end
+end
+
+function tb_try(f, file, what)
+  try
+    f(file);
+  catch err
+    if ~strncmp(err.identifier, 'zor:', 4)
+      msg = sprintf('%s: %s (%s)', what, err.message, err.identifier);
+      for s = err.stack(:)'
+        msg = sprintf('%s\n    at %s line %d', msg, s.name, s.line);
+      end
+      error('test_tb_hostile:leak', '%s', msg);
+    end
+  end
+end
+
+function B = tb_read(file)
+  fid = fopen(file, 'r');
+  B = fread(fid, Inf, 'uint8=>uint8')';
+  fclose(fid);
+end
