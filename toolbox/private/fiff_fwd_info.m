@@ -1,0 +1,78 @@
+function info = fiff_fwd_info(f, parent_mri)
+% FIFF_FWD_INFO  The light measurement info a forward solution keeps: the
+%   channels of the measurement it was computed for (the first parent
+%   measurement block), their bad channels and the transforms, as
+%   mne.read_forward_solution gives in fwd['info']. parent_mri is the
+%   forward's parent-MRI block.
+meg = fiff_blocks(f, 354);
+if isempty(meg)
+  fiff_fail('badStructure', f.file, 'the forward solution lacks its parent measurement block');
+end
+meg = meg(1);
+tags = fiff_in(f, meg);
+[chs, mapping] = fiff_chs(f, meg, tags(f.kind(tags) == 203));
+info.nchan = numel(chs);
+info.ch_names = {chs.ch_name};
+info.chs = chs;
+info.bads = fiff_rename(fiff_fwd_bads(f, meg), mapping);
+info.bads = info.bads(ismember(info.bads, info.ch_names));
+t = fiff_anat_first(f, parent_mri, 222);
+if isempty(t)
+  fiff_fail('badStructure', f.file, 'the forward solution lacks its MRI-to-head transform');
+end
+info.mri_head_t = fiff_trans(f, t);
+if info.mri_head_t.from ~= 5 || info.mri_head_t.to ~= 4
+  fiff_fail('badStructure', f.file, 'the parent MRI transform goes from frame %d to %d, not from MRI to head', ...
+            info.mri_head_t.from, info.mri_head_t.to);
+end
+info.dev_head_t = [];
+info.ctf_head_t = [];
+t = fiff_anat_first(f, meg, 222);
+if isempty(t)
+  fiff_fail('badStructure', f.file, 'the forward solution lacks its device-to-head transform');
+end
+c = fiff_trans(f, t);
+if c.from == 1 && c.to == 4
+  info.dev_head_t = c;
+elseif c.from == 1004 && c.to == 4
+  info.ctf_head_t = c;
+else
+  fiff_fail('badStructure', f.file, 'the parent measurement transform goes from frame %d to %d, not to head coordinates', ...
+            c.from, c.to);
+end
+info.mri_file = fiff_string(f, fiff_anat_first(f, parent_mri, 3508));
+info.mri_id = fiff_fwd_id(f, fiff_anat_first(f, parent_mri, 109));
+info.meas_file = fiff_string(f, fiff_anat_first(f, meg, 3508));
+info.meas_id = fiff_fwd_id(f, fiff_anat_first(f, meg, 109));
+info.custom_ref_applied = fiff_anat_int(f, fiff_anat_first(f, parent_mri, [3567 236]), ...
+                                        'custom reference', 0);
+env = fiff_anat_env(f);
+info.working_dir = env.working_dir;
+info.command_line = env.command_line;
+end
+
+function bads = fiff_fwd_bads(f, meg)
+% The names of the last bad-channel block (inside the measurement block)
+% that lists any.
+bads = cell(1, 0);
+for b = fiff_blocks(f, 359, meg)
+  i = fiff_anat_first(f, b, 3507);
+  if ~isempty(i)
+    bads = fiff_split(fiff_string(f, i));
+  end
+end
+end
+
+function id = fiff_fwd_id(f, i)
+% A file id: version, machine id (two words), time in seconds and
+% microseconds; [] when absent.
+id = [];
+if isempty(i)
+  return;
+end
+if f.size(i) < 20
+  fiff_fail('badStructure', f.file, 'the file id at byte %d holds %d bytes, not 20', f.fpos(i), f.size(i));
+end
+w = double(fiff_swap(fiff_payload(f, i), 'int32'));
+id = struct('version', w(1), 'machid', w(2:3), 'secs', w(4), 'usecs', w(5));
+end

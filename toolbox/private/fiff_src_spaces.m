@@ -1,0 +1,154 @@
+function src = fiff_src_spaces(f, blocks)
+% FIFF_SRC_SPACES  The source spaces of the source-space blocks BLOCKS of F,
+%   as a 1 x numel(blocks) struct array (see zor_read_source_spaces for the
+%   fields). Each block must hold its type, number of points, coordinate
+%   frame, points and normals; the rest is read where it is stored.
+src = fiff_src_empty();
+for b = blocks
+  src(end + 1) = fiff_src_one(f, b);
+end
+end
+
+function s = fiff_src_empty()
+s = struct('type', {}, 'id', {}, 'coord_frame', {}, 'np', {}, 'nuse', {}, 'ntri', {}, ...
+           'nuse_tri', {}, 'rr', {}, 'nn', {}, 'inuse', {}, 'vertno', {}, 'tris', {}, ...
+           'use_tris', {}, 'nearest', {}, 'nearest_dist', {}, 'dist', {}, 'dist_limit', {}, ...
+           'subject_his_id', {}, 'shape', {}, 'src_mri_t', {}, 'vox_mri_t', {}, ...
+           'mri_ras_t', {}, 'interpolator', {}, 'mri_file', {}, 'mri_volume_name', {}, ...
+           'mri_width', {}, 'mri_height', {}, 'mri_depth', {}, 'neighbor_vert', {}, ...
+           'seg_name', {});
+end
+
+function s = fiff_src_one(f, b)
+one = @(kinds) fiff_anat_first(f, b, kinds);
+s = cell2struct(cell(numel(fieldnames(fiff_src_empty())), 1), fieldnames(fiff_src_empty()), 1);
+code = fiff_anat_int(f, one(3518), 'source space type');
+types = {1, 'surf'; 2, 'vol'; 3, 'discrete'};
+r = find([types{:, 1}] == code, 1);
+if isempty(r)
+  fiff_fail('badStructure', f.file, 'the source space at byte %d has an unknown type (%d)', ...
+            f.fpos(f.blk.first(b)), code);
+end
+s.type = types{r, 2};
+s.id = fiff_anat_int(f, one(3517), 'source space id', -1);
+s.np = fiff_anat_int(f, one(3512), 'number of source space points');
+s.ntri = fiff_anat_int(f, one([3104 3590]), 'number of triangles', 0);
+s.coord_frame = fiff_anat_int(f, one(3506), 'source space coordinate frame');
+s.rr = fiff_anat_rows(f, one(3510), s.np, 3, 'source space point');
+s.nn = fiff_anat_rows(f, one(3511), s.np, 3, 'source space normal');
+s.tris = zeros(0, 3);
+if s.ntri > 0
+  s.tris = fiff_src_tris(f, one([3106 3591]), s.ntri, s.np, 'triangle');
+end
+% Points in use: without a count none are, and the selection is empty.
+s.inuse = false(0, 1);
+s.vertno = zeros(1, 0);
+s.nuse = fiff_anat_int(f, one(3514), 'number of points in use', 0);
+if ~isempty(one(3514))
+  sel = one(3513);
+  if isempty(sel)
+    fiff_fail('badStructure', f.file, 'a source space lacks its selection of points in use');
+  end
+  v = fiff_value(f, sel, []);
+  if numel(v) ~= s.np
+    fiff_fail('badStructure', f.file, 'the source selection holds %d entries for %d points', numel(v), s.np);
+  end
+  s.inuse = v(:) ~= 0;
+  s.vertno = reshape(find(s.inuse), 1, []);
+end
+s.nuse_tri = 0;
+s.use_tris = zeros(0, 3);
+if ~isempty(one(3592)) && ~isempty(one(3593))
+  s.nuse_tri = fiff_anat_int(f, one(3592), 'number of use triangles');
+  s.use_tris = fiff_src_tris(f, one(3593), NaN, s.np, 'use triangle');
+end
+% The nearest point in use of every point, and the distance to it.
+s.nearest = zeros(0, 1);
+s.nearest_dist = zeros(0, 1);
+if ~isempty(one(3515)) && ~isempty(one(3516))
+  s.nearest = fiff_value(f, one(3515), []);
+  s.nearest = s.nearest(:) + 1;
+  s.nearest_dist = fiff_matrix(f, one(3516));
+  s.nearest_dist = s.nearest_dist(:);
+  if numel(s.nearest) ~= s.np || numel(s.nearest_dist) ~= s.np || ...
+     any(s.nearest < 1 | s.nearest > s.np)
+    fiff_fail('badStructure', f.file, 'the nearest-point data of a source space do not fit its %d points', s.np);
+  end
+end
+% Distances between points in use: the upper triangle is stored.
+s.dist = [];
+s.dist_limit = [];
+if ~isempty(one(3599)) && ~isempty(one(3600))
+  d = fiff_sparse(f, one(3599));
+  if ~isequal(size(d), [s.np s.np])
+    fiff_fail('badStructure', f.file, 'the distance matrix of a source space is %d x %d for %d points', ...
+              size(d, 1), size(d, 2), s.np);
+  end
+  s.dist = d + d.';
+  s.dist_limit = reshape(fiff_matrix(f, one(3600)), 1, []);
+end
+s.subject_his_id = fiff_string(f, one(410));
+if strcmp(s.type, 'vol')
+  s = fiff_src_volume(f, b, s);
+end
+end
+
+function t = fiff_src_tris(f, i, ntri, np, what)
+% Triangles as 1-based vertex indices, each naming a point of the space.
+t = fiff_anat_rows(f, i, ntri, 3, what);
+if any(t(:) < 1 | t(:) > np)
+  fiff_fail('badStructure', f.file, 'a %s names a point outside 1..%d', what, np);
+end
+end
+
+function s = fiff_src_volume(f, b, s)
+% The grid of a volume space and the MRI volume it was made on (kept in
+% the parent-MRI block inside the space's own block).
+one = @(kinds) fiff_anat_first(f, b, kinds);
+shape = one(3596);
+if ~isempty(shape)
+  s.shape = fiff_value(f, shape, []);
+end
+t = one(222);
+if ~isempty(t)
+  s.src_mri_t = fiff_trans(f, t);
+end
+mri = fiff_blocks(f, 353, b);
+if isempty(mri)
+  fiff_fail('badStructure', f.file, 'a volume source space lacks its parent MRI block');
+end
+mri = mri(1);
+for i = fiff_in(f, mri, 222)
+  c = fiff_trans(f, i);
+  if c.from == 2001
+    s.vox_mri_t = c;
+  end
+  if c.to == 2002
+    s.mri_ras_t = c;
+  end
+end
+m = @(kind) fiff_anat_first(f, mri, kind);
+if ~isempty(m(3597))
+  s.interpolator = fiff_sparse(f, m(3597));
+  if nnz(s.interpolator) == 0
+    s.interpolator = [];
+  end
+end
+s.mri_file = fiff_string(f, m(3598));
+s.mri_width = fiff_anat_int(f, m(2010), 'MRI width', []);
+s.mri_height = fiff_anat_int(f, m(2012), 'MRI height', []);
+s.mri_depth = fiff_anat_int(f, m(2014), 'MRI depth', []);
+s.mri_volume_name = fiff_string(f, m(3508));
+counts = one(3594);
+if ~isempty(counts)
+  n = fiff_value(f, counts, []);
+  all_ = fiff_value(f, one(3595), []);
+  if any(n < 0) || sum(n) ~= numel(all_)
+    fiff_fail('badStructure', f.file, 'the neighbour lists of a volume source space hold %d entries, not %d', ...
+              numel(all_), sum(n));
+  end
+  % 1-based point numbers; 0 where a grid neighbour lies outside the grid.
+  s.neighbor_vert = mat2cell(all_(:)' + 1, 1, n(:)')';
+end
+s.seg_name = fiff_string(f, one(206));
+end
