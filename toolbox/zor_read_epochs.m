@@ -56,16 +56,36 @@ try
   epochs.data = zeros(nc, nt, n);
   e = 0;
   for p = 1:numel(parts)
-    src = fiff_data_source(parts{p});
-    closer = onCleanup(@() fiff_close(src));
-    w = parts{p}.width;
-    step = max(1, floor(2^22 / (nc * nt)));    % epochs of about 4 M values a read
-    for a = 0:step:parts{p}.n - 1
-      k = min(step, parts{p}.n - a);
-      epochs.data(:, :, e + a + 1:e + a + k) = fiff_chunk(src, a, k, nt, nc, w, parts{p}.cal);
+    q = parts{p};
+    cal = q.cal(:);
+    if q.f.bpos(q.i) < 0 && isempty(q.f.mem)
+      % On disk: one epoch a read, straight into its place.
+      fid = fopen(q.f.file, 'r');
+      if fid < 0
+        fiff_fail('fileNotFound', q.f.file, 'cannot be opened again for reading');
+      end
+      closer = onCleanup(@() fclose(fid));
+      fseek(fid, q.f.fpos(q.i) + 16, 'bof');
+      prec = 'float32=>single';
+      if q.width == 8
+        prec = 'float64=>double';
+      end
+      for a = 1:q.n
+        [v, got] = fread(fid, [nt nc], prec, 0, 'ieee-be');
+        if got ~= nt * nc
+          fiff_fail('truncated', q.f.file, 'the file ends inside the epochs data');
+        end
+        epochs.data(:, :, e + a) = double(v.') .* cal;
+      end
+      clear closer;
+    else
+      V = fiff_elements(q);
+      for a = 1:q.n
+        epochs.data(:, :, e + a) = double(V(:, :, a).') .* cal;
+      end
+      clear V;
     end
-    clear closer;
-    e = e + parts{p}.n;
+    e = e + q.n;
   end
   epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
                                 'times', 'baseline', 'files', 'info'});
@@ -330,52 +350,29 @@ ep = struct('events', events, 'event_names', {names}, 'event_codes', codes, ...
             'info', p1.info);
 end
 
-function src = fiff_data_source(part)
-% Where the elements of a part's data lie: in the kept bytes, in the bytes
-% held in memory, or in the file (read there, a chunk at a time).
-f = part.f;
-i = part.i;
-src = struct('bytes', [], 'off', 0, 'fid', -1, 'file', f.file, 'cls', part.class);
+function V = fiff_elements(q)
+% The elements of a part's data held in memory (the kept bytes or the
+% whole file), ntimes x nchan x n_epochs in the stored class: the module
+% swaps floats (command 13 reads a payload as big-endian floats; the
+% trailer's four words at the end are dropped), doubles are swapped here.
+f = q.f;
+i = q.i;
 if f.bpos(i) >= 0
-  src.bytes = f.B;
-  src.off = f.bpos(i) + 16;
-elseif ~isempty(f.mem)
-  src.bytes = f.mem;
-  src.off = f.fpos(i) + 16;
+  bytes = f.B;
+  pos = f.bpos(i);
 else
-  src.fid = fopen(f.file, 'r');
-  if src.fid < 0
-    fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
-  end
-  src.off = f.fpos(i) + 16;
+  bytes = f.mem;
+  pos = f.fpos(i);
 end
-end
-
-function fiff_close(src)
-if src.fid >= 0
-  fclose(src.fid);
-end
-end
-
-function X = fiff_chunk(src, a, k, nt, nc, w, cal)
-% Epochs a+1 .. a+k of a part as nchan x ntimes x k doubles in SI units.
-% Stored row-major as epochs x channels x times, so each epoch arrives as
-% ntimes x nchan and is turned round.
-n = nt * nc * k;
-at = src.off + a * nt * nc * w;
-if src.fid >= 0
-  fseek(src.fid, at, 'bof');
-  if w == 4
-    v = fread(src.fid, n, 'float32=>single', 0, 'ieee-be');
-  else
-    v = fread(src.fid, n, 'float64=>double', 0, 'ieee-be');
-  end
-  if numel(v) ~= n
-    fiff_fail('truncated', src.file, 'the file ends inside the epochs data');
-  end
+nc = q.info.nchan;
+nt = q.last - q.first + 1;
+count = nt * nc * q.n;
+if q.width == 4
+  v = zor_core(13, bytes, pos);
+  v = v(1:count);
 else
-  v = swapbytes(typecast(src.bytes(at + 1:at + n * w), src.cls));
+  b = reshape(bytes(pos + 16 + (1:8 * count)), 8, count);
+  v = typecast(reshape(b(8:-1:1, :), 1, []), 'double');
 end
-v = permute(reshape(v, nt, nc, k), [2 1 3]);
-X = bsxfun(@times, double(v), cal(:));
+V = reshape(v, nt, nc, q.n);
 end

@@ -1,0 +1,119 @@
+function cov = zor_read_cov(filename)
+% ZOR_READ_COV  The noise covariance matrix of a FIFF covariance file.
+%   cov = zor_read_cov(filename) reads the first noise covariance (kind 1)
+%   of the file (-cov.fif, also gzipped), as mne.read_cov(filename) does.
+%   Fields (numbers double):
+%     data      n x n, full also when the file stores the diagonal only (a
+%               full matrix is stored as its lower triangle, row by row)
+%     names     1 x n cell of channel names ({} when not stored)
+%     nfree     the degrees of freedom (-1 when not stored)
+%     bads      cell of the names of bad channels
+%     projs     the projectors stored with it, as in zor_read_info
+%     is_diag   true when only the diagonal is stored
+%     dim       n
+%     eig, eigvec   a stored eigen decomposition (eigenvalues as a row,
+%               eigenvectors one a row, as MNE keeps them), else []
+%     method    the estimator's name, '' when not stored
+%     loglik    its log-likelihood, [] when not stored
+%   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
+%   zor:badStructure, zor:wrongKind (a file without a noise covariance:
+%   the message says what it holds).
+%
+%   Example:
+%     c = zor_read_cov('sample-cov.fif');
+%     sd = sqrt(diag(c.data));
+%
+%   See also ZOR_READ_PROJ, ZOR_READ_INFO.
+try
+  f = fiff_open(filename);
+  fiff_complete(f);
+  blk = [];
+  for b = fiff_blocks(f, 355)
+    tags = fiff_in(f, b);
+    kind = fiff_value(f, tags(find(f.kind(tags) == 3530, 1)), []);
+    if ~isempty(kind) && kind(1) == 1
+      blk = b;
+      break;
+    end
+  end
+  if isempty(blk)
+    fiff_fail('wrongKind', f.file, 'the file holds %s, not a noise covariance', fiff_holds(f));
+  end
+  cov = fiff_cov(f, blk);
+catch err
+  fiff_guard(err, filename);
+end
+end
+
+function cov = fiff_cov(f, b)
+% One covariance block; of a kind given twice the first tag counts.
+tags = fiff_in(f, b);
+k = f.kind(tags);
+one = @(kind) tags(find(k == kind, 1));
+dim = fiff_value(f, one(3531), []);
+if isempty(dim)
+  fiff_fail('badStructure', f.file, 'the covariance has no dimension');
+end
+dim = dim(1);
+nfree = fiff_value(f, one(3536), -1);
+nfree = nfree(1);
+names = cell(1, 0);
+if ~isempty(one(3502))
+  names = fiff_split(fiff_string(f, one(3502)));
+  if numel(names) ~= dim
+    fiff_fail('badStructure', f.file, 'the covariance has %d names for dimension %d', numel(names), dim);
+  end
+end
+if ~isempty(one(3532))
+  v = fiff_cov_values(f, one(3532));
+  if numel(v) ~= dim * (dim + 1) / 2
+    fiff_fail('badStructure', f.file, 'the covariance holds %d values, not the lower triangle of %d x %d', ...
+              numel(v), dim, dim);
+  end
+  % Row by row, the lower triangle is column by column the upper one.
+  data = zeros(dim);
+  data(triu(true(dim))) = v;
+  data = data + triu(data, 1)';
+  is_diag = false;
+elseif ~isempty(one(3533))
+  v = fiff_cov_values(f, one(3533));
+  if numel(v) ~= dim
+    fiff_fail('badStructure', f.file, 'the diagonal covariance holds %d values for dimension %d', numel(v), dim);
+  end
+  data = zeros(dim);
+  data(1:dim + 1:end) = v;
+  is_diag = true;
+else
+  fiff_fail('badStructure', f.file, 'the covariance block holds no matrix');
+end
+eig = [];
+eigvec = [];
+if ~isempty(one(3534)) && ~isempty(one(3535))
+  eig = fiff_value(f, one(3534), []);
+  eigvec = fiff_matrix(f, one(3535))';
+end
+method = fiff_string(f, one(3537));
+loglik = fiff_value(f, one(3538), []);
+if ~isempty(loglik)
+  loglik = loglik(1);
+end
+bads = cell(1, 0);
+for bb = fiff_blocks(f, 359, b)
+  i = fiff_in(f, bb, 3507);
+  if ~isempty(i)
+    bads = fiff_split(fiff_string(f, i(1)));
+  end
+end
+cov = struct('data', data, 'names', {names}, 'nfree', nfree, 'bads', {bads}, ...
+             'projs', fiff_projs(f, b), 'is_diag', is_diag, 'dim', dim, 'eig', eig, ...
+             'eigvec', eigvec, 'method', method, 'loglik', loglik);
+end
+
+function v = fiff_cov_values(f, i)
+% The values of a covariance tag: a plain vector, not a matrix.
+if f.type(i) >= 65536 || f.type(i) < 0
+  fiff_fail('badStructure', f.file, 'the covariance at byte %d is stored as a matrix (type %d), which is not read', ...
+            f.fpos(i), f.type(i));
+end
+v = fiff_value(f, i, []);
+end

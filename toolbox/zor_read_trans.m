@@ -1,0 +1,34 @@
+function trans = zor_read_trans(filename)
+% ZOR_READ_TRANS  The coordinate transformation of a FIFF transform file.
+%   trans = zor_read_trans(filename) reads the first coordinate
+%   transformation of the file (-trans.fif, also gzipped), as
+%   mne.read_trans(filename) does, into a struct:
+%     from, to   the frame codes (1 device, 4 head, 5 MRI, ...), doubles
+%     trans      4 x 4 double: rotation and translation (m), last row 0 0 0 1
+%   Like MNE, it takes the first transformation of any file, so a raw file
+%   gives its device-to-head transformation.
+%   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
+%   zor:badStructure, zor:wrongKind (a file without a transformation: the
+%   message says what it holds).
+%
+%   Example:
+%     t = zor_read_trans('sample-trans.fif');
+%     mri_pts = t.trans * [head_pts; ones(1, size(head_pts, 2))];
+%
+%   See also ZOR_READ_INFO.
+try
+  f = fiff_open(filename);
+  fiff_complete(f);
+  i = find(f.kind == 222, 1);
+  if isempty(i)
+    fiff_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', fiff_holds(f));
+  end
+  if f.type(i) ~= 35
+    fiff_fail('badStructure', f.file, 'the transformation at byte %d is of type %d, not a transformation record', ...
+              f.fpos(i), f.type(i));
+  end
+  trans = fiff_trans(f, i);
+catch err
+  fiff_guard(err, filename);
+end
+end
