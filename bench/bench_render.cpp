@@ -1,10 +1,12 @@
-// The renderer (command 26) on synthetic head-like int16 volumes of 128^3 and
-// 256^3 voxels into a 256 x 256 image, at three view angles: the plain scalar
-// reference loop on one core (the baseline), the module's renderer on one
-// thread and on every core. Figures are nanoseconds per sampled point (the
-// trilinear samples the plain loop takes for the same call); the summary at
-// the end prints, per case, the speed-up over the plain loop and the parallel
-// efficiency (one-thread time / all-thread time / number of threads).
+// The renderer (command 26) on synthetic head-like int16 volumes of 256^3 and
+// 512^3 voxels into 256 x 256 and 512 x 512 images, at three view angles: the
+// plain scalar reference loop on one core (the baseline), the module's
+// renderer on one thread and on every core, and for comparison the renderer
+// on one thread through the brick copy. Figures are nanoseconds per sampled
+// point (the trilinear samples the plain loop takes for the same call); the
+// summary at the end prints, per case, the speed-up over the plain loop and
+// the parallel efficiency (one-thread time / all-thread time / number of
+// threads), beside the machine's ceiling measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr int kImage = 256;
 const double kAngles[][3] = {{20, 35, 10}, {90, 60, -30}, {-135, 100, 45}};
 
 // Nested ellipsoids: skin, skull, brain with a brighter core, on noise-free
@@ -63,6 +64,7 @@ Volume &volume(int size) {
 // to sum everything behind its hit.
 struct Call {
     Volume *vol;
+    int image;
     double vs[3] = {1, 1, 1};
     double ang[3];
     std::vector<double> rows, cols;
@@ -71,52 +73,56 @@ struct Call {
     int64_t samples = 0;
 };
 
-Call &call_for(int size, int angle) {
-    static std::map<std::pair<int, int>, std::unique_ptr<Call>> cache;
-    auto &p = cache[{size, angle}];
+Call &call_for(int size, int image, int angle) {
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Call>> cache;
+    auto &p = cache[{size, image, angle}];
     if (p) return *p;
     p.reset(new Call);
     Call &c = *p;
     c.vol = &volume(size);
+    c.image = image;
     for (int i = 0; i < 3; ++i) c.ang[i] = kAngles[angle][i];
     double Q[3][3], lo[3], hi[3];
     zt::reference_view(c.vol->dims, c.vs, c.ang, Q, lo, hi);
-    for (int i = 0; i < kImage; ++i) {
-        c.rows.push_back(lo[0] + (hi[0] - lo[0]) * (i + 0.5) / kImage);
-        c.cols.push_back(lo[1] + (hi[1] - lo[1]) * (i + 0.5) / kImage);
+    for (int i = 0; i < image; ++i) {
+        c.rows.push_back(lo[0] + (hi[0] - lo[0]) * (i + 0.5) / image);
+        c.cols.push_back(lo[1] + (hi[1] - lo[1]) * (i + 0.5) / image);
     }
-    c.mean.resize(size_t(kImage) * kImage);
+    c.mean.resize(size_t(image) * image);
     c.depth.resize(c.mean.size());
     c.samples = zt::render_reference(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(),
-                                     c.cols.data(), kImage, kImage, c.L, c.thr, c.ang,
+                                     c.cols.data(), image, image, c.L, c.thr, c.ang,
                                      c.mean.data(), c.depth.data())
                     .samples;
     return c;
 }
 
-// ns per sample, by (size, angle, variant).
-std::map<std::tuple<int, int, int>, double> &results() {
-    static std::map<std::tuple<int, int, int>, double> r;
+// ns per sample, by (size, image, angle, variant).
+std::map<std::tuple<int, int, int, int>, double> &results() {
+    static std::map<std::tuple<int, int, int, int>, double> r;
     return r;
 }
 
-enum Variant { kPlain = 0, kOneThread = 1, kAllThreads = 2 };
+enum Variant { kPlain = 0, kOneThread = 1, kAllThreads = 2, kBricksOneThread = 3 };
 const char *const kVariantNames[] = {"plain scalar loop, 1 core", "renderer, 1 thread",
-                                     "renderer, all threads"};
+                                     "renderer, all threads", "renderer via bricks, 1 thread"};
 
 void BM_Render(benchmark::State &state) {
-    const int size = int(state.range(0)), angle = int(state.range(1));
-    const auto variant = Variant(state.range(2));
-    Call &c = call_for(size, angle);
+    const int size = int(state.range(0)), image = int(state.range(1)),
+              angle = int(state.range(2));
+    const auto variant = Variant(state.range(3));
+    Call &c = call_for(size, image, angle);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (variant == kPlain)
             zt::render_reference(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(), c.cols.data(),
-                                 kImage, kImage, c.L, c.thr, c.ang, c.mean.data(), c.depth.data());
+                                 image, image, c.L, c.thr, c.ang, c.mean.data(), c.depth.data());
         else
             zor_RenderVolume(c.vol->v.data(), c.vol->dims, c.vs, c.rows.data(), c.cols.data(),
-                             kImage, kImage, &c.L, &c.thr, c.ang, c.mean.data(), c.depth.data(),
-                             variant == kOneThread ? 1 : 0, ZorRenderPath::Auto);
+                             image, image, &c.L, &c.thr, c.ang, c.mean.data(), c.depth.data(),
+                             variant == kAllThreads ? 0 : 1,
+                             variant == kBricksOneThread ? ZorRenderPath::Bricks
+                                                         : ZorRenderPath::Auto);
         benchmark::DoNotOptimize(c.mean.data());
         benchmark::ClobberMemory();
     }
@@ -126,12 +132,13 @@ void BM_Render(benchmark::State &state) {
     state.counters["ns_per_sample"] = per;
     state.counters["Msamples"] = double(c.samples) / 1e6;
     state.SetLabel(kVariantNames[variant]);
-    results()[{size, angle, int(variant)}] = per;
+    results()[{size, image, angle, int(variant)}] = per;
 }
 
 BENCHMARK(BM_Render)
-    ->ArgsProduct({{128, 256}, {0, 1, 2}, {kPlain, kOneThread, kAllThreads}})
-    ->ArgNames({"size", "angle", "variant"})
+    ->ArgsProduct({{256, 512}, {256, 512}, {0, 1, 2},
+                   {kPlain, kOneThread, kAllThreads, kBricksOneThread}})
+    ->ArgNames({"size", "image", "angle", "variant"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->UseRealTime();
@@ -182,23 +189,26 @@ void print_summary() {
     if (results().empty()) return;
     unsigned hw = std::thread::hardware_concurrency();
     if (hw == 0) hw = 1;
-    std::printf("\nRenderer, 256 x 256 image, ns per sampled point (%u threads on this machine)\n",
-                hw);
-    std::printf("%-6s %-22s %10s %10s %10s %9s %9s %11s\n", "size", "angles", "plain", "1 thread",
-                "all", "speed-up", "all/plain", "efficiency");
-    for (int size : {128, 256})
-        for (int a = 0; a < 3; ++a) {
-            auto get = [&](int v) {
-                auto it = results().find({size, a, v});
-                return it == results().end() ? NAN : it->second;
-            };
-            const double p = get(kPlain), one = get(kOneThread), all = get(kAllThreads);
-            char angles[32];
-            std::snprintf(angles, sizeof angles, "(%g, %g, %g)", kAngles[a][0], kAngles[a][1],
-                          kAngles[a][2]);
-            std::printf("%-6d %-22s %10.2f %10.2f %10.3f %8.2fx %8.1fx %11.2f\n", size, angles,
-                        p, one, all, p / one, p / all, one / all / hw);
-        }
+    std::printf("\nRenderer, ns per sampled point (%u threads on this machine)\n", hw);
+    std::printf("%-6s %-7s %-17s %8s %8s %8s %8s %9s %9s %10s\n", "size", "image", "angles",
+                "plain", "1 thread", "all", "bricks 1", "speed-up", "all/plain", "efficiency");
+    for (int size : {256, 512})
+        for (int image : {256, 512})
+            for (int a = 0; a < 3; ++a) {
+                auto get = [&](int v) {
+                    auto it = results().find({size, image, a, v});
+                    return it == results().end() ? NAN : it->second;
+                };
+                const double p = get(kPlain), one = get(kOneThread), all = get(kAllThreads),
+                             bricks = get(kBricksOneThread);
+                if (std::isnan(p) && std::isnan(one) && std::isnan(all)) continue;
+                char angles[32];
+                std::snprintf(angles, sizeof angles, "(%g, %g, %g)", kAngles[a][0],
+                              kAngles[a][1], kAngles[a][2]);
+                std::printf("%-6d %-7d %-17s %8.2f %8.2f %8.3f %8.2f %8.2fx %8.1fx %10.2f\n",
+                            size, image, angles, p, one, all, bricks, p / one, p / all,
+                            one / all / hw);
+            }
     auto c1 = ceiling().find(1), cn = ceiling().find(int(hw));
     if (c1 != ceiling().end() && cn != ceiling().end() && hw > 1)
         std::printf("machine ceiling: independent arithmetic on %u threads reaches %.2f parallel "

@@ -30,6 +30,11 @@ namespace {
 // calling thread alone.
 constexpr double kParallelWork = double(1 << 20);
 
+// From this many depth steps per voxel on (rays x depth range over the voxel
+// count), the volume as passed is first checked for a voxel value that can
+// reach the threshold: the check then costs well under 1% of the call.
+constexpr double kCheckWork = 64;
+
 }  // namespace
 
 void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
@@ -69,8 +74,7 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         tracer(v, im, vol, cm, static_cast<int>(t % tiles_r) * kTile,
                static_cast<int>(t / tiles_r) * kTile);
     };
-    // The cell maxima, filled in slabs of kBrick cells along z (the layers
-    // of the brick copy), in the first phase of the threads.
+    // The cell maxima, filled in the first phase of the threads.
     const double cells = double(dims[0] - 1) * double(dims[1] - 1) * double(dims[2] - 1);
     const bool want_cells =
         skip == ZorCellSkip::Always ||
@@ -83,54 +87,102 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
         int16_t *p;
         ~FreeCells() { std::free(p); }
     } free_cells{cell_max};
+    // Slabs of kBrick cells along z (the layers of the brick copy), in row
+    // blocks of kBrick cells along y: the items of the first phase.
     const int64_t slabs = (int64_t{dims[2]} - 1 + kBrick - 1) / kBrick;
-    auto fill_cells = [&](int64_t bz) {
+    const int64_t slab_rows = (int64_t{dims[1]} - 1 + kBrick - 1) / kBrick;
+    const int64_t rows_total = slabs * slab_rows;
+    auto fill_cells = [&](int64_t bz, int64_t by) {
         if (!cell_max) return;
         const int64_t z1 = (bz + 1) * kBrick < dims[2] - 1 ? (bz + 1) * kBrick : dims[2] - 1;
-        fill_cell_max(cell_max, vol, dims, bz * kBrick, z1);
+        const int64_t y1 = (by + 1) * kBrick < dims[1] - 1 ? (by + 1) * kBrick : dims[1] - 1;
+        fill_cell_max(cell_max, vol, dims, bz * kBrick, z1, by * kBrick, y1);
     };
     const CellMax cm{cell_max, dims[0] - 1, ptrdiff_t{dims[0] - 1} * (dims[1] - 1), v.thr,
                      LinearVolume{vol, dims[0], ptrdiff_t{dims[0]} * dims[1]}};
     const CellMax *cmp = cell_max ? &cm : nullptr;
 
-    const bool want_bricks = path == ZorRenderPath::Bricks ||
-                             path == ZorRenderPath::BricksScalar ||
-                             (path == ZorRenderPath::Auto && work >= voxels);
+    // Four steps per AVX2 vector over the volume as passed need 32-bit
+    // offsets; where they run they are as fast as over the bricks, so the
+    // copy is not made.
+    const bool linear_avx2 = have_avx2() && voxels <= double(INT32_MAX);
+    const bool want_bricks =
+        path == ZorRenderPath::Bricks || path == ZorRenderPath::BricksScalar ||
+        (path == ZorRenderPath::Auto && !linear_avx2 && work >= voxels);
     Bricks b;
     if (want_bricks && allocate_bricks(b, dims)) {
         const BrickVolume bv = b.volume();
         const bool avx2 = path != ZorRenderPath::BricksScalar && have_avx2();
-        auto fill = [&](int64_t bz) {
-            fill_layer(b, vol, bz);
-            fill_cells(bz);
+        // The copy in items of one row of bricks each (a few hundred for a
+        // large volume), so that the threads share it evenly.
+        auto fill = [&](int64_t item) {
+            const int64_t bz = item / b.nb[1], by = item % b.nb[1];
+            fill_bricks(b, vol, bz, by);
+            fill_cells(bz, by);
         };
         // After the copy: whether any sample can reach the threshold.
         auto reachable = [&]() {
             int16_t lo = INT16_MAX, hi = INT16_MIN;
-            for (int64_t s = 0; s < b.nb[2]; ++s) {
+            for (int64_t s = 0; s < b.nb[1] * b.nb[2]; ++s) {
                 if (b.ext[2 * s] < lo) lo = b.ext[2 * s];
                 if (b.ext[2 * s + 1] > hi) hi = b.ext[2 * s + 1];
             }
             return !threshold_unreachable(v.thr, lo, hi);
         };
-        run_phases(threads, b.nb[2], fill, reachable, tiles, [&](int64_t t) {
+        run_phases(threads, b.nb[1] * b.nb[2], fill, reachable, tiles, [&](int64_t t) {
             tile(t, avx2 ? trace_tile_bricks_avx2 : trace_tile_bricks, bv, cmp);
         });
         return;
     }
     // Reading the volume as passed. When the call may sample every voxel
-    // over and over, a look at the extreme values first can spare it all.
+    // many times over, a look at the extreme values first (in the first
+    // phase, with the cell table) can spare it all; for an ordinary call it
+    // would cost a pass over the whole volume that does not pay.
     const ptrdiff_t sy = dims[0], sz = sy * dims[1];
-    if (work >= voxels) {
-        int16_t lo, hi;
-        extremes(vol, sz * dims[2], &lo, &hi);
-        if (threshold_unreachable(v.thr, lo, hi)) return;
-    }
+    const bool check = work >= kCheckWork * voxels;
+    int16_t *ext = nullptr;
+    if (check) ext = static_cast<int16_t *>(std::malloc(sizeof(int16_t) * 2 * rows_total));
+    struct FreeExt {
+        int16_t *p;
+        ~FreeExt() { std::free(p); }
+    } free_ext{ext};
+    auto first = [&](int64_t item) {
+        const int64_t bz = item / slab_rows, by = item % slab_rows;
+        fill_cells(bz, by);
+        if (ext) {
+            // The voxel planes of slab bz (the last slab takes the planes up
+            // to the end), rows of row block by (the last block takes the rows
+            // up to the end): every voxel is counted once.
+            const int64_t z0 = bz * kBrick, z1 = bz == slabs - 1 ? dims[2] : z0 + kBrick;
+            const int64_t y0 = by * kBrick, y1 = by == slab_rows - 1 ? dims[1] : y0 + kBrick;
+            int16_t lo = INT16_MAX, hi = INT16_MIN;
+            for (int64_t z = z0; z < z1; ++z) {
+                int16_t l, h;
+                extremes(vol + z * sz + y0 * sy, (y1 - y0) * sy, &l, &h);
+                lo = l < lo ? l : lo;
+                hi = h > hi ? h : hi;
+            }
+            ext[2 * item] = lo;
+            ext[2 * item + 1] = hi;
+        }
+    };
+    auto reachable = [&]() {
+        if (!ext) return true;
+        int16_t lo = INT16_MAX, hi = INT16_MIN;
+        for (int64_t s = 0; s < rows_total; ++s) {
+            if (ext[2 * s] < lo) lo = ext[2 * s];
+            if (ext[2 * s + 1] > hi) hi = ext[2 * s + 1];
+        }
+        return !threshold_unreachable(v.thr, lo, hi);
+    };
+    // Without memory for the extremes the volume is read whole; the
+    // result is the same.
     const LinearVolume lv{vol, sy, sz};
-    run_phases(
-        threads, cell_max ? slabs : 0, fill_cells, [] { return true; }, tiles, [&](int64_t t) {
-            tile(t, trace_tile_linear, lv, cmp);
-        });
+    const bool avx2 = linear_avx2 && path != ZorRenderPath::PlainScalar;
+    run_phases(threads, cell_max || ext ? rows_total : 0, first, reachable, tiles,
+               [&](int64_t t) {
+                   tile(t, avx2 ? trace_tile_linear_avx2 : trace_tile_linear, lv, cmp);
+               });
 }
 
 void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *vsize,

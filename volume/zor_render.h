@@ -25,13 +25,16 @@ void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *
                              const double *angles, const double *unused, double *mean,
                              double *depth);
 
-// How the volume is read: Auto picks the brick copy when the call samples
-// enough to repay building it; Plain reads the volume as passed; Bricks copies
-// it into bricks of 8 x 8 x 8 cells first and takes four depth steps per AVX2
-// vector where the processor has AVX2; BricksScalar uses the bricks one step
-// at a time. Without memory for the copy the volume is read as passed. Every
-// choice gives the same result, bit for bit.
-enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar };
+// How the volume is read: Plain reads the volume as passed, four depth steps
+// per AVX2 vector where the processor has AVX2 and the volume holds fewer
+// than 2^31 voxels, else one step at a time; PlainScalar reads it as passed
+// one step at a time; Bricks copies it into bricks of 8 x 8 x 8 cells first
+// and takes four depth steps per AVX2 vector where the processor has AVX2;
+// BricksScalar uses the bricks one step at a time. Auto is Plain where Plain
+// takes four steps per vector, and otherwise picks the brick copy when the
+// call samples enough to repay building it. Without memory for the copy the
+// volume is read as passed. Every choice gives the same result, bit for bit.
+enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar, PlainScalar };
 
 // Whether rays skip, before their hit, the depth steps in cells whose eight
 // voxels all lie below the threshold, and the stretches of steps in other

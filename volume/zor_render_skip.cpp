@@ -115,11 +115,12 @@ bool skip_cold(const View &v, const CellMax &cm, Lane &r, int64_t k0) {
     return k <= r.last;
 }
 
-void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1) {
+void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1,
+                   int64_t cy0, int64_t cy1) {
     const ptrdiff_t D0 = dims[0], D1 = dims[1];
     const ptrdiff_t sy = D0, sz = D0 * D1, oy = D0 - 1, oz = (D0 - 1) * (D1 - 1);
     for (ptrdiff_t cz = cz0; cz < cz1; ++cz)
-        for (ptrdiff_t cy = 0; cy < D1 - 1; ++cy) {
+        for (ptrdiff_t cy = cy0; cy < cy1; ++cy) {
             const int16_t *r00 = vol + cy * sy + cz * sz, *r10 = r00 + sy, *r01 = r00 + sz,
                           *r11 = r01 + sy;
             int16_t *o = out + 2 * (cy * oy + cz * oz);

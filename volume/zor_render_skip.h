@@ -96,6 +96,31 @@ struct SkipCold {
         }
         return group(r, k0);
     }
+    // The same for two rays, whose steps are taken side by side (step_pair)
+    // when both are due.
+    void pair(Lane &a, Lane &b, int64_t k0, bool alive[2]) const {
+        Lane *const l[2] = {&a, &b};
+        bool due[2];
+        for (int u = 0; u < 2; ++u) {
+            due[u] = true;
+            Lane &r = *l[u];
+            if (cm && !(r.n > 0) && (k0 > r.first ? k0 : r.first) > r.walk_to) {
+                if (!skip_cold(v, *cm, r, k0)) {
+                    alive[u] = false;
+                    due[u] = false;
+                } else if (r.first >= k0 + kRound) {
+                    alive[u] = true;
+                    due[u] = false;
+                }
+            }
+        }
+        if (due[0] && due[1])
+            step_pair(group, a, b, k0, alive);
+        else if (due[0])
+            alive[0] = group(a, k0);
+        else if (due[1])
+            alive[1] = group(b, k0);
+    }
 };
 template <class Group>
 SkipCold<Group> skip_cold_then(const View &v, const CellMax *cm, Group g) {
@@ -103,10 +128,11 @@ SkipCold<Group> skip_cold_then(const View &v, const CellMax *cm, Group g) {
 }
 
 // Fills the cell maxima and minima (pairs, see CellMax) of the cells whose
-// zero-based z lies in [cz0, cz1): for each row of cells, the largest and
-// the smallest of the four voxels at each x over the row's two y and two z,
-// then of two neighbouring x.
-void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1);
+// zero-based z lies in [cz0, cz1) and y in [cy0, cy1): for each row of
+// cells, the largest and the smallest of the four voxels at each x over the
+// row's two y and two z, then of two neighbouring x.
+void fill_cell_max(int16_t *out, const int16_t *vol, const int *dims, int64_t cz0, int64_t cz1,
+                   int64_t cy0, int64_t cy1);
 
 // Steps per cell from which skipping cold cells pays: a jump to the next
 // cell costs a handful of position evaluations, about as much as a few

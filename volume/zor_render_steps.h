@@ -6,8 +6,8 @@
 // kTile x kTile neighbouring rays and drives them round by round, kRound
 // depth steps per ray per round, through a group function that takes those
 // steps: group_scalar one step after another over either layout
-// (zor_render_volume.h), group_avx2 (zor_render_avx2.cpp) the four at once
-// over the bricks. Before a ray's hit the group function is wrapped by the
+// (zor_render_volume.h), GroupAvx2 (zor_render_avx2.cpp) the four at once
+// over either layout, for two rays side by side. Before a ray's hit the group function is wrapped by the
 // pre-hit skips (zor_render_skip.h). Each path is compiled once into a tile
 // tracer declared here, which the threads (zor_render.cpp) call per tile.
 #ifndef ZOR_RENDER_STEPS_H
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "zor_render_view.h"
 #include "zor_render_volume.h"
@@ -81,6 +82,24 @@ bool group_scalar(const View &v, const Volume &vol, Lane &r, int64_t k0) {
     return to < r.last;
 }
 
+// The steps of two rays in one round: by the group function's own pair()
+// where it has one (one path works on two rays side by side), else one ray
+// after the other. alive[u]: what the group function returns for ray u.
+template <class G, class = void>
+struct HasPair : std::false_type {};
+template <class G>
+struct HasPair<G, std::void_t<decltype(&G::pair)>> : std::true_type {};
+
+template <class Group>
+inline void step_pair(const Group &group, Lane &a, Lane &b, int64_t k0, bool alive[2]) {
+    if constexpr (HasPair<Group>::value) {
+        group.pair(a, b, k0, alive);
+    } else {
+        alive[0] = group(a, k0);
+        alive[1] = group(b, k0);
+    }
+}
+
 // The output images and the view coordinates of their rows and columns.
 struct Image {
     const double *rows, *cols;
@@ -119,22 +138,42 @@ void trace_tile(const View &v, const Image &im, int r0, int c0, const Group &gro
     }
     // A ray may move its start ahead (past cold cells); when every ray still
     // running starts beyond the next round, the tile goes straight to the
-    // earliest of them.
+    // earliest of them. The rays due in a round are stepped two at a time
+    // where the group function can (step_pair), then the ended ones leave.
+    int due[kTile * kTile];
+    bool alive[kTile * kTile];
     for (int64_t k = kmin; n > 0;) {
+        int q = 0;
+        for (int j = 0; j < n; ++j) {
+            if (lanes[j].first >= k + kRound)
+                alive[j] = true;
+            else
+                due[q++] = j;
+        }
+        int i = 0;
+        for (; i + 1 < q; i += 2) {
+            bool two[2];
+            step_pair(group, lanes[due[i]], lanes[due[i + 1]], k, two);
+            alive[due[i]] = two[0];
+            alive[due[i + 1]] = two[1];
+        }
+        if (i < q) alive[due[i]] = group(lanes[due[i]], k);
         int64_t next = INT64_MAX;
-        for (int j = 0; j < n;) {
-            Lane &l = lanes[j];
-            if (l.first >= k + kRound || group(l, k)) {
+        int m = 0;
+        for (int j = 0; j < n; ++j) {
+            const Lane &l = lanes[j];
+            if (alive[j]) {
                 if (l.first < next) next = l.first;
-                ++j;
+                if (m != j) lanes[m] = l;
+                ++m;
                 continue;
             }
             if (l.n > 0) {
                 if (im.mean) im.mean[l.out] = l.S / v.L;
                 if (im.depth) im.depth[l.out] = l.K;
             }
-            lanes[j] = lanes[--n];
         }
+        n = m;
         k = next > k + kRound ? next : k + kRound;
     }
 }
@@ -143,13 +182,17 @@ struct CellMax;
 
 // The tile tracers, one per stepping path: the tile whose first row and
 // column are r0 and c0, each ray stepped by group_scalar over the volume as
-// passed, by group_scalar over the bricks, or by group_avx2 over the bricks.
+// passed, by group_scalar over the bricks, or by GroupAvx2 over the bricks.
 // cm: the cell table of the pre-hit skips, or null for none.
 void trace_tile_linear(const View &v, const Image &im, const LinearVolume &vol,
                        const CellMax *cm, int r0, int c0);
 void trace_tile_bricks(const View &v, const Image &im, const BrickVolume &vol,
                        const CellMax *cm, int r0, int c0);
 void trace_tile_bricks_avx2(const View &v, const Image &im, const BrickVolume &vol,
+                            const CellMax *cm, int r0, int c0);
+// GroupAvx2's steps over the volume as passed, for a volume of fewer than
+// 2^31 voxels (the offsets are 32-bit).
+void trace_tile_linear_avx2(const View &v, const Image &im, const LinearVolume &vol,
                             const CellMax *cm, int r0, int c0);
 
 // Whether trace_tile_bricks_avx2 exists in this build and the processor runs

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <exception>
 #include <thread>
-#include <vector>
 
 namespace zor_render {
 
@@ -42,18 +41,34 @@ void run_phases(int threads, int64_t n1, const First &first, const Between &betw
     };
     const int64_t most = n1 > n2 ? n1 : n2;
     if (threads > most) threads = static_cast<int>(most);
-    std::vector<std::thread> pool;
-    try {
-        if (threads > 1) {
-            pool.reserve(static_cast<size_t>(threads - 1));
-            for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    // The threads start one another as a binary tree: thread t starts 2t + 1
+    // and 2t + 2, then works, then joins them. Starting a thread (and waking
+    // the core it lands on) costs tens of microseconds; in a tree the starts
+    // overlap, and the last thread begins after about log2(threads) of them
+    // instead of threads - 1.
+    using Work = decltype(work);
+    struct Tree {
+        int threads;
+        const Work &items;
+        void run(int t) const {
+            std::thread kids[2];
+            for (int k = 0; k < 2; ++k) {
+                const int c = 2 * t + 1 + k;
+                if (c >= threads) break;
+                try {
+                    kids[k] = std::thread([this, c] { run(c); });
+                } catch (...) {
+                    // No memory or no more threads: the threads already
+                    // running take every item.
+                }
+            }
+            items();
+            for (std::thread &k : kids)
+                if (k.joinable()) k.join();
         }
-    } catch (...) {
-        // No memory or no more threads: the threads already running and the
-        // calling thread take every item.
-    }
-    work();
-    for (std::thread &t : pool) t.join();
+    };
+    const Tree tree{threads, work};
+    tree.run(0);
 }
 
 }  // namespace zor_render

@@ -2,7 +2,7 @@
 // the trilinear sample itself, and the brick copy.
 //
 // LinearVolume is the volume as the host passed it; BrickVolume is its copy
-// into bricks of kBrick^3 cells, built here (allocate_bricks, fill_layer) in
+// into bricks of kBrick^3 cells, built here (allocate_bricks, fill_bricks) in
 // the first phase of the call's threads (zor_render.cpp) and read by the
 // stepping paths (zor_render_steps.h). Both answer cell(): the base voxel of
 // a cell, with the neighbours at +1, +sy and +sz, so sample() and the skip
@@ -80,7 +80,7 @@ struct Bricks {
     int64_t D[3], nb[3];     // voxels and bricks along each axis
     int16_t *data = nullptr;
     int32_t *tab = nullptr;  // tx, ty, tz one after the other
-    int16_t *ext = nullptr;  // lowest and highest voxel value of each layer
+    int16_t *ext = nullptr;  // lowest and highest voxel value of each row of bricks
     int32_t stride_y = 0, stride_z = 0;
     Bricks() = default;
     Bricks(const Bricks &) = delete;
@@ -97,11 +97,13 @@ struct Bricks {
 // addressable with 32-bit offsets.
 bool allocate_bricks(Bricks &b, const int *dims);
 
-// Fills the bricks of layer bz (along z), every voxel of each brick written
-// (those beyond the volume's edge with 0, though no sample reads them), and
-// notes the extreme values of the voxel planes the layer starts (the last
-// layer takes the planes up to the end): every voxel is counted once.
-void fill_layer(Bricks &b, const int16_t *vol, int64_t bz);
+// Fills the row of bricks by of layer bz (along y and z), every voxel of
+// each brick written (those beyond the volume's edge with 0, though no
+// sample reads them), and notes in ext[2 * (bz * nb[1] + by)] and the next
+// element the extreme values of the voxels in the planes the layer starts
+// and the rows the row starts (the last layer and row take those up to the
+// end): every voxel is counted once.
+void fill_bricks(Bricks &b, const int16_t *vol, int64_t bz, int64_t by);
 
 // The lowest and the highest of count voxel values.
 void extremes(const int16_t *v, ptrdiff_t count, int16_t *lo, int16_t *hi);

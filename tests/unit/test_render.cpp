@@ -199,7 +199,8 @@ TEST(RenderExact, RandomScenesAgreeWithThePlainLoopBitForBit) {
         Images ref = reference(s);
         for (double d : ref.depth) hits += d != -2000.0;
         for (ZorRenderPath path :
-             {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
+             {ZorRenderPath::Plain, ZorRenderPath::PlainScalar, ZorRenderPath::Bricks,
+              ZorRenderPath::BricksScalar}) {
             for (int threads : {1, 5}) {
                 // Cold cells skipped as well, also where a cell lasts only a
                 // step or two.
@@ -220,7 +221,8 @@ TEST(RenderExact, RandomScenesAgreeWithThePlainLoopBitForBit) {
 // Every path, thread count and skipping choice against the reference.
 void expect_all_paths_agree(const Scene &s, const Images &ref) {
     for (ZorRenderPath path :
-         {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar})
+         {ZorRenderPath::Plain, ZorRenderPath::PlainScalar, ZorRenderPath::Bricks,
+              ZorRenderPath::BricksScalar})
         for (int threads : {1, 3})
             for (ZorCellSkip skip :
                  {ZorCellSkip::Auto, ZorCellSkip::Always, ZorCellSkip::Never}) {
@@ -416,7 +418,7 @@ TEST(Render, HotCellCrossedThroughItsLowPartAgreesAndReturns) {
     s.cols = {1.9};
     for (ZorRenderPath path :
          {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
-          ZorRenderPath::BricksScalar})
+          ZorRenderPath::BricksScalar, ZorRenderPath::PlainScalar})
         for (ZorCellSkip skip : {ZorCellSkip::Auto, ZorCellSkip::Always}) {
             Images im = render(s, 0, path, skip);
             EXPECT_EQ(im.depth, std::vector<double>(1, -2000.0));
@@ -451,7 +453,7 @@ TEST(Render, HugeVoxelSizeWithNoCellAtTheThresholdReturns) {
     spread(2147483648.0);
     for (ZorRenderPath path :
          {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
-          ZorRenderPath::BricksScalar}) {
+          ZorRenderPath::BricksScalar, ZorRenderPath::PlainScalar}) {
         Images im = render(s, 0, path);
         EXPECT_EQ(im.depth, std::vector<double>(30, -2000.0));
         EXPECT_EQ(im.mean, std::vector<double>(30, 0.0));
@@ -499,6 +501,9 @@ TEST(RenderExact, LargerImageOnAllCoresMatchesOneThreadAndTheReference) {
     Images all = render(s, 0, ZorRenderPath::Auto);
     Images plain = render(s, 0, ZorRenderPath::Plain);
     Images scalar = render(s, 4, ZorRenderPath::BricksScalar);
+    Images plain_scalar = render(s, 0, ZorRenderPath::PlainScalar);
+    EXPECT_TRUE(same_bits(plain_scalar.mean, ref.mean));
+    EXPECT_TRUE(same_bits(plain_scalar.depth, ref.depth));
     EXPECT_TRUE(same_bits(scalar.mean, ref.mean));
     EXPECT_TRUE(same_bits(scalar.depth, ref.depth));
     EXPECT_TRUE(same_bits(one.mean, ref.mean));
@@ -564,7 +569,8 @@ TEST(Render, HugeDepthRangeDoesNotWalkEveryStep) {
     for (double t : {101.0, std::numeric_limits<double>::quiet_NaN()}) {
         s.thr = t;
         for (ZorRenderPath path :
-             {ZorRenderPath::Plain, ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
+             {ZorRenderPath::Plain, ZorRenderPath::PlainScalar, ZorRenderPath::Bricks,
+              ZorRenderPath::BricksScalar}) {
             Images none = render(s, 1, path);
             EXPECT_EQ(none.depth, std::vector<double>(6, -2000.0));
             EXPECT_EQ(none.mean, std::vector<double>(6, 0.0));
@@ -589,7 +595,8 @@ TEST(Render, NonFiniteAndZeroParametersGiveDefinedResults) {
                 Scene t = s;
                 if (what == 0) t.vs[axis] = b; else t.ang[axis] = b;
                 Images a = render(t, 1, ZorRenderPath::Plain);
-                for (ZorRenderPath path : {ZorRenderPath::Bricks, ZorRenderPath::BricksScalar}) {
+                for (ZorRenderPath path : {ZorRenderPath::PlainScalar, ZorRenderPath::Bricks,
+                                           ZorRenderPath::BricksScalar}) {
                     Images c = render(t, 3, path);
                     EXPECT_TRUE(same_bits(a.mean, c.mean));
                     EXPECT_TRUE(same_bits(a.depth, c.depth));
@@ -700,7 +707,7 @@ TEST(Render, InfiniteDepthVoxelWithANaNDepthLimitReturns) {
     EXPECT_LT(inf_hits, int(first.depth.size()));
     for (ZorRenderPath path :
          {ZorRenderPath::Auto, ZorRenderPath::Plain, ZorRenderPath::Bricks,
-          ZorRenderPath::BricksScalar})
+          ZorRenderPath::BricksScalar, ZorRenderPath::PlainScalar})
         for (ZorCellSkip skip : {ZorCellSkip::Auto, ZorCellSkip::Always}) {
             Images im = render(s, 0, path, skip);
             SCOPED_TRACE(testing::Message() << "path " << int(path) << " skip " << int(skip));
