@@ -11,6 +11,5 @@ if isempty(idx)
   return;
 end
 at = bsxfun(@plus, f.bpos(idx(:)') + 17, (0:3)');
-v = double(swapbytes(typecast(f.B(at(:)), type)));
-v = reshape(v, 1, []);
+v = double(fiff_swap(f.B(at(:)), type));
 end

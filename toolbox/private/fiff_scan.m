@@ -30,18 +30,35 @@ window = first_window;
 hop = false;
 while pos < len
   if hop
-    h = fiff_bytes(f, fid, pos, 16);
-    if numel(h) < 16
-      f.tail = numel(h);
+    % Buffers of one size follow each other: read their headers with one
+    % strided read and take the run of them that matches the last one.
+    stride = 16 + last_size;
+    m = max(1, floor((len - pos) / stride));
+    h = fiff_headers(f, fid, pos, m, stride);
+    m = floor(numel(h) / 16);
+    if m == 0
+      f.tail = len - pos;
       break;
     end
-    v = double(swapbytes(typecast(h, 'int32')));
-    if v(3) < 0
-      fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos, v(3));
+    v = reshape(double(zor_core(3, h, 4 * m)), 4, m);
+    same = v(1, :) == last_kind & v(2, :) == last_type & v(3, :) == last_size;
+    run = find(~same, 1) - 1;
+    if isempty(run)
+      run = m;
     end
-    if fiff_left_on_disk(v(1), v(3), hop_min, big)
-      heads{end + 1} = [v(:); pos; -1];
-      pos = pos + 16 + v(3);
+    if run > 0
+      heads{end + 1} = [v(:, 1:run); pos + stride * (0:run - 1); -ones(1, run)];
+      pos = pos + stride * run;
+      cut = pos > len;
+      continue;
+    end
+    if v(3, 1) < 0
+      fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos, v(3, 1));
+    end
+    if fiff_left_on_disk(v(1, 1), v(3, 1), hop_min, big)
+      heads{end + 1} = [v(:, 1); pos; -1];
+      [last_kind, last_type, last_size] = deal(v(1, 1), v(2, 1), v(3, 1));
+      pos = pos + 16 + v(3, 1);
       cut = pos > len;
       continue;
     end
@@ -92,16 +109,23 @@ while pos < len
     pieces{end + 1} = win(1:stored);
     bpos(1:last_whole) = kept + p(1:last_whole);
   elseif any(keep)
-    % Keep the headers and payloads of the kept tags only: a byte mask that
-    % rises at the start of each run of kept tags and falls after it.
+    % Keep the headers and payloads of the kept tags only, run by run.
     kk = [false keep false];
     starts = find(kk(2:end-1) & ~kk(1:end-2));
     ends = find(kk(2:end-1) & ~kk(3:end));
-    mark = zeros(1, p(last_whole + 1) + 1);
-    mark(p(starts) + 1) = 1;
-    mark(p(ends + 1) + 1) = -1;
-    mask = logical(cumsum(mark(1:end-1)));
-    pieces{end + 1} = win(mask);
+    if numel(starts) <= 64
+      runs = cell(1, numel(starts));
+      for r = 1:numel(starts)
+        runs{r} = win(p(starts(r)) + 1:p(ends(r) + 1));
+      end
+      pieces{end + 1} = [runs{:}];
+    else
+      % Many runs: a byte mask that rises at each start and falls after.
+      mark = zeros(1, p(last_whole + 1) + 1);
+      mark(p(starts) + 1) = 1;
+      mark(p(ends + 1) + 1) = -1;
+      pieces{end + 1} = win(logical(cumsum(mark(1:end-1))));
+    end
     lens = adv(keep);
     bpos(keep) = kept + [0 cumsum(lens(1:end-1))];
     stored = sum(lens);
@@ -121,6 +145,7 @@ while pos < len
       heads{end + 1} = [hdr; bpos];
       pos = pos + p(count + 1);
       hop = true;
+      [last_kind, last_type, last_size] = deal(hdr(1, count), hdr(2, count), s(count));
       continue;
     end
     % A tag to keep: the next window starts with it and holds it whole.
@@ -156,6 +181,19 @@ if isempty(f.B)
   f.B = zeros(1, 0, 'uint8');
 end
 f.whole = whole;
+end
+
+function h = fiff_headers(f, fid, pos, m, stride)
+% The 16-byte headers at pos, pos + stride, ... (m of them, fewer at the
+% end of the file), back to back in one uint8 row.
+if ~isempty(f.mem)
+  at = bsxfun(@plus, pos + (1:16)', stride * (0:m - 1));
+  at = at(:, at(16, :) <= numel(f.mem));
+  h = f.mem(at(:))';
+  return;
+end
+fseek(fid, pos, 'bof');
+h = fread(fid, 16 * m, '16*uint8=>uint8', stride - 16)';
 end
 
 function yes = fiff_left_on_disk(kind, size, hop_min, big)
