@@ -25,12 +25,12 @@ if isempty(nchan) || isempty(sfreq)
 end
 info.nchan = nchan(1);
 info.sfreq = sfreq(1);
-info.highpass = fiff_value(f, one(223), NaN);
+info.highpass = [fiff_value(f, one(223), NaN) NaN];   % NaN also for an empty tag
 info.highpass = info.highpass(1);
 if isnan(info.highpass)
   info.highpass = 0;
 end
-info.lowpass = fiff_value(f, one(219), NaN);
+info.lowpass = [fiff_value(f, one(219), NaN) NaN];
 info.lowpass = info.lowpass(1);
 if isnan(info.lowpass)
   info.lowpass = info.sfreq / 2;
