@@ -60,7 +60,7 @@ s.np = fiff_anat_int(f, one(3103), 'number of vertices');
 s.ntri = fiff_anat_int(f, one(3104), 'number of triangles');
 s.rr = fiff_anat_rows(f, one(3105), s.np, 3, 'vertex');
 s.tris = fiff_anat_rows(f, one(3106), s.ntri, 3, 'triangle');
-if any(s.tris(:) < 1 | s.tris(:) > s.np)
+if any(s.tris(:) < 1 | s.tris(:) > s.np | s.tris(:) ~= round(s.tris(:)))
   fiff_fail('badStructure', f.file, 'a triangle of surface %d names a vertex outside 1..%d', s.id, s.np);
 end
 s.nn = [];

@@ -71,7 +71,7 @@ if ~isempty(one(3515)) && ~isempty(one(3516))
   s.nearest_dist = fiff_matrix(f, one(3516));
   s.nearest_dist = s.nearest_dist(:);
   if numel(s.nearest) ~= s.np || numel(s.nearest_dist) ~= s.np || ...
-     any(s.nearest < 1 | s.nearest > s.np)
+     any(s.nearest < 1 | s.nearest > s.np | s.nearest ~= round(s.nearest))
     fiff_fail('badStructure', f.file, 'the nearest-point data of a source space do not fit its %d points', s.np);
   end
 end
@@ -96,7 +96,7 @@ end
 function t = fiff_src_tris(f, i, ntri, np, what)
 % Triangles as 1-based vertex indices, each naming a point of the space.
 t = fiff_anat_rows(f, i, ntri, 3, what);
-if any(t(:) < 1 | t(:) > np)
+if any(t(:) < 1 | t(:) > np | t(:) ~= round(t(:)))
   fiff_fail('badStructure', f.file, 'a %s names a point outside 1..%d', what, np);
 end
 end
@@ -143,7 +143,7 @@ counts = one(3594);
 if ~isempty(counts)
   n = fiff_value(f, counts, []);
   all_ = fiff_value(f, one(3595), []);
-  if any(n < 0) || sum(n) ~= numel(all_)
+  if any(n < 0 | n ~= round(n)) || sum(n) ~= numel(all_)
     fiff_fail('badStructure', f.file, 'the neighbour lists of a volume source space hold %d entries, not %d', ...
               numel(all_), sum(n));
   end

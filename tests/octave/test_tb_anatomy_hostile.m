@@ -1,0 +1,71 @@
+function test_tb_anatomy_hostile()
+  % The anatomy files cut short at many points and with random bytes
+  % flipped, through the three anatomy readers: each call returns or raises
+  % a zor: error. A zor_core: identifier, an Octave error (an index out of
+  % bound, a reshape that does not fit) or a hang would all be faults.
+  % Flips favour tag headers and the trailers of matrices, where sizes are.
+  rand('seed', 12);
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  readers = {@zor_read_bem, @zor_read_source_spaces, @zor_read_forward};
+  calls = 0;
+  for name = {'tb_nonormals-bem.fif', 'tb_vol-src.fif', 'tb_surf-src.fif', 'tb_fixed-fwd.fif'}
+    B = tb_read(tb_fixture(name{1}));
+    [kind, ~, sz] = zor_core(7, B, numel(B));
+    count = find(kind ~= 0, 1, 'last');
+    sz = double(sz(1:count));
+    pos = [0 cumsum(16 + sz(1:count - 1))];
+    n = numel(B);
+    images = {};
+    for cut = unique([0 16 36 round(linspace(40, n - 1, 30))])
+      images{end + 1} = B(1:cut);
+    end
+    for k = 1:60
+      X = B;
+      hits = randi(n, 1, randi(4));
+      X(hits) = uint8(randi(256, 1, numel(hits)) - 1);
+      t = randi(count);
+      if rand() < 0.5
+        at = pos(t) + 4 * randi(3) + (-3:0);                    % kind, type or size
+      else
+        at = pos(t) + 16 + sz(t) - 4 * randi(min(4, max(1, floor(sz(t) / 4)))) + (0:3);  % a trailer word
+      end
+      at = at(at >= 1 & at <= n);
+      X(at) = uint8(randi(256, 1, numel(at)) - 1);
+      images{end + 1} = X;
+    end
+    for i = 1:numel(images)
+      file = fullfile(tmp, sprintf('h%d.fif', i));
+      fid = fopen(file, 'w');
+      fwrite(fid, images{i}, 'uint8');
+      fclose(fid);
+      for r = 1:numel(readers)
+        calls = calls + 1;
+        tb_try(readers{r}, file, sprintf('%s on %s image %d', func2str(readers{r}), name{1}, i));
+      end
+      delete(file);
+    end
+  end
+  assert(calls > 900);
+end
+
+function tb_try(f, file, what)
+  try
+    f(file);
+  catch err
+    if ~strncmp(err.identifier, 'zor:', 4)
+      msg = sprintf('%s: %s (%s)', what, err.message, err.identifier);
+      for s = err.stack(:)'
+        msg = sprintf('%s\n    at %s line %d', msg, s.name, s.line);
+      end
+      error('test_tb_anatomy_hostile:leak', '%s', msg);
+    end
+  end
+end
+
+function B = tb_read(file)
+  fid = fopen(file, 'r');
+  B = fread(fid, Inf, 'uint8=>uint8')';
+  fclose(fid);
+end
