@@ -2,7 +2,8 @@
 # Makes the Octave package tarball build/zor_core-<version>.tar.gz from the
 # repo: the package skeleton under package/ (DESCRIPTION, COPYING, INDEX, the
 # help file in inst/, src/Makefile) with the module's sources copied into its
-# src/. `pkg install` then builds zor_core.mex on the user's machine.
+# src/ and the toolbox (toolbox/*.m and toolbox/private/*.m) into inst/.
+# `pkg install` then builds zor_core.mex on the user's machine.
 # Usage: scripts/make-package.sh [output-dir]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +18,16 @@ top=$stage/$name
 mkdir -p "$top" "$out"
 cp package/DESCRIPTION package/COPYING package/INDEX package/post_install.m "$top/"
 cp -r package/inst "$top/inst"
+mkdir -p "$top/inst/private"
+cp toolbox/*.m "$top/inst/"
+cp toolbox/private/*.m "$top/inst/private/"
+# The index lists the toolbox's readers after the module.
+{
+  echo "FIFF file readers"
+  for f in toolbox/zor_*.m; do
+    echo " $(basename "$f" .m)"
+  done
+} >>"$top/INDEX"
 mkdir -p "$top/src"
 cp package/src/Makefile "$top/src/"
 shopt -s nullglob

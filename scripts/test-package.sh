@@ -142,6 +142,27 @@ function check_installed(root, prefix)
   printf('help zor_core: %d lines, names the probes and commands 1 to 26\n', ...
          numel(strsplit(strtrim(text), "\n")));
 
+  % The toolbox readers resolve to the package and read the fixture as the
+  % module's own commands decode it.
+  for name = {'zor_read_info', 'zor_raw_open', 'zor_raw_read', 'zor_find_events'}
+    w = which(name{1});
+    check(strncmp(w, prefix, numel(prefix)) || ~isempty(strfind(w, fullfile('pkg', 'zor_core'))), ...
+          [name{1} ' resolves to ' w]);
+    check(~isempty(strfind(evalc(['help ' name{1}]), 'Example')), ['help ' name{1}]);
+  end
+  raw = zor_raw_open(fullfile(fixtures, 'raw_short.fif'));
+  check(raw.info.nchan == 6 && isequal(raw.info.ch_names{1}, 'MEG 0111') && raw.n_times == 200, ...
+        'zor_raw_open of raw_short.fif');
+  [data, times] = zor_raw_read(raw, 11, 60, [4 1]);
+  bufs = pos(kind(1:n) == 300);
+  stored = reshape(double(zor_core(11, B, bufs)), 6, []);
+  cals = double(cal(1, :)) .* double(cal(2, :));
+  check(isequal(data, stored([4 1], 11:60) .* cals([4 1])'), 'zor_raw_read of samples 11 to 60');
+  check(isequal(times, (10:59) / 100), 'times of samples 11 to 60');
+  ev = zor_find_events(raw);
+  check(isequal(ev(:, 1)', [50 100 150]), 'events of raw_short.fif');
+  printf('toolbox: zor_raw_open, zor_raw_read and zor_find_events read raw_short.fif from the package\n');
+
   % The zero-argument call still prints its usage text and returns the banner.
   printed = evalc('s = zor_core();');
   lines = strsplit(printed, "\n");
