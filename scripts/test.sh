@@ -20,7 +20,10 @@ cmake --build build/sanitize -j"$jobs" >/dev/null
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure
 
-echo "== Octave suite through the real host"
+echo "== toolbox: MATLAB syntax only"
+python3 tests/check_matlab_syntax.py toolbox/*.m toolbox/private/*.m
+
+echo "== Octave suite through the real host (module and toolbox)"
 scripts/build-octave.sh build/octave >/dev/null
 tests/check_exports.sh build/octave/zor_core.mex
 octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
