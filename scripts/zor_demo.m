@@ -1,15 +1,42 @@
-function zor_demo(file)
-  % Reads a FIFF file into a byte image, checks it with zor_core, lists its
-  % tags and summarises what a MEG user looks for first: the channels (name,
-  % kind, coil type, unit scale), the raw data buffers and their sample
-  % format, the samples per channel and the first samples of a few channels,
-  % all decoded through the module.
+function zor_demo(file, outdir)
+  % The demo: what a FIFF file holds, first as the module decodes it (the
+  % file check, the tag listing, the channels, the raw data buffers and
+  % their first samples), then through the toolbox readers: the measurement
+  % info, the recording's range, annotations and events, and a PNG of the
+  % first seconds of a few channels of each type (a raw-browser view) in
+  % OUTDIR. Files of other kinds get the summary of their own reader, or
+  % the tag summary alone.
+  if nargin < 2
+    outdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'render');
+  end
+  B = read_bytes(file);
+  module_summary(file, B);
+  toolbox_summary(file, outdir);
+end
+
+function B = read_bytes(file)
+  % The bytes of the file, decompressed first when it is gzipped.
   fid = fopen(file, 'r');
   if fid < 0
     error('zor_demo:open', 'cannot open %s', file);
   end
   B = fread(fid, Inf, 'uint8=>uint8')';
   fclose(fid);
+  if numel(B) >= 2 && B(1) == 31 && B(2) == 139
+    tmp = tempname();
+    mkdir(tmp);
+    cleanup = onCleanup(@() rmdir(tmp, 's'));
+    [~, base, ext] = fileparts(file);
+    copyfile(file, fullfile(tmp, [base ext '.gz']));
+    out = gunzip(fullfile(tmp, [base ext '.gz']), fullfile(tmp, 'out'));
+    fid = fopen(out{1}, 'r');
+    B = fread(fid, Inf, 'uint8=>uint8')';
+    fclose(fid);
+    printf('(gzipped: %d bytes decompressed)\n', numel(B));
+  end
+end
+
+function module_summary(file, B)
   printf('%s: %d bytes\n', file, numel(B));
   if zor_core(1, B) ~= 1
     error('zor_demo:notFiff', '%s is not a FIFF file: it does not start with a file-identification tag', file);
@@ -107,6 +134,94 @@ function zor_demo(file)
   end
   if count > 0 && isempty(buf)
     printf('  (no raw data buffers: not a raw data file, or cut before them)\n');
+  end
+end
+
+function toolbox_summary(file, outdir)
+  % The file through the toolbox: a raw recording, else a reader of
+  % another kind of file, else nothing more than the tags above.
+  printf('\n== through the toolbox\n');
+  try
+    raw = zor_raw_open(file);
+  catch err
+    if ~strncmp(err.identifier, 'zor:', 4)
+      rethrow(err);
+    end
+    for other = {'zor_demo_analysis', 'zor_demo_anatomy'}
+      if exist(other{1}, 'file') && feval(other{1}, file, outdir)
+        return;
+      end
+    end
+    printf('not read as a recording: %s\n', err.message);
+    return;
+  end
+  info = raw.info;
+  printf('measurement info: %d channels at %g Hz, filters %g to %g Hz\n', info.nchan, ...
+         info.sfreq, info.highpass, info.lowpass);
+  if ~isempty(info.meas_date)
+    printf('  measured %s UTC (+%06d us)\n', ...
+           datestr(info.meas_date(1) / 86400 + datenum(1970, 1, 1), 'yyyy-mm-dd HH:MM:SS'), info.meas_date(2));
+  end
+  if ~isempty(info.description) || ~isempty(info.experimenter)
+    printf('  description "%s", experimenter "%s"\n', info.description, info.experimenter);
+  end
+  kinds = [info.chs.kind];
+  for k = unique(kinds)
+    sel = find(kinds == k);
+    printf('  %-5s %4d channels: %s\n', kind_word(k), numel(sel), ...
+           strjoin(info.ch_names(sel(1:min(4, end))), ', '));
+  end
+  if ~isempty(info.bads)
+    printf('  bad channels: %s\n', strjoin(info.bads, ', '));
+  end
+  printf('  %d digitized points, %d projectors, device-to-head transform %s\n', numel(info.dig), ...
+         numel(info.projs), ternary(isempty(info.dev_head_t), 'absent', 'present'));
+  printf('recording: samples %d to %d (%d, %.3f s) in %d file(s)\n', raw.first_samp, raw.last_samp, ...
+         raw.n_times, raw.n_times / raw.sfreq, numel(raw.files));
+  a = raw.annotations;
+  printf('  %d annotations', numel(a.onset));
+  for i = 1:min(5, numel(a.onset))
+    printf('%s %s at %.3f s (%.3f s)', ternary(i == 1, ':', ','), a.description{i}, a.onset(i), a.duration(i));
+  end
+  printf('\n');
+  try
+    ev = zor_find_events(raw);
+    printf('  %d events on the stimulus channels', size(ev, 1));
+    if ~isempty(ev)
+      printf(', values %s', mat2str(unique(ev(:, 3))'));
+    end
+    printf('\n');
+  catch err
+    printf('  events: %s\n', err.message);
+  end
+  % The first seconds of up to three channels of each type.
+  n = min(raw.n_available, round(5 * raw.sfreq));
+  if n < 2
+    return;
+  end
+  picks = [];
+  for k = unique(kinds)
+    sel = find(kinds == k);
+    picks = [picks sel(1:min(3, end))];
+  end
+  data = zor_raw_read(raw, 1, n, picks);
+  palette = [0.1 0.3 0.8; 0.1 0.6 0.2; 0.8 0.2 0.1; 0.5 0.2 0.6; 0.8 0.5 0.0; 0.2 0.2 0.2];
+  [~, which_kind] = ismember(kinds(picks), unique(kinds));
+  colors = palette(mod(which_kind - 1, size(palette, 1)) + 1, :);
+  if ~exist(outdir, 'dir')
+    mkdir(outdir);
+  end
+  [~, base] = fileparts(file);
+  png = fullfile(outdir, ['raw_' regexprep(base, '[^A-Za-z0-9_-]', '_') '.png']);
+  demo_traces_png(png, data, colors);
+  printf('wrote %s: the first %.1f s of %s\n', png, n / raw.sfreq, strjoin(info.ch_names(picks), ', '));
+end
+
+function v = ternary(c, a, b)
+  if c
+    v = a;
+  else
+    v = b;
   end
 end
 
