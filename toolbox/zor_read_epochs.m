@@ -219,7 +219,9 @@ if isempty(m)
   codes = unique(events(:, 3))';
   names = arrayfun(@(c) sprintf('%d', c), codes, 'UniformOutput', false);
 elseif f.kind(m) == 206
-  items = strsplit(fiff_string(f, m), ';');
+  text = fiff_string(f, m);
+  cut = [0 find(text == ';') numel(text) + 1];   % split on bytes: the text is Latin-1
+  items = arrayfun(@(a, b) text(a + 1:b - 1), cut(1:end - 1), cut(2:end), 'UniformOutput', false);
   names = cell(1, numel(items));
   codes = zeros(1, numel(items));
   for j = 1:numel(items)
@@ -345,6 +347,10 @@ sf = p1.info.sfreq;
 start = fiff_round_even(p1.first / sf * sf);
 stop = fiff_round_even(p1.last / sf * sf);
 times = (start:stop) / sf;
+if numel(times) ~= p1.last - p1.first + 1
+  fiff_fail('badStructure', files{1}, 'samples %d to %d at %g Hz do not make %d times', ...
+            p1.first, p1.last, sf, p1.last - p1.first + 1);
+end
 ep = struct('events', events, 'event_names', {names}, 'event_codes', codes, ...
             'tmin', times(1), 'times', times, 'baseline', p1.baseline, 'files', {files}, ...
             'info', p1.info);

@@ -51,7 +51,7 @@ function check_evoked(name, nset)
     assert(isequal(e.times, w.times), [where ': times']);
     assert(isequal(size(e.data), size(w.data)) && isequal(e.data, w.data), [where ': data']);
     same(e.last - e.first + 1, numel(e.times), where);
-    check_info(e.info, w.info, where);
+    tb_check_info(e.info, w.info, where);
   end
 end
 
@@ -85,7 +85,7 @@ function check_epochs(name, nparts)
   assert(isequal(ep.event_names, m.event_names), [name ': event names']);
   assert(isequal(ep.event_codes, m.event_codes), [name ': event codes']);
   assert(isequal(ep.tmin, m.tmin) && isequal(ep.times, m.times), [name ': times']);
-  check_info(ep.info, m.info, name);
+  tb_check_info(ep.info, m.info, name);
   if nparts > 1
     assert(numel(unique(ep.events(:, 3))) >= 3, 'several event types');
   end
@@ -128,32 +128,6 @@ function check_projs(p, m, where)
     assert(isequal(p(k).data, w.data), [where ': projector data']);
     assert(isequal(p(k).explained_var, reshape(w.explained_var, 1, [])) || ...
            (isempty(p(k).explained_var) && isempty(w.explained_var)), where);
-  end
-end
-
-function check_info(info, m, where)
-  % The info against mne_read.py's dump of MNE's info.
-  same([info.nchan info.sfreq info.highpass info.lowpass], ...
-       [m.nchan m.sfreq m.highpass m.lowpass], where);
-  assert(isequal(info.meas_date, reshape(m.meas_date, 1, [])) || ...
-         (isempty(info.meas_date) && isempty(m.meas_date)), where);
-  same(info.description, m.description, where);
-  same(info.experimenter, m.experimenter, where);
-  assert(isequal(info.ch_names, m.ch_names), [where ': channel names']);
-  assert(isequal(info.bads, m.bads) || (isempty(info.bads) && isempty(m.bads)), [where ': bads']);
-  for key = {'scanno', 'logno', 'kind', 'range', 'cal', 'coil_type', 'unit', 'unit_mul', 'coord_frame'}
-    assert(isequal([info.chs.(key{1})], m.(['ch_' key{1}])), [where ': chs.' key{1}]);
-  end
-  assert(isequaln([info.chs.loc], m.ch_loc), [where ': chs.loc']);
-  d = info.dig;
-  assert(isequal([d.kind; d.ident; [d.r]; d.coord_frame], m.dig), [where ': dig']);
-  assert(~isempty(info.dev_head_t) && m.has_dev_head_t == 1);
-  assert(isequal(info.dev_head_t.trans, m.dev_head_t.trans), [where ': dev_head_t']);
-  same(numel(info.projs), m.nproj, where);
-  for k = 1:numel(info.projs)
-    w = m.(sprintf('proj%d', k));
-    same(info.projs(k).desc, w.desc, where);
-    assert(isequal(info.projs(k).col_names, w.col_names) && isequal(info.projs(k).data, w.data), where);
   end
 end
 
