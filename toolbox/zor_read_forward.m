@@ -36,7 +36,8 @@ function fwd = zor_read_forward(filename)
 %
 %   See also ZOR_READ_SOURCE_SPACES, ZOR_READ_BEM, ZOR_READ_INFO.
 try
-  f = fiff_open(filename);
+  % The solution is most of the file: it is decoded from the file itself.
+  f = fiff_open(filename, true);
   fiff_complete(f);
   fwd = fiff_fwd_read(f);
 catch err
@@ -208,7 +209,7 @@ i = fiff_anat_first(f, b, kind);
 if isempty(i)
   return;
 end
-[M, dims] = fiff_matrix(f, i);
+[M, dims] = fiff_anat_matrix(f, i);
 if numel(dims) ~= 2
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
 end

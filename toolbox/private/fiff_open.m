@@ -1,4 +1,4 @@
-function f = fiff_open(file)
+function f = fiff_open(file, lean)
 % FIFF_OPEN  Open a FIFF file: its tag table, block tree and info bytes.
 %   f = fiff_open(file) checks that FILE exists and is a FIFF file, lists
 %   every tag (kind, type, size, position) and builds the block tree. It
@@ -7,6 +7,8 @@ function f = fiff_open(file)
 %   demand (fiff_payload), so opening a 2 GB recording reads its headers,
 %   not its samples. A gzipped file is decompressed through a temporary
 %   folder that is gone before this function returns; its bytes stay in f.
+%   fiff_open(file, true) leaves very large tags on disk in a small file
+%   too, for readers that decode them straight from the file.
 %
 %   Fields of f (tag fields are 1 x ntags doubles, in file order):
 %     file   full path           len    file length in bytes
@@ -42,7 +44,7 @@ end
 if f.len < 16 || ~fiff_is_fiff(fiff_bytes(f, fid, 0, 16))
   fiff_fail('notFiff', file, 'not a FIFF file: it does not start with a file-identification tag');
 end
-f = fiff_scan(f, fid);
+f = fiff_scan(f, fid, nargin > 1 && lean);
 clear closer;
 f = fiff_tree(f);
 end

@@ -1,4 +1,4 @@
-function f = fiff_scan(f, fid)
+function f = fiff_scan(f, fid, lean)
 % FIFF_SCAN  List every tag of the file of F and keep the bytes readers need.
 %   The file is read in windows. Each window is listed by zor_core(7), which
 %   walks the tags back to back. Tags that lie whole in a window are kept in
@@ -7,7 +7,8 @@ function f = fiff_scan(f, fid)
 %   records the header and hops over the payload: from then on it reads one
 %   16-byte header at a time for as long as it meets large tags, so the
 %   samples of a recording are never read. A file held in memory, or small
-%   enough, is one window kept whole.
+%   enough, is one window kept whole, unless LEAN asks for the large-file
+%   rules.
 %
 %   A tag whose payload runs past the end of the file is listed and marked
 %   in f.cut; a header cut short at the end is counted in f.tail. Sizes
@@ -19,7 +20,7 @@ big = 4 * 2^20;         % larger tags are left on disk in a large file
 hop_min = 2^16;         % data buffers at least this large are hopped over
 
 len = f.len;
-whole = ~isempty(f.mem) || len <= small;
+whole = ~isempty(f.mem) || (len <= small && ~(nargin > 2 && lean));
 heads = {};             % per window: [kind; type; size; next; fpos; bpos]
 pieces = {};            % kept bytes, in order
 kept = 0;               % bytes kept so far (the next bpos)
