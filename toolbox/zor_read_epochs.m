@@ -285,7 +285,11 @@ for b = fiff_blocks(f, 118)
           break;
         end
       case 118
-        next = fullfile(folder, fiff_string(f, i));
+        name = fiff_string(f, i);
+        if isempty(name) || any(name < 32 | name > 126)
+          fiff_fail('badStructure', f.file, 'the stored name of the next part is not a plain file name');
+        end
+        next = [folder filesep name];
       case 117
         if isempty(next)
           num = fiff_value(f, i, []);
@@ -311,7 +315,7 @@ stem = base(1:dot - 1);
 if ~isempty(dash) && all(isstrprop(base(dash + 1:dot - 1), 'digit')) && dash < dot - 1
   stem = base(1:dash - 1);
 end
-name = fullfile(folder, sprintf('%s-%d%s', stem, num, base(dot:end)));
+name = [folder filesep sprintf('%s-%d%s', stem, num, base(dot:end))];
 end
 
 function ep = fiff_join_parts(parts, files)
