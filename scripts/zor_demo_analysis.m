@@ -6,8 +6,9 @@ function handled = zor_demo_analysis(file, outdir)
 %   evoked file it also writes a butterfly plot of each set into OUTDIR
 %   (evoked_<name>_<k>.png). Any other file: returns false, printing
 %   nothing. Plots go through Octave's print when a graphics toolkit can
-%   draw without a display (gnuplot installed), else they are drawn here
-%   pixel by pixel, so octave-cli on a bare machine makes them too.
+%   draw without a display (gnuplot installed and working), else they are
+%   drawn here pixel by pixel, so octave-cli on a bare machine makes them
+%   too; the line after each PNG says which way it was made.
 handled = false;
 % Measurement files: evoked data and epochs; anything else with a
 % measurement info (a raw recording) is not this demo's.
@@ -101,22 +102,15 @@ types = unique(kinds(kinds ~= 3));
 if isempty(types)
   types = unique(kinds);
 end
+why = 'no graphics toolkit draws without a display here';
 if has_print_toolkit()
-  h = figure('visible', 'off');
-  closer = onCleanup(@() close(h));
-  for p = 1:numel(types)
-    subplot(numel(types), 1, p);
-    [scale, unit] = unit_of(types(p));
-    plot(1000 * e.times, e.data(kinds == types(p), :)' * scale, 'color', type_color(types(p)));
-    ylabel(sprintf('%s (%s)', kind_word(types(p)), unit));
-    if p == 1
-      title(sprintf('%s (%s, nave %d)', e.comment, e.kind, e.nave), 'interpreter', 'none');
-    end
+  try
+    print_butterfly(png, e, kinds, types);
+    how = 'Octave print, gnuplot';
+    return;
+  catch err
+    why = sprintf('print failed: %s', strtok(err.message, char(10)));
   end
-  xlabel('time (ms)');
-  print(h, '-dpng', '-r80', png);
-  how = 'print';
-  return;
 end
 lane = 140;
 width = 640;
@@ -155,7 +149,27 @@ for p = 1:numel(types)
   end
 end
 imwrite(img, png);
-how = sprintf('drawn without a graphics toolkit: panels %s', strjoin(arrayfun(@kind_word, types, 'UniformOutput', false), ', '));
+how = sprintf('drawn pixel by pixel, panels %s: %s', ...
+              strjoin(arrayfun(@kind_word, types, 'UniformOutput', false), ', '), why);
+end
+
+function print_butterfly(png, e, kinds, types)
+quiet = warning('off', 'all');          % gnuplot's notice that it is not qt
+restore = onCleanup(@() warning(quiet));
+h = figure('visible', 'off', 'position', [0 0 640 150 * numel(types) + 60]);
+closer = onCleanup(@() close(h));
+for p = 1:numel(types)
+  subplot(numel(types), 1, p);
+  [scale, unit] = unit_of(types(p));
+  plot(1000 * e.times, e.data(kinds == types(p), :)' * scale, 'color', type_color(types(p)));
+  xlim(1000 * [e.times(1) e.times(end) + (numel(e.times) == 1)]);
+  ylabel(sprintf('%s (%s)', kind_word(types(p)), unit));
+  if p == 1
+    title(sprintf('%s (%s, nave %d)', e.comment, e.kind, e.nave), 'interpreter', 'none');
+  end
+end
+xlabel('time (ms)');
+print(h, '-dpng', '-r80', png);
 end
 
 function yes = has_print_toolkit()
@@ -247,7 +261,7 @@ switch kind
   case -1
     scale = 1e13;
     unit = 'fT/cm';
-  case 2
+  case {2, 202, 302, 402}
     scale = 1e6;
     unit = 'uV';
   otherwise
