@@ -2,15 +2,33 @@ function idx = fiff_in(f, b, kind)
 % FIFF_IN  The tags that block b of F holds itself (not its sub-blocks).
 %   idx = fiff_in(f, b) gives their indices in file order; fiff_in(f, b,
 %   kind) only those of the listed kinds. b = 0 stands for the top level.
-%   Only the tags between the block's start and end are looked at.
+%   The tags of a block are the stretches between its sub-blocks, so a
+%   block that holds a million tags in a sub-block costs no more than one
+%   that holds none.
+n = numel(f.kind);
 if b == 0
-  r = 1:numel(f.kind);
+  lo = 1;
+  hi = n;
+  children = find(f.blk.parent == 0);
 else
-  r = f.blk.first(b):f.blk.last(b);
+  lo = f.blk.first(b) + 1;
+  hi = f.blk.last(b);
+  if ~f.blk.open(b)
+    hi = hi - 1;                     % its end tag
+  end
+  children = find(f.blk.parent == b);
 end
-sel = f.owner(r) == b & f.kind(r) ~= 104 & f.kind(r) ~= 105;
+from = [lo f.blk.last(children) + 1];
+to = [f.blk.first(children) - 1 hi];
+parts = cell(1, numel(from));
+for k = 1:numel(from)
+  parts{k} = from(k):to(k);
+end
+idx = [parts{:}];
+if isempty(idx)
+  idx = zeros(1, 0);
+end
 if nargin > 2
-  sel = sel & ismember(f.kind(r), kind);
+  idx = idx(ismember(f.kind(idx), kind));
 end
-idx = r(sel);
 end
