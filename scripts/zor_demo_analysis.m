@@ -119,9 +119,9 @@ t = e.times;
 x = linspace(t(1), t(end), width);
 zero_col = round((0 - t(1)) / max(t(end) - t(1), eps) * (width - 1)) + 1;
 for p = 1:numel(types)
-  rows = e.data(kinds == types(p), :);
+  vals = e.data(kinds == types(p), :);
   top = (p - 1) * lane;
-  peak = max(abs(rows(:)));
+  peak = max(abs(vals(:)));
   if ~(peak > 0)
     peak = 1;
   end
@@ -131,11 +131,11 @@ for p = 1:numel(types)
     img(top + 1:top + lane, zero_col, :) = 0.8;          % time zero
   end
   color = type_color(types(p));
-  for r = 1:size(rows, 1)
+  for r = 1:size(vals, 1)
     if numel(t) > 1
-      y = interp1(t, rows(r, :), x);
+      y = interp1(t, vals(r, :), x);
     else
-      y = repmat(rows(r, 1), 1, width);
+      y = repmat(vals(r, 1), 1, width);
     end
     py = mid - round(y / peak * (lane / 2 - 4));
     for c = 1:width
