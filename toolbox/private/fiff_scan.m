@@ -4,9 +4,10 @@ function f = fiff_scan(f, fid, lean)
 %   walks the tags back to back. Tags that lie whole in a window are kept in
 %   f.B, except, in a file too large to hold, the payloads of data buffers
 %   and of very large tags. When the window ends inside such a tag the scan
-%   records the header and hops over the payload: from then on it reads one
-%   16-byte header at a time for as long as it meets large tags, so the
-%   samples of a recording are never read. A file held in memory, or small
+%   records the header and hops over the payload: from then on it reads the
+%   headers of the equal buffers that follow with one strided read, and one
+%   header at a time for other large tags, so the samples of a recording are
+%   never read. A file held in memory, or small
 %   enough, is one window kept whole, unless LEAN asks for the large-file
 %   rules.
 %
@@ -21,7 +22,7 @@ hop_min = 2^16;         % data buffers at least this large are hopped over
 
 len = f.len;
 whole = ~isempty(f.mem) || (len <= small && ~(nargin > 2 && lean));
-heads = {};             % per window: [kind; type; size; next; fpos; bpos]
+heads = {};             % per window: {kind, type, size, next, fpos, bpos} rows
 pieces = {};            % kept bytes, in order
 kept = 0;               % bytes kept so far (the next bpos)
 cut = false;
@@ -48,7 +49,8 @@ while pos < len
       run = m;
     end
     if run > 0
-      heads{end + 1} = [v(:, 1:run); pos + stride * (0:run - 1); -ones(1, run)];
+      heads{end + 1} = {v(1, 1:run), v(2, 1:run), v(3, 1:run), v(4, 1:run), ...
+                        pos + stride * (0:run - 1), -ones(1, run)};
       pos = pos + stride * run;
       cut = pos > len;
       continue;
@@ -57,7 +59,7 @@ while pos < len
       fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos, v(3, 1));
     end
     if fiff_left_on_disk(v(1, 1), v(3, 1), hop_min, big)
-      heads{end + 1} = [v(:, 1); pos; -1];
+      heads{end + 1} = {v(1, 1), v(2, 1), v(3, 1), v(4, 1), pos, -1};
       [last_kind, last_type, last_size] = deal(v(1, 1), v(2, 1), v(3, 1));
       pos = pos + 16 + v(3, 1);
       cut = pos > len;
@@ -78,31 +80,41 @@ while pos < len
   s = double(s);
   adv = 16 + s;
   p = [0 cumsum(adv)];
-  % The walk's own rule for how many columns it filled: it lists a tag while
-  % a whole header lies before the end, and stops after a tag that reaches
-  % the end or goes backwards.
-  stop = find(adv(1:end) <= 0 | p(2:end) >= n, 1);
-  nohead = find(p(1:end-1) + 16 > n, 1) - 1;
-  count = min([stop nohead numel(s)]);
-  if isempty(count)
-    count = 0;
+  if numel(s) > 10000
+    % Beyond 10000 tags the listing has exactly one column per tag.
+    count = numel(s);
+  else
+    % The walk's own rule for how many columns it filled: it lists a tag
+    % while a whole header lies before the end, and stops after a tag that
+    % reaches the end or goes backwards.
+    stop = find(adv <= 0 | p(2:end) >= n, 1);
+    nohead = find(p(1:end-1) + 16 > n, 1) - 1;
+    count = min([stop nohead numel(s)]);
+    if isempty(count)
+      count = 0;
+    end
+    s = s(1:count);
+    p = p(1:count + 1);
+    adv = adv(1:count);
+    k = k(1:count);
+    t = t(1:count);
+    x = x(1:count);
   end
-  s = s(1:count);
   neg = find(s < 0, 1);
   if ~isempty(neg)
     fiff_fail('badStructure', f.file, 'the tag at byte %d has a negative size (%d)', pos + p(neg), s(neg));
   end
-  p = p(1:count + 1);
   atend = pos + n >= len;
   last_whole = count;
   if count > 0 && p(count + 1) > n
     last_whole = count - 1;       % the last listed tag runs past the window
   end
-  hdr = [double(k(1:count)); double(t(1:count)); s; double(x(1:count)); pos + p(1:count)];
+  k = double(k);
+  fpos = pos + p(1:count);
   % Which of the whole tags keep their payload.
   keep = true(1, last_whole);
   if ~whole
-    keep = ~fiff_left_on_disk(hdr(1, 1:last_whole), s(1:last_whole), 0, big);
+    keep = ~fiff_left_on_disk(k(1:last_whole), s(1:last_whole), 0, big);
   end
   bpos = -ones(1, count);
   if all(keep)
@@ -137,7 +149,7 @@ while pos < len
   if last_whole < count
     % The last listed tag does not fit in this window.
     if atend
-      heads{end + 1} = [hdr; bpos];
+      heads{end + 1} = {k, double(t), s, double(x), fpos, bpos};
       cut = true;
       pos = len;
       break;
@@ -145,17 +157,19 @@ while pos < len
     if fiff_left_on_disk(hdr(1, count), s(count), hop_min, big)
       heads{end + 1} = [hdr; bpos];
       pos = pos + p(count + 1);
+      cut = pos > len;   % the tag hopped over runs past the end
       hop = true;
       [last_kind, last_type, last_size] = deal(hdr(1, count), hdr(2, count), s(count));
       continue;
     end
     % A tag to keep: the next window starts with it and holds it whole.
-    heads{end + 1} = [hdr(:, 1:last_whole); bpos(1:last_whole)];
+    w = 1:last_whole;
+    heads{end + 1} = {k(w), double(t(w)), s(w), double(x(w)), fpos(w), bpos(w)};
     pos = pos + p(count);
     window = max(min(4 * window, window_cap), 16 + s(count));
     continue;
   end
-  heads{end + 1} = [hdr; bpos];
+  heads{end + 1} = {k, double(t), s, double(x), fpos, bpos};
   pos = pos + p(count + 1);
   if atend
     f.tail = len - pos;   % the bytes of a header cut short, if any
@@ -163,16 +177,11 @@ while pos < len
   end
   window = min(4 * window, window_cap);
 end
-H = [heads{:}];
-if isempty(H)
-  H = zeros(6, 0);
+H = reshape([heads{:}], 6, []);
+names = {'kind', 'type', 'size', 'next', 'fpos', 'bpos'};
+for r = 1:6
+  f.(names{r}) = [zeros(1, 0) H{r, :}];
 end
-f.kind = H(1, :);
-f.type = H(2, :);
-f.size = H(3, :);
-f.next = H(4, :);
-f.fpos = H(5, :);
-f.bpos = H(6, :);
 f.cut = 0;
 if cut
   f.cut = numel(f.kind);
