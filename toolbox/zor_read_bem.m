@@ -5,8 +5,8 @@ function surfs = zor_read_bem(filename)
 %   item per surface of the file's first BEM block, in file order. Of a BEM
 %   solution file (-bem-sol.fif) it reads the surfaces only, not the
 %   solution matrix. Every numeric field is a double:
-%     id            surface id (1 head, 3 outer skull, 4 inner skull;
-%                   -1 when not stored)
+%     id            surface id (1 inner skull (brain), 2 CSF, 3 outer
+%                   skull, 4 head (scalp); -1 when not stored)
 %     sigma         conductivity of the compartment inside (S/m; 1 when
 %                   not stored)
 %     coord_frame   coordinate frame code (5 MRI, 4 head): the surface's own

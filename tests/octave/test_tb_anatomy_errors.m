@@ -56,6 +56,9 @@ function test_tb_anatomy_errors()
   frames = write('frames.fif', setint(F, fpos(find(fk == 222, 1)), 1));
   cut_fwd = write('cut_fwd.fif', F(1:round(numel(F) * 0.6)));
   cut_bem = write('cut_bem.fif', B(1:end - 100));
+  G = tb_bytes(tb_fixture('tb_big-fwd.fif'));
+  [gk, gpos] = tb_list(G);
+  cut_sol = write('cut_sol.fif', G(1:gpos(find(gk == 3520, 1)) + 2e6));
 
   cases = {
     'missing file',        @() zor_read_bem(fullfile(tmp, 'nope-bem.fif')), 'zor:fileNotFound', 'nope-bem.fif'
@@ -69,6 +72,7 @@ function test_tb_anatomy_errors()
     'raw as forward',      @() zor_read_forward(raw), 'zor:wrongKind', 'raw data'
     'cut BEM',             @() zor_read_bem(cut_bem), 'zor:truncated', 'cut_bem.fif'
     'cut forward',         @() zor_read_forward(cut_fwd), 'zor:truncated', 'ends inside'
+    'cut in a big solution', @() zor_read_forward(cut_sol), 'zor:truncated', 'kind 3520'
     'defects, no normals', @() zor_read_bem(defect), 'zor:badStructure', '3 of 4 vertices'
     'triangle outside',    @() zor_read_bem(outside), 'zor:badStructure', 'outside 1..4'
     'vertex count',        @() zor_read_bem(wrong_np), 'zor:badStructure', 'vertex matrix'
