@@ -51,6 +51,7 @@ function check_evoked(name, nset)
     assert(isequal(e.times, w.times), [where ': times']);
     assert(isequal(size(e.data), size(w.data)) && isequal(e.data, w.data), [where ': data']);
     same(e.last - e.first + 1, numel(e.times), where);
+    same(reshape(e.baseline, 1, []), reshape(w.baseline, 1, []), [where ': baseline']);
     tb_check_info(e.info, w.info, where);
   end
 end
@@ -85,6 +86,7 @@ function check_epochs(name, nparts)
   assert(isequal(ep.event_names, m.event_names), [name ': event names']);
   assert(isequal(ep.event_codes, m.event_codes), [name ': event codes']);
   assert(isequal(ep.tmin, m.tmin) && isequal(ep.times, m.times), [name ': times']);
+  same(reshape(ep.baseline, 1, []), reshape(m.baseline, 1, []), [name ': baseline']);
   tb_check_info(ep.info, m.info, name);
   if nparts > 1
     assert(numel(unique(ep.events(:, 3))) >= 3, 'several event types');
