@@ -185,10 +185,18 @@ BENCHMARK(BM_ParallelCeiling)
     ->MinTime(0.5)
     ->UseRealTime();
 
+void print_results(unsigned hw);
+void print_ceiling(unsigned hw);
+
 void print_summary() {
-    if (results().empty()) return;
     unsigned hw = std::thread::hardware_concurrency();
     if (hw == 0) hw = 1;
+    print_results(hw);
+    print_ceiling(hw);
+}
+
+void print_results(unsigned hw) {
+    if (results().empty()) return;
     std::printf("\nRenderer, ns per sampled point (%u threads on this machine)\n", hw);
     std::printf("%-6s %-7s %-17s %8s %8s %8s %8s %9s %9s %10s\n", "size", "image", "angles",
                 "plain", "1 thread", "all", "bricks 1", "speed-up", "all/plain", "efficiency");
@@ -209,6 +217,9 @@ void print_summary() {
                             size, image, angles, p, one, all, bricks, p / one, p / all,
                             one / all / hw);
             }
+}
+
+void print_ceiling(unsigned hw) {
     auto c1 = ceiling().find(1), cn = ceiling().find(int(hw));
     if (c1 != ceiling().end() && cn != ceiling().end() && hw > 1)
         std::printf("machine ceiling: independent arithmetic on %u threads reaches %.2f parallel "

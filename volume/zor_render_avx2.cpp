@@ -17,8 +17,6 @@ namespace zor_render {
 
 namespace {
 
-constexpr bool kPrefetch = true;
-
 // The low and the high int16 of each 32-bit lane, as doubles.
 __attribute__((target("avx2"))) inline __m256d lo(__m128i w) {
     return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(w, 16), 16));
@@ -115,26 +113,32 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
         s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_mul_pd(ff, fz), hi(w[u][3])));
         t[u] = s;
     }
-    // The four voxel rows of each cell the ray's next round will read,
-    // requested now: the tile's rays move through the volume along the
-    // depth axis, a pattern the processor does not foresee, and each round
-    // meets rows no earlier round read. Addresses are formed as integers;
-    // one outside the volume (a step outside it) is never read.
-    if (kPrefetch) {
-        const __m256d K4 = _mm256_add_pd(K, _mm256_set1_pd(double(kRound)));
+    // The voxel rows the ray's next round will read, requested now: the
+    // tile's rays move through the volume along the depth axis, a pattern
+    // the processor does not foresee, and each round meets rows no earlier
+    // round read. The four rows of the cells at the steps k0 + 5 and k0 + 7
+    // are requested; where a step moves each coordinate by at most one voxel
+    // (voxel sizes of 1 or more), the rows of the steps between them and the
+    // ones before (k0 + 4 lies between the last round's k0 + 3 and k0 + 5)
+    // are among them. Addresses are formed as integers; one outside the
+    // volume (a step outside it) is never read.
+    {
+        const __m128d K57 = _mm_add_pd(_mm_set1_pd(static_cast<double>(k0)), _mm_set_pd(7, 5));
         for (int u = 0; u < U; ++u) {
             __m128i c[3];
-            for (int j = 0; j < 3; ++j)
-                c[j] = _mm256_cvttpd_epi32(_mm256_add_pd(
-                    _mm256_set1_pd(r[u]->a[j]), _mm256_mul_pd(_mm256_set1_pd(v.e[2][j]), K4)));
+            for (int j = 0; j < 3; ++j) {
+                const __m128d q = _mm_add_pd(_mm_set1_pd(r[u]->a[j]),
+                                             _mm_mul_pd(_mm_set1_pd(v.e[2][j]), K57));
+                c[j] = _mm_cvttpd_epi32(q);
+            }
             const __m128i b = base_voxels(vol, c);
-            const uintptr_t at[4] = {uintptr_t(_mm_extract_epi32(b, 0)), uintptr_t(_mm_extract_epi32(b, 1)),
-                                     uintptr_t(_mm_extract_epi32(b, 2)), uintptr_t(_mm_extract_epi32(b, 3))};
+            const uintptr_t base = reinterpret_cast<uintptr_t>(vol.v);
+            const uintptr_t at[2] = {uintptr_t(_mm_cvtsi128_si32(b)),
+                                     uintptr_t(_mm_extract_epi32(b, 1))};
             for (int q = 0; q < 4; ++q)
-                for (int l = 0; l < 4; ++l)
+                for (int l = 0; l < 2; ++l)
                     _mm_prefetch(reinterpret_cast<const char *>(
-                                     reinterpret_cast<uintptr_t>(vol.v) +
-                                     (at[l] + uintptr_t(off[q])) * sizeof(int16_t)),
+                                     base + (at[l] + uintptr_t(off[q])) * sizeof(int16_t)),
                                  _MM_HINT_T0);
         }
     }

@@ -4,10 +4,16 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "render_reference.h"
 #include "zor_render.h"
@@ -841,3 +847,70 @@ TEST(RenderCommand, BadInput) {
 }
 
 }  // namespace
+
+namespace {
+
+int thread_count() {
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+}  // namespace
+
+// The renderer's helper threads outlive a call (they wait for the next one)
+// but not the module: a copy of the module, loaded under a name of its own,
+// renders on every core through the host, gives the plain loop's images, and
+// once closed leaves no thread of its own behind and is no longer mapped.
+TEST(RenderCommand, HelperThreadsEndWhenTheModuleIsUnloaded) {
+    char path[] = "/tmp/zor_core_unload_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    {
+        FILE *in = std::fopen(ZOR_MODULE_PATH, "rb");
+        ASSERT_NE(in, nullptr);
+        std::vector<char> bytes;
+        char buf[1 << 16];
+        for (size_t got; (got = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            bytes.insert(bytes.end(), buf, buf + got);
+        std::fclose(in);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        close(fd);
+    }
+    std::mt19937 g(11);
+    Scene s = random_scene(g, 40, 1);
+    s.dims[0] = s.dims[1] = s.dims[2] = 40;
+    s.vol.assign(40 * 40 * 40, 0);
+    std::uniform_int_distribution<int> v(-300, 3000);
+    for (int16_t &x : s.vol) x = int16_t(v(g));
+    s.ang[0] = 17;
+    s.ang[1] = 40;
+    s.ang[2] = -5;
+    s.vs[0] = s.vs[1] = s.vs[2] = 1;
+    s.thr = 2500;
+    s.L = 20;
+    spread_rays(s, 200, 200);  // some 3 x 10^6 depth steps: every core
+    const Images ref = reference(s);
+
+    const int before = thread_count();
+    void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    auto entry = reinterpret_cast<zorhost::MexEntry>(dlsym(h, "mexFunction"));
+    ASSERT_NE(entry, nullptr);
+    RenderArgs args(s);
+    for (int call = 0; call < 3; ++call) {
+        auto r = zorhost::call(entry, 2, args.v);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(zt::values<double>(r.out(0)), ref.mean);
+        EXPECT_EQ(zt::values<double>(r.out(1)), ref.depth);
+    }
+    const int during = thread_count();
+    if (std::thread::hardware_concurrency() > 1) EXPECT_GT(during, before);
+    EXPECT_EQ(dlclose(h), 0);
+    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(dlopen(path, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    unlink(path);
+}
