@@ -155,9 +155,13 @@ if numel(ep) == 1 && f.type(ep) >= 65536
   if numel(dims) ~= 2
     fiff_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
   end
-  data = M';
   if dims(2) == 1 && nchan == 1
-    data = data';
+    data = M;
+  elseif size(M, 2) == nchan
+    data = M.' .* cal(:);      % scaled while turned round: one pass less
+    return;
+  else
+    data = M.';
   end
 elseif numel(ep) == nchan && nchan > 0
   if all(f.type(ep) == 23)
@@ -186,7 +190,7 @@ if size(data, 1) ~= nchan
   fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d channels of data for %d channels', ...
             comment, size(data, 1), nchan);
 end
-data = bsxfun(@times, data, cal(:));
+data = data .* cal(:);
 end
 
 function v = fiff_scalar(f, i)
