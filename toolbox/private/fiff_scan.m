@@ -154,12 +154,12 @@ while pos < len
       pos = len;
       break;
     end
-    if fiff_left_on_disk(hdr(1, count), s(count), hop_min, big)
-      heads{end + 1} = [hdr; bpos];
+    if fiff_left_on_disk(k(count), s(count), hop_min, big)
+      heads{end + 1} = {k, double(t), s, double(x), fpos, bpos};
       pos = pos + p(count + 1);
       cut = pos > len;   % the tag hopped over runs past the end
       hop = true;
-      [last_kind, last_type, last_size] = deal(hdr(1, count), hdr(2, count), s(count));
+      [last_kind, last_type, last_size] = deal(k(count), double(t(count)), s(count));
       continue;
     end
     % A tag to keep: the next window starts with it and holds it whole.
