@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "zor_render_skip.h"
 #include "zor_render_steps.h"
 #include "zor_render_threads.h"
@@ -34,6 +38,21 @@ constexpr double kParallelWork = double(1 << 20);
 // count), the volume as passed is first checked for a voxel value that can
 // reach the threshold: the check then costs well under 1% of the call.
 constexpr double kCheckWork = 64;
+
+// The cores this process may run on: those of its affinity mask (a process
+// pinned to a few cores, by taskset or a batch system's cpuset, gains
+// nothing from more threads than that), else those of the machine.
+int usable_cores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+#endif
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : static_cast<int>(hw);
+}
 
 }  // namespace
 
@@ -65,8 +84,8 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
     const double voxels = double(dims[0]) * double(dims[1]) * double(dims[2]);
 
     if (threads <= 0) {
-        const unsigned hw = std::thread::hardware_concurrency();
-        threads = hw == 0 || work < kParallelWork ? 1 : static_cast<int>(hw);
+        const int cores = usable_cores();
+        threads = work < kParallelWork ? 1 : cores;
     }
 
     const int64_t tiles_r = (M + kTile - 1) / kTile, tiles = tiles_r * ((N + kTile - 1) / kTile);

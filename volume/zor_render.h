@@ -16,9 +16,9 @@
 // dims: D0, D1, D2. vsize: three voxel sizes. rows: M doubles, cols: N
 // doubles. depth_limit, threshold: first element read. angles: three doubles.
 // unused: not read. mean, depth: M x N doubles each, written; either may be
-// null, and is then skipped. Runs on all cores of the machine for large
-// images, on the calling thread for small ones; the result does not depend on
-// the number of threads.
+// null, and is then skipped. Runs on all cores the process may use (its
+// affinity mask) for large images, on the calling thread for small ones; the
+// result does not depend on the number of threads.
 void zor_VolumeRenderSimple2(const int16_t *vol, const int *dims, const double *vsize,
                              const double *rows, const double *cols, int M, int N,
                              const double *depth_limit, const double *threshold,
@@ -46,7 +46,7 @@ enum class ZorRenderPath { Auto, Plain, Bricks, BricksScalar, PlainScalar };
 // result, bit for bit.
 enum class ZorCellSkip { Auto, Always, Never };
 
-// zor_VolumeRenderSimple2 with the thread count (0 or less: the machine's,
+// zor_VolumeRenderSimple2 with the thread count (0 or less: the usable cores',
 // or one for a small image), the path and the cell skipping chosen by the
 // caller; for tests and benchmarks.
 void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
