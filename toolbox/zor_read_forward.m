@@ -76,7 +76,10 @@ parts = parts(~cellfun('isempty', parts));
 if isempty(parts)
   fiff_fail('badStructure', f.file, 'the file holds neither a MEG nor an EEG forward solution');
 end
-one = cellfun(@(b) fiff_fwd_one(f, b), parts);
+one = fiff_fwd_one(f, parts{1});
+if numel(parts) == 2
+  one(2) = fiff_fwd_one(f, parts{2});
+end
 if numel(one) == 2
   a = one(1);
   b = one(2);
