@@ -151,7 +151,7 @@ function data = fiff_evoked_data(f, ep, cal, comment)
 % or one tag a channel (old-pack or plain numbers), scaled by each cal.
 nchan = numel(cal);
 if numel(ep) == 1 && f.type(ep) >= 65536
-  [M, dims] = fiff_matrix(f, ep);
+  [M, dims] = fiff_evoked_matrix(f, ep);
   if numel(dims) ~= 2
     fiff_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
   end
@@ -191,6 +191,23 @@ if size(data, 1) ~= nchan
             comment, size(data, 1), nchan);
 end
 data = data .* cal(:);
+end
+
+function [M, dims] = fiff_evoked_matrix(f, i)
+% A kept 2-D float matrix straight through the module once its trailer
+% (the two dimensions and their count, the last 12 bytes) fits the payload;
+% any other matrix through fiff_matrix. The same result either way.
+t = f.type(i);
+sz = f.size(i);
+if (t == 1073741828 || t == 1073741827) && f.bpos(i) >= 0 && sz >= 12
+  v = double(fiff_swap(f.B(f.bpos(i) + 16 + sz - 11:f.bpos(i) + 16 + sz), 'int32'));
+  if v(3) == 2 && all(v(1:2) >= 0) && v(1) * v(2) * 4 + 12 == sz
+    M = zor_core(20, f.B, f.bpos(i));
+    dims = [v(2) v(1)];
+    return;
+  end
+end
+[M, dims] = fiff_matrix(f, i);
 end
 
 function v = fiff_scalar(f, i)
