@@ -19,15 +19,13 @@ fiff_need(f, recs, 96, 'channel information');
 [scan, logno, kind, cal, coil, loc, unit] = zor_core(8, f.B, f.bpos(recs));
 at = bsxfun(@plus, f.bpos(recs) + 17, (80:95)');
 raw = reshape(f.B(at(:)), 16, n);
-names = cell(1, n);
-for c = 1:n
-  z = find(raw(:, c) == 0, 1);
-  if isempty(z)
-    names{c} = '';
-  else
-    names{c} = char(raw(1:z - 1, c)');
-  end
-end
+% Names end at their first zero byte: the bytes before it, all names in
+% one row, cut into names by their lengths.
+lens = sum(cumprod(double(raw ~= 0), 1), 1);
+lens(lens == 16) = 0;
+bytes = raw(bsxfun(@le, (1:16)', lens));
+names = mat2cell(char(reshape(bytes, 1, [])), 1, lens);
+names(lens == 0) = {''};
 fields = struct('scanno', double(scan), 'logno', double(logno), 'kind', double(kind), ...
                 'range', double(cal(1, :)), 'cal', double(cal(2, :)), 'coil_type', double(coil), ...
                 'loc', double(loc), 'unit', double(unit(1, :)), 'unit_mul', double(unit(2, :)));
@@ -39,8 +37,8 @@ if ~isempty(ext)
   [fields, names, mapping] = fiff_extended(f, ext, fields, names);
 end
 frame = zeros(1, n);
-frame(ismember(fields.kind, [1 301])) = 1;
-frame(ismember(fields.kind, [2 802 803 902 1100])) = 4;
+frame(fiff_member(fields.kind, [1 301])) = 1;
+frame(fiff_member(fields.kind, [2 802 803 902 1100])) = 4;
 chs = struct('ch_name', names, 'scanno', num2cell(fields.scanno), 'logno', num2cell(fields.logno), ...
              'kind', num2cell(fields.kind), 'range', num2cell(fields.range), ...
              'cal', num2cell(fields.cal), 'coil_type', num2cell(fields.coil_type), ...

@@ -29,6 +29,6 @@ if isempty(idx)
   idx = zeros(1, 0);
 end
 if nargin > 2
-  idx = idx(ismember(f.kind(idx), kind));
+  idx = idx(fiff_member(f.kind(idx), kind));
 end
 end

@@ -67,11 +67,11 @@ if ~isempty(datetag)
     v = [v 0];
   end
 else
+  % Each candidate as (block, tag kind), looked up only until one is found.
   v = [];
-  cands = {fiff_in(f, mi, 110), fiff_in(f, mi, 103), fiff_in(f, meas, 103), ...
-           fiff_in(f, meas, 110), fiff_in(f, 0, 100)};
-  for c = 1:numel(cands)
-    i = cands{c};
+  cands = [mi 110; mi 103; meas 103; meas 110; 0 100];
+  for c = 1:size(cands, 1)
+    i = fiff_in(f, cands(c, 1), cands(c, 2));
     if ~isempty(i) && f.size(i(1)) >= 20
       w = double(fiff_swap(fiff_payload(f, i(1)), 'int32'));
       v = w(4:5);

@@ -25,27 +25,27 @@ if ~ischar(file) || isempty(file) || size(file, 1) ~= 1
   error('zor:badArgument', 'the file name must be a non-empty character row');
 end
 file = fiff_fullpath(file);
-info = dir(file);
-if isempty(info) || numel(info) ~= 1 || info(1).isdir
-  fiff_fail('fileNotFound', file, 'no such file (%s)', file);
+fid = -1;
+if ~exist(file, 'dir')
+  fid = fopen(file, 'r');
 end
-fid = fopen(file, 'r');
 if fid < 0
-  fiff_fail('fileNotFound', file, 'cannot be opened for reading (%s)', file);
+  fiff_fail('fileNotFound', file, 'no such file (%s)', file);
 end
 closer = onCleanup(@() fclose(fid));
 magic = fread(fid, 2, 'uint8=>uint8')';
-f = struct('file', file, 'len', info(1).bytes, 'mem', [], 'B', zeros(1, 0, 'uint8'));
+fseek(fid, 0, 'eof');
+f = struct('file', file, 'len', ftell(fid), 'mem', [], 'B', zeros(1, 0, 'uint8'));
 if isequal(magic, uint8([31 139]))
   f.mem = fiff_gunzip(file);
   f.len = numel(f.mem);
-  clear closer;
+  closer = [];
 end
 if f.len < 16 || ~fiff_is_fiff(fiff_bytes(f, fid, 0, 16))
   fiff_fail('notFiff', file, 'not a FIFF file: it does not start with a file-identification tag');
 end
 f = fiff_scan(f, fid, nargin > 1 && lean);
-clear closer;
+closer = [];
 f = fiff_tree(f);
 end
 

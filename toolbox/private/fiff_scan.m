@@ -15,7 +15,7 @@ function f = fiff_scan(f, fid, lean)
 %   in f.cut; a header cut short at the end is counted in f.tail. Sizes
 %   below zero make no sense in a tag stream and end the scan with an error.
 small = 64 * 2^20;      % files up to this size are read whole
-first_window = 2^20;    % window sizes grow from this, by 4, up to the cap
+first_window = 2^18;    % window sizes grow from this, by 4, up to the cap
 window_cap = 16 * 2^20;
 big = 4 * 2^20;         % larger tags are left on disk in a large file
 hop_min = 2^16;         % data buffers at least this large are hopped over
