@@ -1,10 +1,11 @@
-// The AVX2 stepping path over the bricks: four depth steps of a ray in one
-// vector (see zor_render_steps.h for how a tile drives its rays, and
-// zor_render_volume.h for the brick layout read here).
+// The AVX2 stepping path: four depth steps of a ray in one vector, over the
+// volume as passed or over the bricks, two rays side by side (see
+// zor_render_steps.h for how a tile drives its rays, and zor_render_volume.h
+// for the two layouts read here).
 //
 // Compiled only for x86, function by function for AVX2 (the rest of the
 // module keeps the baseline instruction set), and chosen at run time by
-// have_avx2(); elsewhere the bricks are stepped by group_scalar.
+// have_avx2(); elsewhere both layouts are stepped by group_scalar.
 #include "zor_render_skip.h"
 #include "zor_render_steps.h"
 
