@@ -11,15 +11,21 @@ function data = fiff_raw_segment(raw, start, stop, picks)
 %   whole samples go (callers read no further).
 t = raw.fiff;
 nchan = t.nchan;
-data = zeros(numel(picks), stop - start);
 cals = t.cals(picks);
+data = [];
 allch = isequal(picks, 1:nchan);
 seg_last = t.seg_first + t.seg_n;
 use = find(seg_last > start & t.seg_first < stop & t.seg_pos >= 0 & t.seg_n > 0);
 if isempty(use)
+  data = zeros(numel(picks), stop - start);
   return;
 end
+% Runs of about a megabyte keep a long read in the caches; a read of up to
+% 8 MB is one run, whose result is made in one go.
 chunk = 2^20;
+if sum(t.seg_n(use) .* t.seg_width(use)) * nchan <= 2^23
+  chunk = Inf;
+end
 fid = -1;
 part = 0;
 closer = [];
@@ -97,11 +103,26 @@ while k <= numel(use)
   a = max(start - r0, 0);
   b = min(stop - r0, size(X, 2));
   cols = r0 + a - start + (1:b - a);
+  if isempty(data) && numel(cols) == stop - start
+    % One run covers the whole range: the result is made in one go.
+    if allch
+      data = double(X(:, a + 1:b)) .* cals;
+    else
+      data = double(X(picks, a + 1:b)) .* cals;
+    end
+    continue;
+  end
+  if isempty(data)
+    data = zeros(numel(picks), stop - start);
+  end
   if allch
     data(:, cols) = double(X(:, a + 1:b)) .* cals;
   else
     data(:, cols) = double(X(picks, a + 1:b)) .* cals;
   end
 end
-clear closer;
+closer = [];
+if isempty(data)
+  data = zeros(numel(picks), stop - start);
+end
 end
