@@ -36,9 +36,9 @@ function test_tb_large()
 end
 
 function tb_check_segments(file, segs, picks)
-  spec = strjoin(arrayfun(@(a, b) sprintf('%d:%d', a, b), segs(:, 1), segs(:, 2), ...
+  ranges = strjoin(arrayfun(@(a, b) sprintf('%d:%d', a, b), segs(:, 1), segs(:, 2), ...
                           'UniformOutput', false), ',');
-  m = mne_read('rawseg', file, '', spec);
+  m = mne_read('rawseg', file, '', ranges);
   raw = zor_raw_open(file);
   [~, name] = fileparts(file);
   tb_check_info(raw.info, m.info, name);
