@@ -1,16 +1,33 @@
 function test_tb_hostile()
   % Files cut short at many points and with random bytes flipped, through
-  % every toolbox reader: each call returns or raises a zor: error. A
-  % zor_core: identifier, an Octave error (an index out of bound, say) or a
-  % hang would all be faults. Returned recordings are also read whole.
+  % the toolbox readers of their kind: each call returns or raises a zor:
+  % error. A zor_core: identifier, an Octave error (an index out of bound,
+  % say) or a hang would all be faults. Returned recordings are also read
+  % whole. (The anatomy readers have a table of their own.)
   rand('seed', 5);
   randn('seed', 5);
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
-  readers = tb_readers();
+  raw = {'zor_read_info', @(file) zor_read_info(file); ...
+         'zor_raw_open + zor_raw_read + zor_find_events', @tb_raw_all};
+  cases = {
+    'tb_raw_short.fif', raw
+    'tb_raw_double.fif', raw
+    'tb_skip_raw.fif', raw
+    'tb_evoked-ave.fif', {'zor_read_evoked', @(file) zor_read_evoked(file); 'zor_read_info', @(file) zor_read_info(file)}
+    'tb_oldpack-ave.fif', {'zor_read_evoked', @(file) zor_read_evoked(file)}
+    'tb_epochs_double-epo.fif', {'zor_read_epochs', @(file) zor_read_epochs(file)}
+    'tb_full-cov.fif', {'zor_read_cov', @(file) zor_read_cov(file)}
+    'tb_diag-cov.fif', {'zor_read_cov', @(file) zor_read_cov(file)}
+    'tb_head-trans.fif', {'zor_read_trans', @(file) zor_read_trans(file)}
+    'tb_ssp-proj.fif', {'zor_read_proj', @(file) zor_read_proj(file)}
+    'tb_events-eve.fif', {'zor_read_events', @(file) zor_read_events(file)}
+  };
   calls = 0;
-  for name = {'tb_raw_short.fif', 'tb_raw_double.fif', 'tb_skip_raw.fif'}
+  for c = 1:size(cases, 1)
+    name = cases(c, 1);
+    readers = cases{c, 2};
     B = tb_read(tb_fixture(name{1}));
     [kind, ~, sz] = zor_core(7, B, numel(B));
     count = find(kind ~= 0, 1, 'last');
@@ -42,15 +59,7 @@ function test_tb_hostile()
       delete(file);
     end
   end
-  assert(calls > 500);
-end
-
-function readers = tb_readers()
-  % Each reader as a function of a file name.
-  readers = {
-    'zor_read_info', @(file) zor_read_info(file)
-    'zor_raw_open + zor_raw_read + zor_find_events', @tb_raw_all
-  };
+  assert(calls > 1000);
 end
 
 function tb_raw_all(file)
