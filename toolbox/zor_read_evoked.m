@@ -69,12 +69,8 @@ comment = fiff_string(f, last(206));
 if isempty(last(206))
   comment = 'No comment';
 end
-first = fiff_scalar(f, last(208));
-lastsamp = fiff_scalar(f, last(209));
-first_time = fiff_scalar(f, last(229));
-nsamp = fiff_scalar(f, last(228));
-bmin = fiff_scalar(f, last(3568));
-bmax = fiff_scalar(f, last(3569));
+v = fiff_scalars(f, tags, k, [208 209 229 228 3568 3569 200]);
+[first, lastsamp, first_time, nsamp, bmin, bmax, nchan] = v{:};
 baseline = [];
 if ~isempty(bmin) || ~isempty(bmax)
   if isempty(bmin) || isempty(bmax)
@@ -84,7 +80,6 @@ if ~isempty(bmin) || ~isempty(bmax)
   baseline = [bmin bmax];
 end
 % Channel information of the set itself replaces that of the info.
-nchan = fiff_scalar(f, last(200));
 if ~isempty(nchan) && nchan > 0
   recs = tags(k == 203);
   if numel(recs) ~= nchan
@@ -116,11 +111,11 @@ lasta = @(kind) at(find(ka == kind, 1, 'last'));
 if ~isempty(lasta(206))
   comment = fiff_string(f, lasta(206));
 end
-aspect = fiff_scalar(f, lasta(210));
+v = fiff_scalars(f, at, ka, [210 207]);
+[aspect, nave] = v{:};
 if isempty(aspect)
   fiff_fail('badStructure', f.file, 'the evoked set "%s" has no aspect kind', comment);
 end
-nave = fiff_scalar(f, lasta(207));
 if isempty(nave)
   nave = 1;
 end
@@ -208,6 +203,39 @@ if (t == 1073741828 || t == 1073741827) && f.bpos(i) >= 0 && sz >= 12
   end
 end
 [M, dims] = fiff_matrix(f, i);
+end
+
+function v = fiff_scalars(f, tags, k, kinds)
+% The first number of the last tag of each kind among tags (k their
+% kinds), as a cell ([] where there is none). Kept int32 and float tags are
+% read together; others one by one.
+n = numel(kinds);
+v = cell(1, n);
+idx = zeros(1, n);
+for j = 1:n
+  i = tags(find(k == kinds(j), 1, 'last'));
+  if ~isempty(i)
+    idx(j) = i;
+  end
+end
+has = idx > 0;
+ok = false(1, n);
+ok(has) = f.bpos(idx(has)) >= 0 & f.size(idx(has)) >= 4;
+for spec = {3, 'int32'; 4, 'single'}'
+  sel = find(ok);
+  sel = sel(f.type(idx(sel)) == spec{1});
+  if ~isempty(sel)
+    w = fiff_first_int(f, idx(sel), spec{2});
+    for j = 1:numel(sel)
+      v{sel(j)} = w(j);
+    end
+    ok(sel) = false;
+    has(sel) = false;
+  end
+end
+for j = find(has)
+  v{j} = fiff_scalar(f, idx(j));
+end
 end
 
 function v = fiff_scalar(f, i)
