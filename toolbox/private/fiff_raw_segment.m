@@ -14,6 +14,7 @@ nchan = t.nchan;
 cals = t.cals(picks);
 data = [];
 allch = isequal(picks, 1:nchan);
+octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 seg_last = t.seg_first + t.seg_n;
 use = find(seg_last > start & t.seg_first < stop & t.seg_pos >= 0 & t.seg_n > 0);
 if isempty(use)
@@ -103,23 +104,29 @@ while k <= numel(use)
   a = max(start - r0, 0);
   b = min(stop - r0, size(X, 2));
   cols = r0 + a - start + (1:b - a);
+  if allch && a == 0 && b == size(X, 2)
+    Y = double(X);
+  elseif allch
+    Y = double(X(:, a + 1:b));
+  else
+    Y = double(X(picks, a + 1:b));
+  end
+  % Calibrated in place: Octave's op-assign form does not copy (the line is
+  % a string so that MATLAB, which does y = y .* c in place itself, parses
+  % the file).
+  if octave
+    eval('Y .*= cals;');
+  else
+    Y = Y .* cals;
+  end
   if isempty(data) && numel(cols) == stop - start
-    % One run covers the whole range: the result is made in one go.
-    if allch
-      data = double(X(:, a + 1:b)) .* cals;
-    else
-      data = double(X(picks, a + 1:b)) .* cals;
-    end
+    data = Y;         % one run covers the whole range
     continue;
   end
   if isempty(data)
     data = zeros(numel(picks), stop - start);
   end
-  if allch
-    data(:, cols) = double(X(:, a + 1:b)) .* cals;
-  else
-    data(:, cols) = double(X(picks, a + 1:b)) .* cals;
-  end
+  data(:, cols) = Y;
 end
 closer = [];
 if isempty(data)
