@@ -31,7 +31,7 @@ function test_tb_anatomy()
   assert(issparse(src(1).dist) && nnz(src(1).dist) > 0 && ~isempty(src(1).use_tris), ...
          'the surface fixture lost its distances or use triangulation');
 
-  for name = {'tb_free-fwd.fif', 'tb_fixed-fwd.fif', 'tb_big-fwd.fif'}
+  for name = {'tb_free-fwd.fif', 'tb_fixed-fwd.fif', 'tb_eeg-fwd.fif', 'tb_big-fwd.fif'}
     check_fwd(tb_fixture(name{1}), name{1});
   end
   fwd = zor_read_forward(tb_fixture('tb_free-fwd.fif'));
