@@ -54,6 +54,12 @@ function test_tb_anatomy_errors()
   end
   methods_ = write('methods.fif', meth);
   frames = write('frames.fif', setint(F, fpos(find(fk == 222, 1)), 1));
+  % The last orientation, frame and row-count tags are the EEG part's (the
+  % frames of both parts come after those of the source spaces).
+  ori = write('ori.fif', setint(F, fpos(find(fk == 3521, 1, 'last')), 1));
+  fr = find(fk == 3506);
+  dev = write('device.fif', setint(setint(F, fpos(fr(end)), 1), fpos(fr(end - 1)), 1));
+  nrow = write('nrow.fif', setint(F, fpos(find(fk == 3504, 1, 'last')), 5));
   cut_fwd = write('cut_fwd.fif', F(1:round(numel(F) * 0.6)));
   cut_bem = write('cut_bem.fif', B(1:end - 100));
   G = tb_bytes(tb_fixture('tb_big-fwd.fif'));
@@ -85,6 +91,9 @@ function test_tb_anatomy_errors()
     'sources and columns', @() zor_read_forward(few), 'zor:badStructure', '999 sources'
     'no MEG or EEG part',  @() zor_read_forward(methods_), 'zor:badStructure', 'neither'
     'MRI transform',       @() zor_read_forward(frames), 'zor:badStructure', 'MRI and head'
+    'MEG and EEG differ',  @() zor_read_forward(ori), 'zor:badStructure', 'do not match'
+    'device frame',        @() zor_read_forward(dev), 'zor:badStructure', 'not head or MRI'
+    'row count',           @() zor_read_forward(nrow), 'zor:badStructure', 'says 5 x'
   };
   for i = 1:size(cases, 1)
     try
