@@ -40,7 +40,7 @@ try
         fiff_fail('missingSplit', files{end}, 'the next part %s is missing', next);
       end
     end
-    f = fiff_open(next);
+    f = fiff_open(next, true);      % the data matrix, when large, stays on disk
     if any(strcmp(files, f.file))
       fiff_fail('badStructure', f.file, 'the split parts name each other in a loop');
     end
