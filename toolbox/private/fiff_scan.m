@@ -7,9 +7,8 @@ function f = fiff_scan(f, fid, lean)
 %   records the header and hops over the payload: from then on it reads the
 %   headers of the equal buffers that follow with one strided read, and one
 %   header at a time for other large tags, so the samples of a recording are
-%   never read. A file held in memory, or small
-%   enough, is one window kept whole, unless LEAN asks for the large-file
-%   rules.
+%   never read. A file held in memory, or small enough, is one window kept
+%   whole, unless LEAN asks for the large-file rules.
 %
 %   A tag whose payload runs past the end of the file is listed and marked
 %   in f.cut; a header cut short at the end is counted in f.tail. Sizes
@@ -36,7 +35,7 @@ while pos < len
     % strided read and take the run of them that matches the last one.
     stride = 16 + last_size;
     m = max(1, floor((len - pos) / stride));
-    h = fiff_headers(f, fid, pos, m, stride);
+    h = fiff_headers(fid, pos, m, stride);
     m = floor(numel(h) / 16);
     if m == 0
       f.tail = len - pos;
@@ -190,18 +189,12 @@ f.B = [pieces{:}];
 if isempty(f.B)
   f.B = zeros(1, 0, 'uint8');
 end
-f.whole = whole;
 end
 
-function h = fiff_headers(f, fid, pos, m, stride)
+function h = fiff_headers(fid, pos, m, stride)
 % The 16-byte headers at pos, pos + stride, ... (m of them, fewer at the
-% end of the file), back to back in one uint8 row.
-if ~isempty(f.mem)
-  at = bsxfun(@plus, pos + (1:16)', stride * (0:m - 1));
-  at = at(:, at(16, :) <= numel(f.mem));
-  h = f.mem(at(:))';
-  return;
-end
+% end of the file), back to back in one uint8 row. (A file held in memory
+% is scanned whole and never hopped over.)
 fseek(fid, pos, 'bof');
 h = fread(fid, 16 * m, '16*uint8=>uint8', stride - 16)';
 end
