@@ -18,6 +18,12 @@ namespace zor_render {
 
 namespace {
 
+// The short loops below (over the rays side by side, the three axes, the
+// four rows) are unrolled at every optimisation level: kept as loops, their
+// vectors would live in memory, which at -O2 (the Octave build) halves the
+// speed of this path.
+#define ZOR_UNROLL _Pragma("GCC unroll 4")
+
 // The low and the high int16 of each 32-bit lane, as doubles.
 __attribute__((target("avx2"))) inline __m256d lo(__m128i w) {
     return _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(w, 16), 16));
@@ -35,6 +41,7 @@ __attribute__((target("avx2"))) inline __m128i base_voxels(const BrickVolume &vo
     const __m128i ones = _mm_set1_epi32(1), seven = _mm_set1_epi32(kBrick - 1);
     const __m128i row = _mm_set1_epi32(kEdge), plane = _mm_set1_epi32(kEdge * kEdge);
     __m128i c[3];
+    ZOR_UNROLL
     for (int j = 0; j < 3; ++j) c[j] = _mm_sub_epi32(i[j], ones);
     __m128i b = _mm_mullo_epi32(_mm_srli_epi32(c[0], 3), _mm_set1_epi32(kBrickVoxels));
     b = _mm_add_epi32(b, _mm_mullo_epi32(_mm_srli_epi32(c[1], 3), _mm_set1_epi32(vol.stride_y)));
@@ -68,8 +75,11 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
     const __m256d K = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(k0)),
                                     _mm256_set_pd(3, 2, 1, 0));
     __m256d p[U][3], in[U];
+    ZOR_UNROLL
     for (int u = 0; u < U; ++u) in[u] = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    ZOR_UNROLL
     for (int j = 0; j < 3; ++j)
+        ZOR_UNROLL
         for (int u = 0; u < U; ++u) {
             p[u][j] = _mm256_add_pd(_mm256_set1_pd(r[u]->a[j]),
                                     _mm256_mul_pd(_mm256_set1_pd(v.e[2][j]), K));
@@ -79,7 +89,9 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
         }
     __m256d f[U][3], g[U][3];
     __m128i i[U][3];
+    ZOR_UNROLL
     for (int j = 0; j < 3; ++j)
+        ZOR_UNROLL
         for (int u = 0; u < U; ++u) {
             const __m256d q = _mm256_blendv_pd(one, p[u][j], in[u]);
             i[u][j] = _mm256_cvttpd_epi32(q);
@@ -90,16 +102,20 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
     // (0, 0), (1, 0), (0, 1), (1, 1) of the cell.
     const ptrdiff_t off[4] = {0, vol.sy, vol.sz, vol.sy + vol.sz};
     __m128i w[U][4];
+    ZOR_UNROLL
     for (int u = 0; u < U; ++u) {
         const __m128i b = base_voxels(vol, i[u]);
         const ptrdiff_t at[4] = {_mm_extract_epi32(b, 0), _mm_extract_epi32(b, 1),
                                  _mm_extract_epi32(b, 2), _mm_extract_epi32(b, 3)};
+        ZOR_UNROLL
         for (int q = 0; q < 4; ++q) {
             int32_t x[4];
+            ZOR_UNROLL
             for (int l = 0; l < 4; ++l) std::memcpy(&x[l], vol.v + at[l] + off[q], sizeof x[l]);
             w[u][q] = _mm_setr_epi32(x[0], x[1], x[2], x[3]);
         }
     }
+    ZOR_UNROLL
     for (int u = 0; u < U; ++u) {
         const __m256d gg = _mm256_mul_pd(g[u][0], g[u][1]), fg = _mm256_mul_pd(f[u][0], g[u][1]);
         const __m256d gf = _mm256_mul_pd(g[u][0], f[u][1]), ff = _mm256_mul_pd(f[u][0], f[u][1]);
@@ -125,8 +141,10 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
     // volume (a step outside it) is never read.
     {
         const __m128d K57 = _mm_add_pd(_mm_set1_pd(static_cast<double>(k0)), _mm_set_pd(7, 5));
+        ZOR_UNROLL
         for (int u = 0; u < U; ++u) {
             __m128i c[3];
+            ZOR_UNROLL
             for (int j = 0; j < 3; ++j) {
                 const __m128d q = _mm_add_pd(_mm_set1_pd(r[u]->a[j]),
                                              _mm_mul_pd(_mm_set1_pd(v.e[2][j]), K57));
@@ -136,13 +154,16 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
             const uintptr_t base = reinterpret_cast<uintptr_t>(vol.v);
             const uintptr_t at[2] = {uintptr_t(_mm_cvtsi128_si32(b)),
                                      uintptr_t(_mm_extract_epi32(b, 1))};
+            ZOR_UNROLL
             for (int q = 0; q < 4; ++q)
+                ZOR_UNROLL
                 for (int l = 0; l < 2; ++l)
                     _mm_prefetch(reinterpret_cast<const char *>(
                                      base + (at[l] + uintptr_t(off[q])) * sizeof(int16_t)),
                                  _MM_HINT_T0);
         }
     }
+    ZOR_UNROLL
     for (int u = 0; u < U; ++u) {
         int m = _mm256_movemask_pd(in[u]);
         const int64_t skip = r[u]->first - k0;     // leading steps before the span
@@ -170,6 +191,7 @@ __attribute__((target("avx2"))) inline bool take_avx2(const View &v, Lane &r, in
         // within them: what take() does step by step, without its tests.
         _mm256_store_pd(s, t);
         double S = r.S;
+        ZOR_UNROLL
         for (int j = 0; j < 4; ++j)
             if (S > 0) S += s[j];
         r.S = S;
