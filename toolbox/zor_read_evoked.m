@@ -153,7 +153,7 @@ if numel(ep) == 1 && f.type(ep) >= 65536
   if dims(2) == 1 && nchan == 1
     data = M;
   elseif size(M, 2) == nchan
-    data = M.' .* cal(:);      % scaled while turned round: one pass less
+    data = (M .* cal(:).').';  % scaled, then turned round (faster than the other way)
     return;
   else
     data = M.';
