@@ -5,7 +5,8 @@ function tb_analysis_bench(folder, repeats)
 %       --eval 'tb_analysis_bench'
 %   tb_analysis_bench(folder, repeats): files in FOLDER (default
 %   build/bench_analysis, written by bench/tb_analysis_bench.py when
-%   missing), best of REPEATS runs (default 5) of each job:
+%   missing), best of REPEATS runs (default 5) of each job, six times as
+%   many for the short evoked job:
 %     - zor_read_evoked of 10 sets (309 channels, 700 samples) against
 %       mne.read_evokeds(baseline=None, proj=False);
 %     - zor_read_epochs of 1000 epochs x 309 channels x 700 float samples
@@ -29,8 +30,8 @@ epo = fullfile(folder, 'bench_big-epo.fif');
 
 % Evoked.
 ev = zor_read_evoked(ave);
-t_ev = best(@() zor_read_evoked(ave), 2 * repeats);
-mne_ev = mne_time(py, ave, 2 * repeats);
+t_ev = best(@() zor_read_evoked(ave), 6 * repeats);
+mne_ev = mne_time(py, ave, 6 * repeats);
 fprintf('\nevoked file: %d sets, %d channels x %d samples\n', numel(ev), size(ev(1).data, 1), size(ev(1).data, 2));
 fprintf('  %-44s %8.4f s\n', 'zor_read_evoked', t_ev);
 fprintf('  %-44s %8.4f s\n', 'MNE read_evokeds', mne_ev);
