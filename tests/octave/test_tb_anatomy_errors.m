@@ -95,13 +95,7 @@ function test_tb_anatomy_errors()
     'device frame',        @() zor_read_forward(dev), 'zor:badStructure', 'not head or MRI'
     'row count',           @() zor_read_forward(nrow), 'zor:badStructure', 'says 5 x'
   };
-  for i = 1:size(cases, 1)
-    try
-      expect_error(cases{i, 2}, cases{i, 3}, cases{i, 4});
-    catch err
-      error('%s: %s', cases{i, 1}, err.message);
-    end
-  end
+  tb_error_table(cases);
 
   % A BEM block without surfaces holds none (MNE reads an empty list).
   s = zor_read_bem(empty_bem);
@@ -190,23 +184,4 @@ end
 
 function b = befloat(v)
   b = typecast(swapbytes(single(v(:)')), 'uint8');
-end
-
-function [kind, pos] = tb_list(B)
-  [kind, ~, sz] = zor_core(7, B, numel(B));
-  count = find(kind ~= 0, 1, 'last');
-  kind = double(kind(1:count));
-  pos = [0 cumsum(16 + double(sz(1:count - 1)))];
-end
-
-function B = tb_bytes(file)
-  fid = fopen(file, 'r');
-  B = fread(fid, Inf, 'uint8=>uint8')';
-  fclose(fid);
-end
-
-function file = tb_write(file, bytes)
-  fid = fopen(file, 'w');
-  fwrite(fid, bytes, 'uint8');
-  fclose(fid);
 end

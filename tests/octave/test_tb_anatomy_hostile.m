@@ -12,7 +12,7 @@ function test_tb_anatomy_hostile()
   readers = {@zor_read_bem, @zor_read_source_spaces, @zor_read_forward};
   calls = 0;
   for name = {'tb_nonormals-bem.fif', 'tb_vol-src.fif', 'tb_surf-src.fif', 'tb_fixed-fwd.fif', 'tb_big-fwd.fif'}
-    B = tb_read(tb_fixture(name{1}));
+    B = tb_bytes(tb_fixture(name{1}));
     [kind, ~, sz] = zor_core(7, B, numel(B));
     count = find(kind ~= 0, 1, 'last');
     sz = double(sz(1:count));
@@ -37,36 +37,13 @@ function test_tb_anatomy_hostile()
       images{end + 1} = X;
     end
     for i = 1:numel(images)
-      file = fullfile(tmp, sprintf('h%d.fif', i));
-      fid = fopen(file, 'w');
-      fwrite(fid, images{i}, 'uint8');
-      fclose(fid);
+      file = tb_write(fullfile(tmp, sprintf('h%d.fif', i)), images{i});
       for r = 1:numel(readers)
         calls = calls + 1;
-        tb_try(readers{r}, file, sprintf('%s on %s image %d', func2str(readers{r}), name{1}, i));
+        tb_hostile_call(readers{r}, file, sprintf('%s on %s image %d', func2str(readers{r}), name{1}, i));
       end
       delete(file);
     end
   end
   assert(calls > 1100);
-end
-
-function tb_try(f, file, what)
-  try
-    f(file);
-  catch err
-    if ~strncmp(err.identifier, 'zor:', 4)
-      msg = sprintf('%s: %s (%s)', what, err.message, err.identifier);
-      for s = err.stack(:)'
-        msg = sprintf('%s\n    at %s line %d', msg, s.name, s.line);
-      end
-      error('test_tb_anatomy_hostile:leak', '%s', msg);
-    end
-  end
-end
-
-function B = tb_read(file)
-  fid = fopen(file, 'r');
-  B = fread(fid, Inf, 'uint8=>uint8')';
-  fclose(fid);
 end

@@ -8,10 +8,7 @@ function test_tb_errors()
   cleanup = onCleanup(@() rmdir(tmp, 's'));
   src = tb_fixture('tb_raw_short.fif');
   B = tb_bytes(src);
-  [kind, ~, sz] = zor_core(7, B, numel(B));
-  count = find(kind ~= 0, 1, 'last');
-  kind = double(kind(1:count));
-  pos = [0 cumsum(16 + double(sz(1:count - 1)))];
+  [kind, pos] = tb_list(B);
   chinfo = pos(find(kind == 203, 1));
   bufs = pos(kind == 300);
   write = @(name, bytes) tb_write(fullfile(tmp, name), bytes);
@@ -72,13 +69,7 @@ function test_tb_errors()
     'no stim channel',     @() zor_find_events(stimless), 'zor:noStimChannel', 'no stimulus channel'
     'onsets too close',    @() zor_find_events(zor_raw_open(tb_fixture('tb_short_events_raw.fif'))), 'zor:shortEvents', 'STI 014'
   };
-  for i = 1:size(cases, 1)
-    try
-      expect_error(cases{i, 2}, cases{i, 3}, cases{i, 4});
-    catch err
-      error('%s: %s', cases{i, 1}, err.message);
-    end
-  end
+  tb_error_table(cases);
 
   % Recordings cut short: inside the third data buffer, and between tags
   % after the fourth. They open with a warning that gives the samples left;
@@ -103,16 +94,4 @@ function test_tb_errors()
       expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', 'cut short');
     end
   end
-end
-
-function B = tb_bytes(file)
-  fid = fopen(file, 'r');
-  B = fread(fid, Inf, 'uint8=>uint8')';
-  fclose(fid);
-end
-
-function file = tb_write(file, bytes)
-  fid = fopen(file, 'w');
-  fwrite(fid, bytes, 'uint8');
-  fclose(fid);
 end

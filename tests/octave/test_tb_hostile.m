@@ -28,10 +28,9 @@ function test_tb_hostile()
   for c = 1:size(cases, 1)
     name = cases(c, 1);
     readers = cases{c, 2};
-    B = tb_read(tb_fixture(name{1}));
-    [kind, ~, sz] = zor_core(7, B, numel(B));
-    count = find(kind ~= 0, 1, 'last');
-    pos = [0 cumsum(16 + double(sz(1:count - 1)))];
+    B = tb_bytes(tb_fixture(name{1}));
+    [~, pos] = tb_list(B);
+    count = numel(pos);
     n = numel(B);
     images = {};
     for cut = unique([0 8 16 20 36 round(linspace(40, n - 1, 40))])
@@ -48,13 +47,10 @@ function test_tb_hostile()
       images{end + 1} = X;
     end
     for i = 1:numel(images)
-      file = fullfile(tmp, sprintf('h%d.fif', i));
-      fid = fopen(file, 'w');
-      fwrite(fid, images{i}, 'uint8');
-      fclose(fid);
+      file = tb_write(fullfile(tmp, sprintf('h%d.fif', i)), images{i});
       for r = 1:size(readers, 1)
         calls = calls + 1;
-        tb_try(readers{r, 2}, file, sprintf('%s on %s image %d', readers{r, 1}, name{1}, i));
+        tb_hostile_call(readers{r, 2}, file, sprintf('%s on %s image %d', readers{r, 1}, name{1}, i));
       end
       delete(file);
     end
@@ -77,24 +73,4 @@ function tb_raw_all(file)
       rethrow(err);
     end
   end
-end
-
-function tb_try(f, file, what)
-  try
-    f(file);
-  catch err
-    if ~strncmp(err.identifier, 'zor:', 4)
-      msg = sprintf('%s: %s (%s)', what, err.message, err.identifier);
-      for s = err.stack(:)'
-        msg = sprintf('%s\n    at %s line %d', msg, s.name, s.line);
-      end
-      error('test_tb_hostile:leak', '%s', msg);
-    end
-  end
-end
-
-function B = tb_read(file)
-  fid = fopen(file, 'r');
-  B = fread(fid, Inf, 'uint8=>uint8')';
-  fclose(fid);
 end
