@@ -52,16 +52,30 @@ try
   evoked = struct('comment', {}, 'nave', {}, 'kind', {}, 'aspect_kind', {}, 'first', {}, ...
                   'last', {}, 'sfreq', {}, 'times', {}, 'data', {}, 'baseline', {}, ...
                   'maxshield', {}, 'info', {});
+  % The first aspect block inside each set (an active-shielding aspect
+  % where there is no plain one).
+  plain = fiff_blocks(f, 105, meas);
+  ias = fiff_blocks(f, 120, meas);
   for s = 1:numel(sets)
-    evoked(s) = fiff_evoked_set(f, sets(s), info);
+    b = sets(s);
+    inside = @(a) a(find(f.blk.first(a) > f.blk.first(b) & f.blk.last(a) <= f.blk.last(b), 1));
+    asp = inside(plain);
+    maxshield = isempty(asp);
+    if maxshield
+      asp = inside(ias);
+    end
+    if isempty(asp)
+      fiff_fail('badStructure', f.file, 'the evoked set at byte %d has no aspect block', f.fpos(f.blk.first(b)));
+    end
+    evoked(s) = fiff_evoked_set(f, b, asp, maxshield, info);
   end
 catch err
   fiff_guard(err, filename);
 end
 end
 
-function ev = fiff_evoked_set(f, b, info)
-% One evoked block: its own tags, then those of its first aspect block.
+function ev = fiff_evoked_set(f, b, asp, maxshield, info)
+% One evoked block: its own tags, then those of its aspect block asp.
 tags = fiff_in(f, b);
 k = f.kind(tags);
 last = @(kind) tags(find(k == kind, 1, 'last'));
@@ -96,16 +110,7 @@ if ~isempty(nchan) && nchan > 0
     info.sfreq = sfreq;
   end
 end
-maxshield = false;
-asp = fiff_blocks(f, 105, b);
-if isempty(asp)
-  asp = fiff_blocks(f, 120, b);
-  maxshield = true;
-end
-if isempty(asp)
-  fiff_fail('badStructure', f.file, 'the evoked set at byte %d has no aspect block', f.fpos(f.blk.first(b)));
-end
-at = fiff_in(f, asp(1));
+at = fiff_in(f, asp);
 ka = f.kind(at);
 lasta = @(kind) at(find(ka == kind, 1, 'last'));
 if ~isempty(lasta(206))

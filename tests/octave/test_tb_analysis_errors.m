@@ -30,6 +30,8 @@ function test_tb_analysis_errors()
   dimcov = write('dim-cov.fif', set_int(C, 3531, 1, 4));
   noaspect = write('noaspect-ave.fif', set_kind(A, 210, 1, 9999));
   noevents = write('noevents-epo.fif', set_kind(E, 3561, 1, 9999));
+  % The first set's aspect block turned into a block of an unknown kind.
+  noblock = write('noblock-ave.fif', set_block_kind(A, 105, 9999));
   % The epochs data as a 2-D matrix: the dimension count in the trailer.
   flat = write('flat-epo.fif', set_trailer_ndim(E, 302, 2));
   % An event list of 4 values, built by hand.
@@ -78,6 +80,7 @@ function test_tb_analysis_errors()
     'transform as covariance', @() zor_read_cov(trans), 'zor:wrongKind', 'holds a coordinate transformation'
     'sample count',        @() zor_read_evoked(nsamp), 'zor:badStructure', 'not the 59 its times say'
     'no aspect kind',      @() zor_read_evoked(noaspect), 'zor:badStructure', 'no aspect kind'
+    'no aspect block',     @() zor_read_evoked(noblock), 'zor:badStructure', 'has no aspect block'
     'epochs do not fit',   @() zor_read_epochs(shortep), 'zor:badStructure', 'not 5 epochs x 8 channels x 19 samples'
     'no event list',       @() zor_read_epochs(noevents), 'zor:badStructure', 'no event list'
     '2-D epochs',          @() zor_read_epochs(flat), 'zor:badStructure', 'not 3-D'
@@ -136,6 +139,21 @@ end
 function B = set_kind(B, kind, nth, newkind)
   p = tag_pos(B, kind, nth);
   B(p + 1:p + 4) = be32(newkind);
+end
+
+function B = set_block_kind(B, kind, newkind)
+  % The first block of a kind becomes a block of another kind (its start
+  % tag's value; the end tag pairs by depth).
+  [k, ~, sz] = zor_core(7, B, numel(B));
+  n = find(k ~= 0, 1, 'last');
+  at = [0 cumsum(16 + double(sz(1:n - 1)))];
+  for p = at(double(k(1:n)) == 104)
+    if double(swapbytes(typecast(B(p + 17:p + 20), 'int32'))) == kind
+      B(p + 17:p + 20) = be32(newkind);
+      return;
+    end
+  end
+  error('the fixture has no block of kind %d', kind);
 end
 
 function B = set_trailer_ndim(B, kind, ndim)
