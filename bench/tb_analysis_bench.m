@@ -58,6 +58,7 @@ fprintf('  %-44s %8.4f s\n', '  of which fread(fid, n, ''uint8=>uint8'')', t_rea
 fprintf('  %-44s %8.4f s\n', '  of which zeros(309, 700, 1000)', t_zeros);
 fprintf('  ratio zor / MNE:        %.2f (goal <= 1.0 where the host allows it)\n', t_ep / mne_ep);
 fprintf('  ratio zor / host floor: %.2f (goal <= 1.3)\n', t_ep / floor_);
+fprintf('  ratio MNE / host floor: %.2f (below 1: the floor alone takes longer than MNE)\n', mne_ep / floor_);
 fprintf('  where the time goes: headers and info %.3f s, result array %.3f s, data read, turned and scaled %.3f s\n', ...
         t_info, t_zeros, max(t_ep - t_info - t_zeros, 0));
 end
