@@ -8,6 +8,7 @@ function test_tb_analysis()
   check_epochs('tb_epochs-epo.fif', 3);
   check_epochs('tb_epochs-epo-1.fif', 2);      % from a later part on, as MNE
   check_epochs('tb_epochs_double-epo.fif', 1);
+  check_epochs('tb_epochs_double-epo.fif.gz', 1);
   check_epochs('tb_long-epo.fif', 1);          % data read from the file
   check_renamed_split();
   for name = {'tb_events-eve.fif', 'tb_epochs-epo.fif'}
