@@ -123,9 +123,12 @@ void zor_RenderVolume(const int16_t *vol, const int *dims, const double *vsize,
 
     // Four steps per AVX2 vector over the volume as passed need 32-bit
     // offsets. Where they run, with the next round's rows prefetched, they
-    // step at least as fast as over the bricks (on a 256^3 head, one thread:
-    // 9.7 against 11.4 ns a sample, copy included), so the copy, a pass
-    // over the volume that does not shrink with more threads, is not made.
+    // step about as fast as over the bricks on one thread, and the copy, a
+    // pass over the whole volume bound by memory bandwidth, does not shrink
+    // with more threads: on a 256^3 head into 256 x 256 pixels, 7.2 ms
+    // against 12.4 ms with the copy on 15 threads (68 against 96 ms on one);
+    // on a 512^3 head, 24.7 against 49.8 ms (263 against 238 ms on one). So
+    // the copy is not made.
     const bool linear_avx2 = have_avx2() && voxels <= double(INT32_MAX);
     const bool want_bricks =
         path == ZorRenderPath::Bricks || path == ZorRenderPath::BricksScalar ||
