@@ -74,19 +74,22 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d K = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(k0)),
                                     _mm256_set_pd(3, 2, 1, 0));
+    // The steps inside the volume are those of the ray's span: ray_span
+    // found exactly the depths whose point passes the inside test, from the
+    // same coordinates computed the same way (the depths are below 2^31, so
+    // exact as doubles).
     __m256d p[U][3], in[U];
     ZOR_UNROLL
-    for (int u = 0; u < U; ++u) in[u] = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int u = 0; u < U; ++u)
+        in[u] = _mm256_and_pd(
+            _mm256_cmp_pd(_mm256_set1_pd(static_cast<double>(r[u]->first)), K, _CMP_LE_OQ),
+            _mm256_cmp_pd(K, _mm256_set1_pd(static_cast<double>(r[u]->last)), _CMP_LE_OQ));
     ZOR_UNROLL
     for (int j = 0; j < 3; ++j)
         ZOR_UNROLL
-        for (int u = 0; u < U; ++u) {
+        for (int u = 0; u < U; ++u)
             p[u][j] = _mm256_add_pd(_mm256_set1_pd(r[u]->a[j]),
                                     _mm256_mul_pd(_mm256_set1_pd(v.e[2][j]), K));
-            in[u] = _mm256_and_pd(in[u], _mm256_cmp_pd(one, p[u][j], _CMP_LE_OQ));
-            in[u] = _mm256_and_pd(in[u],
-                                  _mm256_cmp_pd(p[u][j], _mm256_set1_pd(v.upper[j]), _CMP_LE_OQ));
-        }
     __m256d f[U][3], g[U][3];
     __m128i i[U][3];
     ZOR_UNROLL
@@ -165,12 +168,7 @@ __attribute__((target("avx2"))) inline void samples_avx2(const View &v, const Vo
     }
     ZOR_UNROLL
     for (int u = 0; u < U; ++u) {
-        int m = _mm256_movemask_pd(in[u]);
-        const int64_t skip = r[u]->first - k0;     // leading steps before the span
-        const int64_t left = r[u]->last - k0 + 1;  // steps up to the end of the span
-        if (skip > 0) m &= ~((1 << skip) - 1);
-        if (left < 4) m &= (1 << left) - 1;
-        inside[u] = m;
+        inside[u] = _mm256_movemask_pd(in[u]);
     }
 }
 
