@@ -97,13 +97,7 @@ loglik = fiff_value(f, one(3538), []);
 if ~isempty(loglik)
   loglik = loglik(1);
 end
-bads = cell(1, 0);
-for bb = fiff_blocks(f, 359, b)
-  i = fiff_in(f, bb, 3507);
-  if ~isempty(i)
-    bads = fiff_split(fiff_string(f, i(1)));
-  end
-end
+bads = fiff_bads(f, b);
 cov = struct('data', data, 'names', {names}, 'nfree', nfree, 'bads', {bads}, ...
              'projs', fiff_projs(f, b), 'is_diag', is_diag, 'dim', dim, 'eig', eig, ...
              'eigvec', eigvec, 'method', method, 'loglik', loglik);

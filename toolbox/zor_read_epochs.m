@@ -164,7 +164,7 @@ sz = f.size(i);
 if sz < 16
   fiff_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
 end
-tail = fiff_tag_bytes(f, i, sz - 16, 16);
+tail = fiff_payload(f, i, sz - 16, 16);
 v = double(fiff_swap(tail, 'int32'));
 if v(4) ~= 3
   fiff_fail('badStructure', f.file, 'the epochs data at byte %d are a %d-D matrix, not 3-D', f.fpos(i), v(4));
@@ -173,28 +173,6 @@ dims = fliplr(v(1:3));
 if any(dims < 0) || prod(dims) * width + 16 ~= sz
   fiff_fail('badStructure', f.file, 'the epochs matrix claims %s elements, which is not its payload of %d bytes', ...
             mat2str(dims), sz);
-end
-end
-
-function b = fiff_tag_bytes(f, i, from, n)
-% N payload bytes of tag i from payload byte FROM on (zero-based).
-if f.bpos(i) >= 0
-  b = f.B(f.bpos(i) + 16 + from + (1:n));
-  return;
-end
-if ~isempty(f.mem)
-  b = f.mem(f.fpos(i) + 16 + from + (1:n));
-  return;
-end
-fid = fopen(f.file, 'r');
-if fid < 0
-  fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
-end
-closer = onCleanup(@() fclose(fid));
-fseek(fid, f.fpos(i) + 16 + from, 'bof');
-b = fread(fid, n, 'uint8=>uint8')';
-if numel(b) ~= n
-  fiff_fail('truncated', f.file, 'the file ends inside the epochs data');
 end
 end
 

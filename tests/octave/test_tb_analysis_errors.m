@@ -5,7 +5,7 @@ function test_tb_analysis_errors()
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
-  write = @(name, bytes) put(fullfile(tmp, name), bytes);
+  write = @(name, bytes) tb_write(fullfile(tmp, name), bytes);
   ave = tb_fixture('tb_evoked-ave.fif');
   epo = tb_fixture('tb_epochs-epo.fif');
   epo1 = tb_fixture('tb_epochs-epo-1.fif');
@@ -16,12 +16,12 @@ function test_tb_analysis_errors()
   proj = tb_fixture('tb_ssp-proj.fif');
   raw = tb_fixture('tb_raw_short.fif');
   text = write('text-ave.fif', uint8('not a FIFF file, only text'));
-  A = bytes(ave);
-  E = bytes(dbl);
-  C = bytes(cov);
+  A = tb_bytes(ave);
+  E = tb_bytes(dbl);
+  C = tb_bytes(cov);
 
   % Cut files: inside a tag's payload, each reader its own file.
-  cut = @(file, name) write(name, cut_at(bytes(file)));
+  cut = @(file, name) write(name, cut_at(tb_bytes(file)));
   % One number changed: the sample count of the first evoked set, the last
   % sample of the epochs (so the data no longer fit), the covariance's
   % dimension, the aspect kind's tag kind (no aspect kind left).
@@ -47,10 +47,10 @@ function test_tb_analysis_errors()
   other = fullfile(tmp, 'other');
   mkdir(other);
   copyfile(epo, fullfile(other, 'tb_epochs-epo.fif'));
-  P1 = bytes(epo1);
+  P1 = tb_bytes(epo1);
   name_at = strfind(char(P1), 'MEG 0111');   % in the record and the extended block
   P1(name_at + 7) = uint8('9');
-  put(fullfile(other, 'tb_epochs-epo-1.fif'), P1);
+  tb_write(fullfile(other, 'tb_epochs-epo-1.fif'), P1);
   copyfile(tb_fixture('tb_epochs-epo-2.fif'), fullfile(other, 'tb_epochs-epo-2.fif'));
 
   readers = {@zor_read_evoked, @zor_read_epochs, @zor_read_events, @zor_read_cov, ...
@@ -90,25 +90,7 @@ function test_tb_analysis_errors()
     'split loop',          @() zor_read_epochs(fullfile(loop, 'tb_epochs-epo-1.fif')), 'zor:badStructure', 'loop'
     'parts disagree',      @() zor_read_epochs(fullfile(other, 'tb_epochs-epo.fif')), 'zor:badStructure', 'other channels'
   }];
-  for i = 1:size(cases, 1)
-    try
-      expect_error(cases{i, 2}, cases{i, 3}, cases{i, 4});
-    catch err
-      error('%s: %s', cases{i, 1}, err.message);
-    end
-  end
-end
-
-function B = bytes(file)
-  fid = fopen(file, 'r');
-  B = fread(fid, Inf, 'uint8=>uint8')';
-  fclose(fid);
-end
-
-function file = put(file, B)
-  fid = fopen(file, 'w');
-  fwrite(fid, B, 'uint8');
-  fclose(fid);
+  tb_error_table(cases);
 end
 
 function pos = tag_pos(B, kind, nth)

@@ -86,17 +86,6 @@ else
 end
 end
 
-function bads = fiff_bads(f, mi)
-% The bad channels: the name list of the last bad-channel block.
-bads = cell(1, 0);
-for b = fiff_blocks(f, 359, mi)
-  i = fiff_in(f, b, 3507);
-  if ~isempty(i)
-    bads = fiff_split(fiff_string(f, i(1)));
-  end
-end
-end
-
 function dig = fiff_dig(f, mi)
 % Digitized points of the one Isotrak block; their frame is the block's
 % coordinate-frame tag, else head coordinates.

@@ -1,18 +1,28 @@
-function p = fiff_payload(f, i)
+function p = fiff_payload(f, i, from, n)
 % FIFF_PAYLOAD  The payload bytes of tag i of F, as a uint8 row.
 %   From the kept bytes (zor_core(22)) when the tag is kept, else read from
-%   the file or the bytes held in memory. A payload cut short by the end of
-%   the file is an error.
+%   the file or the bytes held in memory. fiff_payload(f, i, from, n) gives
+%   n bytes from payload byte FROM on (zero-based; the caller keeps them
+%   inside the payload). A payload cut short by the end of the file is an
+%   error.
 if f.fpos(i) + 16 + f.size(i) > f.len
   fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
             f.kind(i), f.fpos(i));
 end
+if nargin < 3
+  from = 0;
+  n = f.size(i);
+  if f.bpos(i) >= 0
+    p = zor_core(22, f.B, f.bpos(i));
+    return;
+  end
+end
 if f.bpos(i) >= 0
-  p = zor_core(22, f.B, f.bpos(i));
+  p = f.B(f.bpos(i) + 16 + from + (1:n));
   return;
 end
 if ~isempty(f.mem)
-  p = f.mem(f.fpos(i) + 17:f.fpos(i) + 16 + f.size(i));
+  p = f.mem(f.fpos(i) + 16 + from + (1:n));
   return;
 end
 fid = fopen(f.file, 'r');
@@ -20,9 +30,9 @@ if fid < 0
   fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
 end
 closer = onCleanup(@() fclose(fid));
-fseek(fid, f.fpos(i) + 16, 'bof');
-p = fread(fid, f.size(i), 'uint8=>uint8')';
-if numel(p) ~= f.size(i)
+fseek(fid, f.fpos(i) + 16 + from, 'bof');
+p = fread(fid, n, 'uint8=>uint8')';
+if numel(p) ~= n
   fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
             f.kind(i), f.fpos(i));
 end
