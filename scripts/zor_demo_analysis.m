@@ -178,7 +178,10 @@ yes = false;
 if exist('OCTAVE_VERSION', 'builtin')
   yes = any(strcmp(available_graphics_toolkits(), 'gnuplot')) && system('command -v gnuplot >/dev/null 2>&1') == 0;
   if yes
+    % Without its notice that gnuplot is not the recommended toolkit.
+    quiet = warning('off', 'Octave:gnuplot-graphics');
     graphics_toolkit('gnuplot');
+    warning(quiet);
   end
 end
 end
