@@ -11,9 +11,12 @@ cd "$root"
 scripts/build-octave.sh build/octave >/dev/null
 /usr/bin/python3 bench/make_tb_bench_files.py "$out" >/dev/null
 echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+# MNE's jobs run before and after the toolbox's, and each counts with its
+# best time of the two, so that a slow spell of the machine on one side
+# does not decide the ratio.
 /usr/bin/python3 bench/tb_raw_bench.py "$out/bench_raw.fif" "$out/bench_tags_raw.fif" >"$out/mne_times.txt"
 octave-cli --no-gui --norc --path "$root/build/octave" --path "$root/toolbox" --path "$root/bench" \
-  --eval "tb_raw_bench('$out/bench_raw.fif', '$out/bench_tags_raw.fif', '$out/mne_times.txt')"
+  --eval "tb_raw_bench('$out/bench_raw.fif', '$out/bench_tags_raw.fif', '$out/mne_times.txt', '$out/mne_times_after.txt', '$root/bench/tb_raw_bench.py')"
 # Peak memory of a 10 s segment read, in a fresh host: the peak resident
 # size after opening, and after the read, against the segment's size.
 octave-cli --no-gui --norc --path "$root/build/octave" --path "$root/toolbox" --eval "

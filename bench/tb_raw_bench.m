@@ -1,10 +1,11 @@
-function tb_raw_bench(raw_file, tags_file, mne_file)
+function tb_raw_bench(raw_file, tags_file, mne_file, mne_after, mne_script)
   % The toolbox's raw jobs beside MNE-Python (times read from MNE_FILE, the
-  % output of tb_raw_bench.py in the same run), beside the host's floor for
-  % each job (fread of the bytes the job must read, plus zeros of the
-  % result's size) and, for the whole recording, beside a plain fread
-  % reader as a user would write it. Each figure is the best of a few runs.
-  mne = read_mne(mne_file);
+  % output of tb_raw_bench.py just before; MNE_SCRIPT runs again after the
+  % toolbox's jobs into MNE_AFTER, and each MNE job counts with the better of
+  % its two times), beside the host's floor for each job (fread of the bytes
+  % the job must read, plus zeros of the result's size) and, for the whole
+  % recording, beside a plain fread reader as a user would write it. Each
+  % figure is the best of a few runs.
   raw = zor_raw_open(raw_file);
   nchan = raw.info.nchan;
   n = raw.n_times;
@@ -16,19 +17,28 @@ function tb_raw_bench(raw_file, tags_file, mne_file)
 
   rows = {};
   t = best(@() zor_raw_open(raw_file), 7);
-  rows(end + 1, :) = {'zor_raw_open', t, mne.open, NaN};
+  rows(end + 1, :) = {'zor_raw_open', t, NaN, NaN};
   t = best(@() zor_raw_read(raw, seg(1), seg(2)), 7);
   floor_seg = best(@() floor_job(raw_file, raw.fiff.seg_pos(101) - 16, seg_bytes, [nchan, seg(2) - seg(1) + 1]), 7);
-  rows(end + 1, :) = {'10 s segment, all channels', t, mne.segment, floor_seg};
+  rows(end + 1, :) = {'10 s segment, all channels', t, NaN, floor_seg};
   floor_file3 = best(@() floor_job(raw_file, 0, bytes, [3 n]), 3);
   t = best(@() zor_raw_read(raw, [], [], picks), 3);
-  rows(end + 1, :) = {'3 channels, whole recording', t, mne.three, floor_file3};
+  rows(end + 1, :) = {'3 channels, whole recording', t, NaN, floor_file3};
   floor_whole = best(@() floor_job(raw_file, 0, bytes, [nchan n]), 3);
   t = best(@() zor_raw_read(raw), 3);
-  rows(end + 1, :) = {'whole recording', t, mne.whole, floor_whole};
+  rows(end + 1, :) = {'whole recording', t, NaN, floor_whole};
   t_plain = best(@() plain_fread_reader(raw_file), 2);
   t = best(@() zor_read_info(tags_file), 3);
-  rows(end + 1, :) = {'zor_read_info, 2,000,000 tags', t, mne.info_tags, NaN};
+  rows(end + 1, :) = {'zor_read_info, 2,000,000 tags', t, NaN, NaN};
+
+  status = system(sprintf('/usr/bin/python3 "%s" "%s" "%s" > "%s"', mne_script, raw_file, tags_file, mne_after));
+  assert(status == 0, 'the second run of the MNE jobs failed');
+  before = read_mne(mne_file);
+  after = read_mne(mne_after);
+  jobs = {'open', 'segment', 'three', 'whole', 'info_tags'};
+  for r = 1:numel(jobs)
+    rows{r, 3} = min(before.(jobs{r}), after.(jobs{r}));
+  end
 
   fprintf('\n%-30s %10s %10s %8s %10s %8s\n', 'job', 'toolbox s', 'MNE s', 'x MNE', 'floor s', 'x floor');
   for r = 1:size(rows, 1)
@@ -41,7 +51,8 @@ function tb_raw_bench(raw_file, tags_file, mne_file)
   end
   whole = rows{4, 2};
   fprintf('whole recording: plain fread reader %.3f s, %.2fx the toolbox''s time\n', t_plain, t_plain / whole);
-  fprintf('(floor: fread of the bytes the job reads, plus zeros of the result)\n');
+  fprintf('(floor: fread of the bytes the job reads, plus zeros of the result; MNE: the better of a run\n');
+  fprintf(' just before and one just after the toolbox''s jobs)\n');
 end
 
 function t = best(job, runs)
