@@ -67,14 +67,25 @@ while k <= numel(use)
   pos = [0 cumsum(16 + sizes(1:end-1))];
   total = pos(end) + 16 + sizes(end);
   if isempty(mem)
+    % Read as 8-byte words, which the host reads twice as fast as bytes;
+    % the module takes any numeric array as bytes. Where the file ends
+    % inside the last word, read bytes instead.
     fseek(fid, p0, 'bof');
-    img = fread(fid, total, 'uint8=>uint8')';
+    img = fread(fid, ceil(total / 8), 'uint64=>uint64')';
+    if 8 * numel(img) < total
+      fseek(fid, p0, 'bof');
+      img = fread(fid, total, 'uint8=>uint8')';
+    end
   else
     img = mem(p0 + 1:min(p0 + total, numel(mem)));
   end
-  if numel(img) < total
+  got = numel(img);                 % bytes read
+  if isa(img, 'uint64')
+    got = 8 * got;
+  end
+  if got < total
     fiff_fail('truncated', raw.files{part}, 'the file ends inside the data buffer at byte %d', ...
-              p0 + pos(find(pos + 16 + sizes > numel(img), 1)));
+              p0 + pos(find(pos + 16 + sizes > got, 1)));
   end
   type = t.seg_type(s);
   if t.seg_have(s) < t.seg_n(s)
@@ -93,6 +104,7 @@ while k <= numel(use)
       classes = {2, 'int16'; 16, 'int16'; 3, 'int32'; 4, 'single'; 5, 'double'};
       cls = classes{[classes{:, 1}] == abs(type), 2};
       X = cell(1, numel(run));
+      img = typecast(img, 'uint8');
       for r = 1:numel(run)
         X{r} = fiff_swap(img(pos(r) + 17:pos(r) + 16 + sizes(r)), cls);
       end
