@@ -39,11 +39,13 @@ end
 frame = zeros(1, n);
 frame(fiff_member(fields.kind, [1 301])) = 1;
 frame(fiff_member(fields.kind, [2 802 803 902 1100])) = 4;
-chs = struct('ch_name', names, 'scanno', num2cell(fields.scanno), 'logno', num2cell(fields.logno), ...
-             'kind', num2cell(fields.kind), 'range', num2cell(fields.range), ...
-             'cal', num2cell(fields.cal), 'coil_type', num2cell(fields.coil_type), ...
-             'loc', mat2cell(fields.loc, 12, ones(1, n)), 'unit', num2cell(fields.unit), ...
-             'unit_mul', num2cell(fields.unit_mul), 'coord_frame', num2cell(frame));
+% The struct array from one cell of its fields, a row a field.
+cells = [names
+         num2cell([fields.scanno; fields.logno; fields.kind; fields.range; fields.cal; fields.coil_type])
+         mat2cell(fields.loc, 12, ones(1, n))
+         num2cell([fields.unit; fields.unit_mul; frame])];
+chs = reshape(cell2struct(cells, {'ch_name', 'scanno', 'logno', 'kind', 'range', 'cal', 'coil_type', ...
+                                  'loc', 'unit', 'unit_mul', 'coord_frame'}, 1), 1, []);
 end
 
 function [fields, names, mapping] = fiff_extended(f, ext, fields, names)

@@ -41,13 +41,18 @@ raw.first_samp = p1.first_samp;
 raw.n_times = offset;
 raw.last_samp = p1.first_samp + offset - 1;
 raw.sfreq = sfreq;
-raw.files = cellfun(@(p) p.file, parts, 'UniformOutput', false);
+raw.files = cell(1, numel(parts));
+mems = cell(1, numel(parts));
+for k = 1:numel(parts)
+  raw.files{k} = parts{k}.file;
+  mems{k} = parts{k}.mem;
+end
 raw.annotations = fiff_raw_annotations(p1.annotations, info, raw.first_samp, raw.n_times, skips);
 raw.n_available = available;
 raw.cut_short = truncated;
 t.cals = reshape([info.chs.range] .* [info.chs.cal], [], 1);
 t.nchan = info.nchan;
-t.mem = cellfun(@(p) p.mem, parts, 'UniformOutput', false);
+t.mem = mems;
 raw.fiff = t;
 end
 
