@@ -226,11 +226,11 @@ end
 has = idx > 0;
 ok = false(1, n);
 ok(has) = f.bpos(idx(has)) >= 0 & f.size(idx(has)) >= 4;
-for spec = {3, 'int32'; 4, 'single'}'
+for pair = {3, 'int32'; 4, 'single'}'
   sel = find(ok);
-  sel = sel(f.type(idx(sel)) == spec{1});
+  sel = sel(f.type(idx(sel)) == pair{1});
   if ~isempty(sel)
-    w = fiff_first_int(f, idx(sel), spec{2});
+    w = fiff_first_int(f, idx(sel), pair{2});
     for j = 1:numel(sel)
       v{sel(j)} = w(j);
     end
