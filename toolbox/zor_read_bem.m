@@ -35,7 +35,7 @@ try
   fiff_complete(f);
   bem = fiff_blocks(f, 310);
   if isempty(bem)
-    fiff_fail('wrongKind', f.file, 'no BEM block: the file holds %s, not BEM surfaces', fiff_anat_holds(f));
+    fiff_fail('wrongKind', f.file, 'no BEM block: the file holds %s, not BEM surfaces', fiff_holds(f));
   end
   bem = bem(1);
   frame = fiff_anat_int(f, fiff_anat_first(f, bem, 3112), 'BEM coordinate frame', 5);

@@ -49,7 +49,7 @@ function fwd = fiff_fwd_read(f)
 blocks = fiff_blocks(f, 352);
 if isempty(blocks)
   fiff_fail('wrongKind', f.file, 'no forward solution: the file holds %s, not a forward solution', ...
-            fiff_anat_holds(f));
+            fiff_holds(f));
 end
 mri = fiff_blocks(f, 353);
 if isempty(mri)
@@ -212,7 +212,7 @@ i = fiff_anat_first(f, b, kind);
 if isempty(i)
   return;
 end
-[M, dims] = fiff_anat_matrix(f, i);
+[M, dims] = fiff_matrix(f, i);
 if numel(dims) ~= 2
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
 end

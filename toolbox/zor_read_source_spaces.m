@@ -47,7 +47,7 @@ try
   fiff_complete(f);
   blocks = fiff_blocks(f, 351);
   if isempty(blocks)
-    fiff_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', fiff_anat_holds(f));
+    fiff_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', fiff_holds(f));
   end
   src = fiff_src_spaces(f, blocks);
   env = fiff_anat_env(f);

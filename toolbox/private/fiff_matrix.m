@@ -21,16 +21,17 @@ if isempty(row)
             f.kind(i), f.fpos(i), et);
 end
 sz = f.size(i);
-p = fiff_payload(f, i);
+% Only the trailer is read first: a matrix of tens of megabytes is decoded
+% once, from the kept bytes or straight from the file.
 nd = [];
 if sz >= 4
-  nd = double(fiff_swap(p(end - 3:end), 'int32'));
+  nd = double(fiff_swap(fiff_payload(f, i, sz - 4, 4), 'int32'));
 end
 if isempty(nd) || nd < 1 || nd > 3 || sz < 4 * (nd + 1)
   fiff_fail('badStructure', f.file, 'the matrix of kind %d at byte %d has a broken dimension trailer', ...
             f.kind(i), f.fpos(i));
 end
-stored = double(fiff_swap(p(end - 4 * nd - 3:end - 4), 'int32'));   % d(ndim) ... d(1)
+stored = double(fiff_swap(fiff_payload(f, i, sz - 4 * (nd + 1), 4 * nd), 'int32'));   % d(ndim) ... d(1)
 dims = fliplr(stored);
 w = types{row, 3};
 count = prod(dims);
@@ -39,10 +40,22 @@ if any(dims < 0) || count * w + 4 * (nd + 1) ~= sz
             'the matrix of kind %d at byte %d claims %s elements of %d bytes, which is not its payload of %d bytes', ...
             f.kind(i), f.fpos(i), mat2str(dims), w, sz);
 end
-if nd == 2 && (et == 3 || et == 4) && f.bpos(i) >= 0
+if count > 0 && nd == 2 && (et == 3 || et == 4) && f.bpos(i) >= 0
   M = zor_core(20, f.B, f.bpos(i));
+elseif count > 0 && nd == 2 && et == 4 && isempty(f.mem)
+  % Floats left on disk: one big-endian read into doubles.
+  fid = fopen(f.file, 'r');
+  if fid < 0
+    fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
+  end
+  closer = onCleanup(@() fclose(fid));
+  fseek(fid, f.fpos(i) + 16, 'bof');
+  M = fread(fid, stored, 'float32=>double', 0, 'ieee-be');
+  if ~isequal(size(M), stored)
+    fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', f.kind(i), f.fpos(i));
+  end
 else
-  M = double(fiff_swap(p(1:count * w), types{row, 2}));
+  M = double(fiff_swap(fiff_payload(f, i, 0, count * w), types{row, 2}));
   if nd == 1
     M = M(:);
   else
