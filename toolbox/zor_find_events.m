@@ -21,7 +21,7 @@ function events = zor_find_events(raw, stim_channel)
 %
 %   See also ZOR_RAW_OPEN, ZOR_RAW_READ.
 if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff')
-  error('zor:badArgument', 'zor_find_events: the first argument must be a recording opened by zor_raw_open');
+  fiff_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
 end
 names = raw.info.ch_names;
 if nargin < 2 || isempty(stim_channel)
@@ -30,9 +30,10 @@ if nargin < 2 || isempty(stim_channel)
   elseif any(strcmp(names, 'STI 014'))
     stim_channel = {'STI 014'};
   else
-    stim_channel = names([raw.info.chs.kind] == 3);
+    K = fiff_kinds();
+    stim_channel = names([raw.info.chs.kind] == K.ch.stim);
     if isempty(stim_channel)
-      error('zor:noStimChannel', 'zor_find_events: %s: the recording has no stimulus channel', raw.files{1});
+      fiff_fail('noStimChannel', raw.files{1}, 'the recording has no stimulus channel');
     end
   end
 end
@@ -40,12 +41,11 @@ if ischar(stim_channel)
   stim_channel = {stim_channel};
 end
 if ~iscell(stim_channel) || ~all(cellfun(@ischar, stim_channel))
-  error('zor:badArgument', 'zor_find_events: the stimulus channel must be a name or a cell of names');
+  fiff_fail('badArgument', '', 'the stimulus channel must be a name or a cell of names');
 end
 picks = find(ismember(names, stim_channel));    % in channel order, unknown names ignored
 if isempty(picks)
-  error('zor:noStimChannel', 'zor_find_events: %s: no stimulus channel named %s', ...
-        raw.files{1}, strjoin(stim_channel, ', '));
+  fiff_fail('noStimChannel', raw.files{1}, 'no stimulus channel named %s', strjoin(stim_channel, ', '));
 end
 data = zor_raw_read(raw, [], [], picks);
 all_events = zeros(0, 3);
@@ -53,9 +53,8 @@ for c = 1:numel(picks)
   ev = fiff_channel_events(data(c, :), raw.first_samp);
   short = sum(diff(ev(:, 1)) < 2);
   if short > 0
-    error('zor:shortEvents', ...
-          'zor_find_events: %s: channel %s has %d events shorter than 2 samples (onsets closer than that)', ...
-          raw.files{1}, names{picks(c)}, short);
+    fiff_fail('shortEvents', raw.files{1}, 'channel %s has %d events shorter than 2 samples (onsets closer than that)', ...
+              names{picks(c)}, short);
   end
   all_events = [all_events; ev]; %#ok<AGROW>
 end

@@ -59,8 +59,15 @@ catch err
   fiff_guard(err, file);
 end
 if raw.cut_short
-  warning('zor:truncated', ...
-          'zor_raw_open: %s: the recording is cut short: the files hold %d of its %d samples', ...
-          raw.files{end}, raw.n_available, raw.n_times);
+  if raw.n_available < raw.n_times
+    fiff_warn('truncated', raw.files{end}, 'the recording is cut short (%s): the files hold %d of its %d samples', ...
+              raw.fiff.missing, raw.n_available, raw.n_times);
+  elseif raw.fiff.ends_open
+    fiff_warn('truncated', raw.files{end}, ['the recording is cut short (%s): the files hold the %d samples ' ...
+              'of the buffers they list, and any buffers after those are lost'], raw.fiff.missing, raw.n_times);
+  else
+    fiff_warn('truncated', raw.files{end}, 'the file is cut short after its samples (%s): no sample is lost, all %d are there', ...
+              raw.fiff.missing, raw.n_times);
+  end
 end
 end

@@ -140,8 +140,7 @@ part.n = n;
 part.i = i;
 part.cal = [part.info.chs.cal];
 if any(part.events(:, 1) < 0)
-  warning('zor:badEvents', 'zor_read_epochs: %s: negative event samples, renumbered 1..%d', ...
-          f.file, n);
+  fiff_warn('badEvents', f.file, 'negative event samples, renumbered 1..%d', n);
   part.events(:, 1) = (1:n)';
 end
 end

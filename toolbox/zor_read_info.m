@@ -27,9 +27,23 @@ function info = zor_read_info(filename)
 %   See also ZOR_RAW_OPEN, ZOR_RAW_READ.
 try
   f = fiff_open(filename);
-  fiff_complete(f);
+  missing = fiff_missing(f);
+  if ~isempty(missing) && ~fiff_info_whole(f)
+    fiff_complete(f);
+  end
   info = fiff_meas_info(f);
 catch err
   fiff_guard(err, filename);
 end
+if ~isempty(missing)
+  % As the raw reader: a file cut short after its info gives the info.
+  fiff_warn('truncated', f.file, 'the file is cut short (%s): its measurement info is whole', missing);
+end
+end
+
+function whole = fiff_info_whole(f)
+% The one measurement-info block of the file ends before the file does.
+K = fiff_kinds();
+mi = fiff_blocks(f, K.block.meas_info, fiff_blocks(f, K.block.meas));
+whole = numel(mi) == 1 && ~f.blk.open(mi);
 end

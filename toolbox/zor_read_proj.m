@@ -9,11 +9,11 @@ function projs = zor_read_proj(filename)
 %     col_names       1 x ncol cell of channel names
 %     data            nvec x ncol double
 %     explained_var   the explained variance, [] when not stored
-%   A file with no blocks at all holds no projectors (an empty result); a
-%   file that holds something else is an error.
+%   Any FIFF file without projectors (a raw recording without them, an
+%   event file, ...) gives an empty result, as in MNE; the projectors of
+%   any file that has them (a raw or evoked file) are read the same way.
 %   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
-%   zor:badStructure, zor:wrongKind (a file without projectors: the message
-%   says what it holds).
+%   zor:badStructure.
 %
 %   Example:
 %     p = zor_read_proj('sample_ecg-proj.fif');
@@ -23,9 +23,6 @@ function projs = zor_read_proj(filename)
 try
   f = fiff_open(filename);
   fiff_complete(f);
-  if isempty(fiff_blocks(f, 313)) && ~isempty(f.blk.kind)
-    fiff_fail('wrongKind', f.file, 'the file holds %s, not projectors', fiff_holds(f));
-  end
   projs = fiff_projs(f, 0);
 catch err
   fiff_guard(err, filename);

@@ -23,11 +23,18 @@ function test_tb_analysis()
   m = mne_analysis('trans', file);
   same([t.from t.to], [m.from_ m.to], 'transform frames');
   assert(isequal(t.trans, m.trans));
-  file = tb_fixture('tb_ssp-proj.fif');
-  m = mne_analysis('proj', file);
-  p = zor_read_proj(file);
-  assert(m.nproj, 2);
-  check_projs(p, m, 'tb_ssp-proj.fif');
+  % Projectors: {file, how many MNE's read_proj finds}. Any FIFF file
+  % without projectors gives none, as in MNE.
+  projs = {'tb_ssp-proj.fif', 2; 'tb_raw_short.fif', 1; 'tb_stims_raw.fif', 0; 'tb_events-eve.fif', 0; ...
+           'tb_full-cov.fif', 2; 'tb_head-trans.fif', 0};
+  for r = 1:size(projs, 1)
+    file = tb_fixture(projs{r, 1});
+    m = mne_analysis('proj', file);
+    p = zor_read_proj(file);
+    same(m.nproj, projs{r, 2}, [projs{r, 1} ': MNE''s projectors']);
+    check_projs(p, m, projs{r, 1});
+  end
+  p = zor_read_proj(tb_fixture('tb_ssp-proj.fif'));
   assert(any([p.active]) && ~all([p.active]));
 end
 

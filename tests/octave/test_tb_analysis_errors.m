@@ -76,7 +76,6 @@ function test_tb_analysis_errors()
     'covariance as events', @() zor_read_events(cov), 'zor:wrongKind', 'holds a covariance matrix, not an event list'
     'raw as covariance',   @() zor_read_cov(raw), 'zor:wrongKind', 'holds a raw recording, not a noise covariance'
     'events as transform', @() zor_read_trans(eve), 'zor:wrongKind', 'holds an event list, not a coordinate transformation'
-    'events as projectors', @() zor_read_proj(eve), 'zor:wrongKind', 'holds an event list, not projectors'
     'transform as covariance', @() zor_read_cov(trans), 'zor:wrongKind', 'holds a coordinate transformation'
     'sample count',        @() zor_read_evoked(nsamp), 'zor:badStructure', 'not the 59 its times say'
     'no aspect kind',      @() zor_read_evoked(noaspect), 'zor:badStructure', 'no aspect kind'

@@ -71,27 +71,36 @@ function test_tb_errors()
   };
   tb_error_table(cases);
 
-  % Recordings cut short: inside the third data buffer, and between tags
-  % after the fourth. They open with a warning that gives the samples left;
-  % those read as in the whole file, and reading past them is an error.
+  % Recordings cut short: inside the third data buffer, between tags after
+  % the fourth, and one byte before the end (inside the closing tag's
+  % header, every sample there). They open with a warning that says what
+  % is missing and how many samples are left; those read as in the whole
+  % file, and reading past them is an error. The info of each is whole:
+  % zor_read_info gives it, with the same warning.
   nchan = raw.info.nchan;
   buf = 75;
   whole = zor_raw_read(raw);
-  % {cut, samples listed, samples left}
-  cuts = {bufs(3) + 16 + 2 * nchan * 10 + 3, 3 * buf, 2 * buf + 10; bufs(5), 4 * buf, 4 * buf};
+  info = zor_read_info(src);
+  % {cut, samples listed, samples left, what the warning says}
+  cuts = {bufs(3) + 16 + 2 * nchan * 10 + 3, 3 * buf, 2 * buf + 10, ...
+          {'the recording is cut short', 'inside the tag of kind 300', sprintf('%d of its %d samples', 2 * buf + 10, 3 * buf)}
+          bufs(5), 4 * buf, 4 * buf, ...
+          {'the recording is cut short', 'inside a block of kind 102', sprintf('hold the %d samples of the buffers they list, and any buffers after those are lost', 4 * buf)}
+          numel(B) - 1, n, n, ...
+          {'inside a tag header', '1 byte missing', sprintf('no sample is lost, all %d are there', n)}};
   for c = 1:size(cuts, 1)
     name = write(sprintf('cut%d.fif', c), B(1:cuts{c, 1}));
-    lastwarn('');
-    part = zor_raw_open(name);
-    [msg, id] = lastwarn();
+    prefix = sprintf('zor_raw_open: cut%d.fif: ', c);
+    part = tb_warns(@() zor_raw_open(name), 'zor:truncated', [{prefix} cuts{c, 4}]);
     listed = cuts{c, 2};
     have = cuts{c, 3};
-    assert(strcmp(id, 'zor:truncated') && ~isempty(strfind(msg, sprintf('%d of its %d samples', have, listed))), ...
-           'cut %d: warning "%s"', c, msg);
     assert(part.n_times == listed && part.n_available == have && part.cut_short, 'cut %d: sample counts', c);
     assert(isequal(zor_raw_read(part, 1, have), whole(:, 1:have)), 'cut %d: samples left', c);
     if have < listed
       expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', 'cut short');
     end
+    got = tb_warns(@() zor_read_info(name), 'zor:truncated', ...
+                   {sprintf('zor_read_info: cut%d.fif: the file is cut short', c), 'measurement info is whole'});
+    assert(isequaln(got, info), 'cut %d: the info', c);
   end
 end

@@ -59,8 +59,6 @@ function test_tb_hostile()
 end
 
 function tb_raw_all(file)
-  warning('off', 'zor:truncated');
-  restore = onCleanup(@() warning('on', 'zor:truncated'));
   raw = zor_raw_open(file);
   if raw.n_available > 0
     zor_raw_read(raw, 1, raw.n_available);

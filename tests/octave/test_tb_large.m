@@ -22,11 +22,10 @@ function test_tb_large()
   fwrite(dst, fread(src, raw.fiff.seg_pos(k) + 40 * 2 * 123 + 7, 'uint8=>uint8'), 'uint8');
   fclose(src);
   fclose(dst);
-  lastwarn('');
-  part = zor_raw_open(cut);
-  [~, id] = lastwarn();
-  assert(strcmp(id, 'zor:truncated') && part.n_available == 500123 && part.n_times == 501000, ...
-         'cut large file: %s, %d of %d samples', id, part.n_available, part.n_times);
+  part = tb_warns(@() zor_raw_open(cut), 'zor:truncated', ...
+                  {'zor_raw_open: cut_raw.fif: the recording is cut short', '500123 of its 501000 samples'});
+  assert(part.n_available == 500123 && part.n_times == 501000, ...
+         'cut large file: %d of %d samples', part.n_available, part.n_times);
   assert(isequal(zor_raw_read(part, 499001, 500123), zor_raw_read(raw, 499001, 500123)), ...
          'cut large file: the samples before the cut');
   expect_error(@() zor_raw_read(part, 500000, 500124), 'zor:truncated', 'cut short');

@@ -1,27 +1,11 @@
 function fiff_fail(id, file, fmt, varargin)
 % FIFF_FAIL  Raise the toolbox error zor:<id> for FILE.
-%   The message starts with the file's name, so a user who opens many files
-%   sees which one is at fault: "zor_raw_open: raw.fif: ...". The name of the
-%   public function that was called comes first when known.
-[~, base, ext] = fileparts(file);
-caller = fiff_caller();
-msg = sprintf(fmt, varargin{:});
-if isempty(caller)
-  error(['zor:' id], '%s: %s', [base ext], msg);
-else
-  error(['zor:' id], '%s: %s: %s', caller, [base ext], msg);
-end
-end
-
-function name = fiff_caller()
-% The outermost toolbox function on the call stack (zor_*), '' when none.
-name = '';
-st = dbstack();
-for k = numel(st):-1:1
-  n = st(k).name;
-  if strncmp(n, 'zor_', 4)
-    name = n;
-    return;
-  end
-end
+%   fiff_fail(id, file, fmt, ...) raises zor:<id> with the message
+%   "<public function>: <file>: <text>", the text made by sprintf(fmt, ...).
+%   The file appears by its base name (a user who opens many files sees
+%   which one is at fault); with FILE empty (a bad argument) it is left out.
+%   The public function is the toolbox function the user called (see
+%   fiff_message); with none on the stack there is no such prefix.
+%   Every toolbox error is raised here; warnings go through fiff_warn.
+error(['zor:' id], '%s', fiff_message(file, fmt, varargin{:}));
 end

@@ -22,7 +22,7 @@ function f = fiff_open(file, lean)
 %     blk    the blocks: kind, first and last tag index, parent, level
 %     owner  for each tag, the innermost block that holds it (0: none)
 if ~ischar(file) || isempty(file) || size(file, 1) ~= 1
-  error('zor:badArgument', 'the file name must be a non-empty character row');
+  fiff_fail('badArgument', '', 'the file name must be a non-empty character row');
 end
 file = fiff_fullpath(file);
 fid = -1;

@@ -53,6 +53,8 @@ raw.cut_short = truncated;
 t.cals = reshape([info.chs.range] .* [info.chs.cal], [], 1);
 t.nchan = info.nchan;
 t.mem = mems;
+t.missing = parts{end}.missing;     % what the end of the last file cuts off
+t.ends_open = parts{end}.ends_open; % and whether it ends inside its blocks
 raw.fiff = t;
 end
 

@@ -106,6 +106,8 @@ if f.cut > 0
 end
 % Cut short: a tag or header cut by the end of the file, or blocks left open.
 p.cut_short = f.cut > 0 || f.tail > 0 || any(f.blk.open);
+p.missing = fiff_missing(f);           % in words, for the warning
+p.ends_open = any(f.blk.open);         % later buffers may be lost
 p.info = info;
 p.file = f.file;
 p.mem = f.mem;
