@@ -378,6 +378,8 @@ K.type.coord_trans_struct = 35;
 K.type.dig_string_struct = 36;
 K.type.stream_segment_struct = 37;
 K.type.matrix = 1073741824;
+K.type.matrix_ccs = 1074790400;      % sparse, column-compressed (0x4010 << 16)
+K.type.matrix_rcs = 1075838976;      % sparse, row-compressed (0x4020 << 16)
 % Channel kinds.
 K.ch.bio = 102;
 K.ch.meg = 1;
@@ -410,4 +412,6 @@ K.coord.mri_slice = 6;
 K.coord.mri_display = 7;
 K.coord.dicom_device = 8;
 K.coord.imaging_device = 9;
+K.coord.ctf_device = 1001;
+K.coord.ctf_head = 1004;
 end
