@@ -12,5 +12,5 @@ case "$file" in /*) ;; *) file="$PWD/$file" ;; esac
 cd "$root"
 scripts/setup.sh
 scripts/build-octave.sh build/octave >/dev/null
-octave-cli --no-gui --norc --path "$root/build/octave" --path "$root/toolbox" --path "$root/scripts" \
+octave-cli --no-gui --norc --no-history --path "$root/build/octave" --path "$root/toolbox" --path "$root/scripts" \
   --eval "zor_demo('$(printf '%s' "$file" | sed "s/'/''/g")', '$root/build/render')"

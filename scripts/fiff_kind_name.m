@@ -1,7 +1,33 @@
-function name = fiff_kind_name(kind)
+function name = fiff_kind_name(kind, group)
   % The usual FIFF name of a tag kind, or '' for kinds not in this table.
-  persistent table
-  if isempty(table)
+  % fiff_kind_name(kind, 'channel') names a channel kind instead (the kind
+  % field of a channel record: 'MEG', 'EEG', 'REF_MEG', 'MISC', ...), as
+  % MNE-Python's constants name them, or '' for kinds they do not name.
+  % Given a name, either form gives the number ('ch_info' is 203; 'STIM'
+  % with 'channel' is 3): the demo writes its kinds by name this way.
+  if nargin > 1 && strcmp(group, 'channel')
+    table = channel_kinds();
+  else
+    table = tag_kinds();
+  end
+  if ischar(kind)
+    numbers = cell2mat(keys(table));
+    names = values(table);
+    at = find(strcmp(names, kind), 1);
+    if isempty(at)
+      error('zor_demo:kindName', 'fiff_kind_name: no kind is named %s', kind);
+    end
+    name = numbers(at);
+  elseif isKey(table, double(kind))
+    name = table(double(kind));
+  else
+    name = '';
+  end
+end
+
+function table = tag_kinds()
+  persistent tags
+  if isempty(tags)
     table = containers.Map('KeyType', 'double', 'ValueType', 'any');
     pairs = {100, 'file_id'; 101, 'dir_pointer'; 102, 'dir'; 103, 'block_id';
              104, 'block_start'; 105, 'block_end'; 106, 'free_list'; 107, 'free_block';
@@ -29,15 +55,32 @@ function name = fiff_kind_name(kind)
              300, 'data_buffer'; 301, 'data_skip'; 302, 'epoch'; 303, 'data_skip_samp';
              3411, 'proj_item_kind'; 3412, 'proj_item_time'; 3414, 'proj_item_nvec';
              3415, 'proj_item_vectors'; 3416, 'proj_item_definition';
-             3417, 'proj_item_ch_name_list'; 3502, 'mne_row_names'; 3503, 'mne_col_names';
-             3504, 'mne_nrow'; 3505, 'mne_ncol'; 3560, 'mne_proj_item_active'};
-    for i = 1:rows(pairs)
+             3417, 'proj_item_ch_name_list'; 3105, 'bem_surf_nodes'; 3502, 'mne_row_names'; 3503, 'mne_col_names';
+             3504, 'mne_nrow'; 3505, 'mne_ncol'; 3510, 'mne_source_space_points';
+             3520, 'mne_forward_solution'; 3560, 'mne_proj_item_active'};
+    for i = 1:size(pairs, 1)
       table(pairs{i, 1}) = pairs{i, 2};
     end
+    tags = table;
   end
-  if isKey(table, double(kind))
-    name = table(double(kind));
-  else
-    name = '';
+  table = tags;
+end
+
+function table = channel_kinds()
+  % Channel kinds: the numbers are the format's; the names are MNE-Python's
+  % constants without their FIFFV_ prefix and _CH suffix (its channel type
+  % names where the constant has no such suffix: DIPOLE, GOF, GSR).
+  persistent kinds
+  if isempty(kinds)
+    pairs = {1, 'MEG'; 2, 'EEG'; 3, 'STIM'; 102, 'BIO'; 201, 'MCG'; 202, 'EOG';
+             301, 'REF_MEG'; 302, 'EMG'; 402, 'ECG'; 502, 'MISC'; 602, 'RESP';
+             700, 'QUAT_0'; 701, 'QUAT_1'; 702, 'QUAT_2'; 703, 'QUAT_3';
+             704, 'QUAT_4'; 705, 'QUAT_5'; 706, 'QUAT_6';
+             707, 'HPI_G'; 708, 'HPI_ERR'; 709, 'HPI_MOV';
+             802, 'SEEG'; 803, 'DBS'; 900, 'SYST'; 902, 'ECOG'; 910, 'IAS';
+             920, 'EXCI'; 1000, 'DIPOLE'; 1001, 'GOF'; 1100, 'FNIRS';
+             1200, 'TEMPERATURE'; 1300, 'GSR'};
+    kinds = containers.Map(pairs(:, 1), pairs(:, 2));
   end
+  table = kinds;
 end

@@ -32,12 +32,12 @@ function B = read_bytes(file)
     fid = fopen(out{1}, 'r');
     B = fread(fid, Inf, 'uint8=>uint8')';
     fclose(fid);
-    printf('(gzipped: %d bytes decompressed)\n', numel(B));
+    fprintf('(gzipped: %d bytes decompressed)\n', numel(B));
   end
 end
 
 function module_summary(file, B)
-  printf('%s: %d bytes\n', file, numel(B));
+  fprintf('%s: %d bytes\n', file, numel(B));
   if zor_core(1, B) ~= 1
     error('zor_demo:notFiff', '%s is not a FIFF file: it does not start with a file-identification tag', file);
   end
@@ -52,18 +52,18 @@ function module_summary(file, B)
   type = double(type(1:count));
   size = double(size(1:count));
   pos = [0 cumsum(16 + size(1:end-1))];
-  printf('FIFF file with %d tags\n', count);
+  fprintf('FIFF file with %d tags\n', count);
   if count <= 60
-    printf('%10s  %6s %-22s %10s %9s\n', 'position', 'kind', '', 'type', 'size');
+    fprintf('%10s  %6s %-22s %10s %9s\n', 'position', 'kind', '', 'type', 'size');
     for k = 1:count
-      printf('%10d  %6d %-22s %10d %9d\n', pos(k), kind(k), fiff_kind_name(kind(k)), type(k), size(k));
+      fprintf('%10d  %6d %-22s %10d %9d\n', pos(k), kind(k), fiff_kind_name(kind(k)), type(k), size(k));
     end
   else
     % Many tags: one line per tag kind.
-    printf('%6s %-22s %6s %12s\n', 'kind', '', 'tags', 'bytes');
+    fprintf('%6s %-22s %6s %12s\n', 'kind', '', 'tags', 'bytes');
     for k = unique(kind)
       sel = kind == k;
-      printf('%6d %-22s %6d %12d\n', k, fiff_kind_name(k), sum(sel), sum(size(sel)));
+      fprintf('%6d %-22s %6d %12d\n', k, fiff_kind_name(k), sum(sel), sum(size(sel)));
     end
   end
   walked = 0;
@@ -71,13 +71,13 @@ function module_summary(file, B)
     walked = pos(end) + 16 + size(end);
   end
   if walked ~= numel(B)
-    printf('(the walk stopped at byte %d of %d: a corrupt or truncated tag)\n', walked, numel(B));
+    fprintf('(the walk stopped at byte %d of %d: a corrupt or truncated tag)\n', walked, numel(B));
   end
 
   % Channels.
-  ch = pos(kind == 203);
+  ch = pos(kind == fiff_kind_name('ch_info'));
   nchan = numel(ch);
-  printf('\n%d channels\n', nchan);
+  fprintf('\n%d channels\n', nchan);
   chkind = [];
   calrange = [];
   ok = true;
@@ -86,9 +86,9 @@ function module_summary(file, B)
       [~, ~, chkind, cal, coil, ~, unit, names] = zor_core(8, B, ch);
       scale = zor_core(9, double([chkind; coil]));
       calrange = double(cal(2, :)) .* double(cal(1, :));
-      printf('%4s  %-8s %-5s %5s %12s %8s %6s %8s\n', '', 'name', 'kind', 'coil', 'cal', 'range', 'unit', 'scale');
+      fprintf('%4s  %-8s %-11s %5s %12s %8s %6s %8s\n', '', 'name', 'kind', 'coil', 'cal', 'range', 'unit', 'scale');
       for i = 1:nchan
-        printf('%4d  %-8s %-5s %5d %12.4g %8.3g %6d %8.0e\n', i, channel_name(names(:, i)), ...
+        fprintf('%4d  %-8s %-11s %5d %12.4g %8.3g %6d %8.0e\n', i, channel_name(names(:, i)), ...
                kind_word(chkind(i)), coil(i), cal(2, i), cal(1, i), unit(1, i), scale(i));
       end
     catch err
@@ -97,11 +97,13 @@ function module_summary(file, B)
     end
   end
 
-  % Raw data buffers: 16-bit (types 2 and 16), 32-bit integer (3) or float (4).
-  buf = find(kind == 300);
-  printf('\n%d raw data buffers\n', numel(buf));
-  formats = {2, 11, 'int16'; 16, 11, 'int16 (dau_pack16)'; 3, 12, 'int32'; 4, 13, 'float32'};
-  for f = 1:rows(formats)
+  % Raw data buffers: 16-bit (tag types short and dau_pack16), 32-bit
+  % integer (int) or float, each with the module command that decodes it.
+  buf = find(kind == fiff_kind_name('data_buffer'));
+  fprintf('\n%d raw data buffers\n', numel(buf));
+  short = 2; int = 3; float = 4; dau_pack16 = 16;       % FIFF tag types
+  formats = {short, 11, 'int16'; dau_pack16, 11, 'int16 (dau_pack16)'; int, 12, 'int32'; float, 13, 'float32'};
+  for f = 1:size(formats, 1)
     sel = buf(type(buf) == formats{f, 1});
     if isempty(sel)
       continue;
@@ -112,109 +114,154 @@ function module_summary(file, B)
       report(err, sprintf('the %s buffers', formats{f, 3}));
       continue;
     end
-    printf('  %d buffers of %s samples, %d samples in all', numel(sel), formats{f, 3}, numel(raw));
+    fprintf('  %d buffers of %s samples, %d samples in all', numel(sel), formats{f, 3}, numel(raw));
     if nchan == 0 || mod(numel(raw), nchan) ~= 0
-      printf(' (not a whole number of samples for %d channels)\n', nchan);
+      fprintf(' (not a whole number of samples for %d channels)\n', nchan);
       continue;
     end
-    printf(', %d samples per channel\n', numel(raw) / nchan);
+    fprintf(', %d samples per channel\n', numel(raw) / nchan);
     samples = reshape(raw, nchan, []);
     shown = min(nchan, 4);
-    cols = min(columns(samples), 5);
-    printf('  first samples (stored value, then times cal x range):\n');
+    cols = min(size(samples, 2), 5);
+    fprintf('  first samples (stored value, then times cal x range):\n');
     for i = 1:shown
-      printf('    %-8s', channel_name_or_number(ok, i, names));
-      printf(' %8d', round(double(samples(i, 1:cols))));
+      fprintf('    %-8s', channel_name_or_number(ok, i, names));
+      fprintf(' %8d', round(double(samples(i, 1:cols))));
       if ok
-        printf('   |');
-        printf(' %9.3g', double(samples(i, 1:cols)) * calrange(i));
+        fprintf('   |');
+        fprintf(' %9.3g', double(samples(i, 1:cols)) * calrange(i));
       end
-      printf('\n');
+      fprintf('\n');
     end
   end
   if count > 0 && isempty(buf)
-    printf('  (no raw data buffers: not a raw data file, or cut before them)\n');
+    fprintf('  (no raw data buffers: not a raw data file, or cut before them)\n');
   end
 end
 
 function toolbox_summary(file, outdir)
   % The file through the toolbox: a raw recording, else a reader of
   % another kind of file, else nothing more than the tags above.
-  printf('\n== through the toolbox\n');
+  fprintf('\n== through the toolbox\n');
   try
     raw = zor_raw_open(file);
   catch err
     if ~strncmp(err.identifier, 'zor:', 4)
       rethrow(err);
     end
-    for other = {'zor_demo_analysis', 'zor_demo_anatomy'}
+    for other = {'zor_demo_anatomy', 'zor_demo_analysis'}   % a forward file holds a transform too
       if exist(other{1}, 'file') && feval(other{1}, file, outdir)
         return;
       end
     end
-    printf('not read as a recording: %s\n', err.message);
+    fprintf('not read as a recording: %s\n', err.message);
     return;
   end
   info = raw.info;
-  printf('measurement info: %d channels at %g Hz, filters %g to %g Hz\n', info.nchan, ...
+  fprintf('measurement info: %d channels at %g Hz, filters %g to %g Hz\n', info.nchan, ...
          info.sfreq, info.highpass, info.lowpass);
   if ~isempty(info.meas_date)
-    printf('  measured %s UTC (+%06d us)\n', ...
+    fprintf('  measured %s UTC (+%06d us)\n', ...
            datestr(info.meas_date(1) / 86400 + datenum(1970, 1, 1), 'yyyy-mm-dd HH:MM:SS'), info.meas_date(2));
   end
   if ~isempty(info.description) || ~isempty(info.experimenter)
-    printf('  description "%s", experimenter "%s"\n', info.description, info.experimenter);
+    fprintf('  description "%s", experimenter "%s"\n', info.description, info.experimenter);
   end
   kinds = [info.chs.kind];
   for k = unique(kinds)
     sel = find(kinds == k);
-    printf('  %-5s %4d channels: %s\n', kind_word(k), numel(sel), ...
+    fprintf('  %-11s %4d channels: %s\n', kind_word(k), numel(sel), ...
            strjoin(info.ch_names(sel(1:min(4, end))), ', '));
   end
   if ~isempty(info.bads)
-    printf('  bad channels: %s\n', strjoin(info.bads, ', '));
+    fprintf('  bad channels: %s\n', strjoin(info.bads, ', '));
   end
-  printf('  %d digitized points, %d projectors, device-to-head transform %s\n', numel(info.dig), ...
+  fprintf('  %d digitized points, %d projectors, device-to-head transform %s\n', numel(info.dig), ...
          numel(info.projs), ternary(isempty(info.dev_head_t), 'absent', 'present'));
-  printf('recording: samples %d to %d (%d, %.3f s) in %d file(s)\n', raw.first_samp, raw.last_samp, ...
+  fprintf('recording: samples %d to %d (%d, %.3f s) in %d file(s)\n', raw.first_samp, raw.last_samp, ...
          raw.n_times, raw.n_times / raw.sfreq, numel(raw.files));
   a = raw.annotations;
-  printf('  %d annotations', numel(a.onset));
+  fprintf('  %d annotations', numel(a.onset));
   for i = 1:min(5, numel(a.onset))
-    printf('%s %s at %.3f s (%.3f s)', ternary(i == 1, ':', ','), a.description{i}, a.onset(i), a.duration(i));
+    fprintf('%s %s at %.3f s (%.3f s)', ternary(i == 1, ':', ','), a.description{i}, a.onset(i), a.duration(i));
   end
-  printf('\n');
-  try
-    ev = zor_find_events(raw);
-    printf('  %d events on the stimulus channels', size(ev, 1));
-    if ~isempty(ev)
-      printf(', values %s', mat2str(unique(ev(:, 3))'));
+  fprintf('\n');
+  ev = zeros(0, 3);
+  if ~any(kinds == fiff_kind_name('STIM', 'channel'))
+    fprintf('  no stimulus channel, so no events\n');
+  else
+    try
+      ev = zor_find_events(raw);
+      fprintf('  %d events on the stimulus channels', size(ev, 1));
+      if ~isempty(ev)
+        fprintf(', values %s', mat2str(unique(ev(:, 3))'));
+      end
+      fprintf('\n');
+    catch err
+      if ~strncmp(err.identifier, 'zor:', 4)
+        rethrow(err);
+      end
+      fprintf('  events: %s\n', err.message);
     end
-    printf('\n');
-  catch err
-    printf('  events: %s\n', err.message);
   end
-  % The first seconds of up to three channels of each type.
-  n = min(raw.n_available, round(5 * raw.sfreq));
+  raw_browser_png(file, raw, outdir, ev);
+end
+
+function raw_browser_png(file, raw, outdir, ev)
+  % The raw-browser picture: the first seconds (up to 10) of a dozen
+  % channels, taken in turn from each channel type, grouped by type in
+  % the usual order (MEG first).
+  n = min(raw.n_available, round(10 * raw.sfreq));
   if n < 2
     return;
   end
-  picks = [];
-  for k = unique(kinds)
-    sel = find(kinds == k);
-    picks = [picks sel(1:min(3, end))];
+  info = raw.info;
+  [type, unit, factor, color, rank] = demo_channel_type(info.chs);
+  [~, first] = unique(type);
+  [~, order] = sortrows([rank(first(:))' first(:)]);
+  types = type(first(order));
+  members = cellfun(@(t) find(strcmp(type, t)), types, 'UniformOutput', false);
+  taken = zeros(1, numel(types));
+  while sum(taken) < min(12, info.nchan)
+    for k = 1:numel(types)
+      if taken(k) < numel(members{k}) && sum(taken) < 12
+        taken(k) = taken(k) + 1;
+      end
+    end
   end
-  data = zor_raw_read(raw, 1, n, picks);
-  palette = [0.1 0.3 0.8; 0.1 0.6 0.2; 0.8 0.2 0.1; 0.5 0.2 0.6; 0.8 0.5 0.0; 0.2 0.2 0.2];
-  [~, which_kind] = ismember(kinds(picks), unique(kinds));
-  colors = palette(mod(which_kind - 1, size(palette, 1)) + 1, :);
+  picks = [];
+  for k = 1:numel(types)
+    picks = [picks members{k}(1:taken(k))];
+  end
+  [data, times] = zor_raw_read(raw, 1, n, picks);
+  view.data = data;
+  view.times = times;
+  view.sfreq = raw.sfreq;
+  view.names = info.ch_names(picks);
+  view.type = type(picks);
+  view.unit = unit(picks);
+  view.factor = factor(picks);
+  view.color = color(picks, :);
+  view.bad = ismember(view.names, info.bads);
+  t0 = raw.first_samp / raw.sfreq;
+  view.events = [(ev(:, 1) - raw.first_samp) / raw.sfreq, ev(:, 3)];
+  view.events = view.events(view.events(:, 1) < n / raw.sfreq, :);
+  a = raw.annotations;
+  a.onset = a.onset - t0;
+  keep = a.onset < n / raw.sfreq & a.onset + a.duration >= 0;
+  view.annotations = struct('onset', a.onset(keep), 'duration', a.duration(keep), ...
+                            'description', {a.description(keep)});
+  [~, base, ext] = fileparts(file);
+  view.title = sprintf('%s%s: %d of %d channels, the first %.3g s (first sample %d)', base, ext, ...
+                       numel(picks), info.nchan, n / raw.sfreq, raw.first_samp);
   if ~exist(outdir, 'dir')
     mkdir(outdir);
   end
-  [~, base] = fileparts(file);
   png = fullfile(outdir, ['raw_' regexprep(base, '[^A-Za-z0-9_-]', '_') '.png']);
-  demo_traces_png(png, data, colors);
-  printf('wrote %s: the first %.1f s of %s\n', png, n / raw.sfreq, strjoin(info.ch_names(picks), ', '));
+  scales = demo_traces_png(png, view);
+  fprintf('wrote %s: the first %.3g s of %d channels, %d events and %d annotations marked\n', png, ...
+         n / raw.sfreq, numel(picks), size(view.events, 1), numel(view.annotations.onset));
+  fprintf('  scales (half a lane): %s\n', strjoin(scales, ', '));
 end
 
 function v = ternary(c, a, b)
@@ -227,7 +274,7 @@ end
 
 function report(err, what)
   if strncmp(err.identifier, 'zor_core:', 9)
-    printf('  cannot decode %s: the file is corrupt or truncated here\n    (%s)\n', what, err.message);
+    fprintf('  cannot decode %s: the file is corrupt or truncated here\n    (%s)\n', what, err.message);
   else
     rethrow(err);
   end
@@ -252,18 +299,9 @@ function s = channel_name_or_number(ok, i, names)
 end
 
 function w = kind_word(k)
-  switch k
-    case 1
-      w = 'MEG';
-    case 2
-      w = 'EEG';
-    case 3
-      w = 'STIM';
-    case 202
-      w = 'EOG';
-    case 402
-      w = 'ECG';
-    otherwise
-      w = sprintf('%d', k);
+  % A channel kind by name, or by number when MNE does not name it.
+  w = fiff_kind_name(k, 'channel');
+  if isempty(w)
+    w = sprintf('%d', k);
   end
 end

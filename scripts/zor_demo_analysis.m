@@ -4,11 +4,10 @@ function handled = zor_demo_analysis(file, outdir)
 %   epochs, covariance, event, transform or projector file, prints a summary
 %   of it through the toolbox reader of its kind and returns true; for an
 %   evoked file it also writes a butterfly plot of each set into OUTDIR
-%   (evoked_<name>_<k>.png). Any other file: returns false, printing
-%   nothing. Plots go through Octave's print when a graphics toolkit can
-%   draw without a display (gnuplot installed and working), else they are
-%   drawn here pixel by pixel, so octave-cli on a bare machine makes them
-%   too; the line after each PNG says which way it was made.
+%   (evoked_<name>_<k>.png): one panel per channel type, with its unit.
+%   Any other file: returns false, printing nothing. The plots are drawn
+%   by Octave's print (see DEMO_FIGURE): without the programs it needs the
+%   demo stops with an error naming them, rather than drawing worse plots.
 handled = false;
 % Measurement files: evoked data and epochs; anything else with a
 % measurement info (a raw recording) is not this demo's.
@@ -93,97 +92,43 @@ end
 end
 
 function how = butterfly_png(png, e)
-% One panel per channel type (stimulus channels left out; magnetometers
-% and gradiometers apart, -1 standing for gradiometers), every channel of
-% the type drawn over the others, scaled to the type's largest value.
-kinds = [e.info.chs.kind];
-kinds(kinds == 1 & [e.info.chs.unit] == 201) = -1;
-types = unique(kinds(kinds ~= 3));
-if isempty(types)
-  types = unique(kinds);
+% One panel per channel type (stimulus channels left out), every channel
+% of the type drawn over the others, in the type's unit; bad channels grey.
+[type, unit, factor, color, rank] = demo_channel_type(e.info.chs);
+shown = ~strcmp(type, 'stim');
+if ~any(shown)
+  shown(:) = true;
 end
-why = 'no graphics toolkit draws without a display here';
-if has_print_toolkit()
-  try
-    print_butterfly(png, e, kinds, types);
-    how = 'Octave print, gnuplot';
-    return;
-  catch err
-    why = sprintf('print failed: %s', strtok(err.message, char(10)));
+[~, first] = unique(type(shown));
+idx = find(shown);
+[~, order] = sortrows([rank(idx(first))' idx(first)']);
+types = type(idx(first(order)));
+bad = ismember(e.info.ch_names, e.info.bads);
+np = numel(types);
+h = demo_figure(900, 170 * np + 90);
+t = 1000 * e.times;
+for p = 1:np
+  subplot(np, 1, p);
+  hold on;
+  chans = find(strcmp(type, types{p}));
+  i = chans(1);
+  good = chans(~bad(chans));
+  if any(bad(chans))
+    plot(t, e.data(chans(bad(chans)), :)' * factor(i), 'color', [0.7 0.7 0.7]);
   end
-end
-lane = 140;
-width = 640;
-img = ones(numel(types) * lane, width, 3);
-t = e.times;
-x = linspace(t(1), t(end), width);
-zero_col = round((0 - t(1)) / max(t(end) - t(1), eps) * (width - 1)) + 1;
-for p = 1:numel(types)
-  vals = e.data(kinds == types(p), :);
-  top = (p - 1) * lane;
-  peak = max(abs(vals(:)));
-  if ~(peak > 0)
-    peak = 1;
+  if ~isempty(good)
+    plot(t, e.data(good, :)' * factor(i), 'color', color(i, :));
   end
-  mid = top + round(lane / 2);
-  img(mid, :, :) = 0.8;                                  % the zero line
-  if zero_col >= 1 && zero_col <= width
-    img(top + 1:top + lane, zero_col, :) = 0.8;          % time zero
-  end
-  color = type_color(types(p));
-  for r = 1:size(vals, 1)
-    if numel(t) > 1
-      y = interp1(t, vals(r, :), x);
-    else
-      y = repmat(vals(r, 1), 1, width);
-    end
-    py = mid - round(y / peak * (lane / 2 - 4));
-    for c = 1:width
-      a = py(max(c - 1, 1));
-      b = py(c);
-      img(min(a, b):max(a, b), c, :) = repmat(reshape(color, 1, 1, 3), abs(a - b) + 1, 1);
-    end
-  end
-  if p < numel(types)
-    img(p * lane, :, :) = 0.5;
-  end
-end
-imwrite(img, png);
-how = sprintf('drawn pixel by pixel, panels %s: %s', ...
-              strjoin(arrayfun(@kind_word, types, 'UniformOutput', false), ', '), why);
-end
-
-function print_butterfly(png, e, kinds, types)
-quiet = warning('off', 'all');          % gnuplot's notice that it is not qt
-restore = onCleanup(@() warning(quiet));
-h = figure('visible', 'off', 'position', [0 0 640 150 * numel(types) + 60]);
-closer = onCleanup(@() close(h));
-for p = 1:numel(types)
-  subplot(numel(types), 1, p);
-  [scale, unit] = unit_of(types(p));
-  plot(1000 * e.times, e.data(kinds == types(p), :)' * scale, 'color', type_color(types(p)));
-  xlim(1000 * [e.times(1) e.times(end) + (numel(e.times) == 1)]);
-  ylabel(sprintf('%s (%s)', kind_word(types(p)), unit));
+  xlim([t(1) t(end) + (numel(t) == 1)]);
+  ylabel(strtrim(sprintf('%s (%s)', types{p}, unit{i})));
   if p == 1
     title(sprintf('%s (%s, nave %d)', e.comment, e.kind, e.nave), 'interpreter', 'none');
   end
+  set(gca, 'box', 'on', 'fontsize', 9);
 end
 xlabel('time (ms)');
-print(h, '-dpng', '-r80', png);
-end
-
-function yes = has_print_toolkit()
-% gnuplot draws into files without a display; the others need one.
-yes = false;
-if exist('OCTAVE_VERSION', 'builtin')
-  yes = any(strcmp(available_graphics_toolkits(), 'gnuplot')) && system('command -v gnuplot >/dev/null 2>&1') == 0;
-  if yes
-    % Without its notice that gnuplot is not the recommended toolkit.
-    quiet = warning('off', 'Octave:gnuplot-graphics');
-    graphics_toolkit('gnuplot');
-    warning(quiet);
-  end
-end
+demo_print_png(h, png);
+how = sprintf('panels %s', strjoin(types, ', '));
 end
 
 function show_epochs(ep)
@@ -253,41 +198,5 @@ for k = 1:numel(projs)
   end
   fprintf('%s%-32s kind %d, %s, %d vector(s) x %d channels\n', indent, p.desc, p.kind, state, ...
           size(p.data, 1), size(p.data, 2));
-end
-end
-
-function [scale, unit] = unit_of(kind)
-switch kind
-  case 1
-    scale = 1e15;
-    unit = 'fT';
-  case -1
-    scale = 1e13;
-    unit = 'fT/cm';
-  case {2, 202, 302, 402}
-    scale = 1e6;
-    unit = 'uV';
-  otherwise
-    scale = 1;
-    unit = 'SI';
-end
-end
-
-function w = kind_word(kind)
-names = {1, 'mag'; -1, 'grad'; 2, 'EEG'; 3, 'stim'; 202, 'EOG'; 402, 'ECG'; 502, 'misc'; 302, 'EMG'};
-r = find([names{:, 1}] == kind, 1);
-if isempty(r)
-  w = sprintf('kind %d', kind);
-else
-  w = names{r, 2};
-end
-end
-
-function c = type_color(kind)
-palette = {1, [0.1 0.3 0.8]; -1, [0.2 0.6 0.8]; 2, [0.1 0.6 0.2]; 202, [0.8 0.2 0.1]; 402, [0.5 0.2 0.6]};
-r = find([palette{:, 1}] == kind, 1);
-c = [0.3 0.3 0.3];
-if ~isempty(r)
-  c = palette{r, 2};
 end
 end

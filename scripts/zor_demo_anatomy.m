@@ -6,7 +6,8 @@ function handled = zor_demo_anatomy(file, outdir)
 %   spaces with their points in use, the forward solution's size) and
 %   handled is true; a BEM file also gets a picture of its surfaces,
 %   bem_<name>.png in OUTDIR (three orthographic views of the triangle
-%   edges). Any other file returns false without printing.
+%   edges, in mm, drawn by Octave's print: see DEMO_FIGURE). Any other file
+%   returns false without printing.
 if nargin < 2 || isempty(outdir)
   outdir = pwd();
 end
@@ -33,6 +34,9 @@ try
       end
   end
 catch err
+  if ~strncmp(err.identifier, 'zor:', 4)
+    rethrow(err);           % not the reader's: the plot tools, or a fault
+  end
   fprintf('cannot read it: %s\n  (%s)\n', err.message, err.identifier);
 end
 end
@@ -67,11 +71,11 @@ if numel(B) < 16 || zor_core(1, B) ~= 1
   return;
 end
 k = double(zor_core(7, B, numel(B)));
-if any(k == 3520)
+if any(k == fiff_kind_name('mne_forward_solution'))
   kind = 'forward solution';
-elseif any(k == 3510)
+elseif any(k == fiff_kind_name('mne_source_space_points'))
   kind = 'source spaces';
-elseif any(k == 3105)
+elseif any(k == fiff_kind_name('bem_surf_nodes'))
   kind = 'BEM surfaces';
 end
 end
@@ -125,8 +129,10 @@ per = size(fwd.sol, 2) / max(fwd.nsource, 1);
 fprintf('forward solution: %d channels x %d sources, %s orientation (%d column(s) each): a %d x %d matrix\n', ...
         fwd.nchan, fwd.nsource, fwd.source_ori, per, size(fwd.sol, 1), size(fwd.sol, 2));
 kinds = [fwd.info.chs.kind];
+meg = fiff_kind_name('MEG', 'channel');
+eeg = fiff_kind_name('EEG', 'channel');
 fprintf('  %d MEG and %d EEG channels of %d in the measurement info; %d bad\n', ...
-        sum(kinds == 1), sum(kinds == 2), fwd.info.nchan, numel(fwd.info.bads));
+        sum(kinds == meg), sum(kinds == eeg), fwd.info.nchan, numel(fwd.info.bads));
 fprintf('  coordinate frame %d; source spaces:\n', fwd.coord_frame);
 for s = fwd.src
   fprintf('    %-8s id %4d  %6d points, %6d in use\n', s.type, s.id, s.np, s.nuse);
@@ -136,45 +142,39 @@ fprintf('  largest gain %.3g, column norms %.3g to %.3g\n', max(abs(fwd.sol(:)))
 end
 
 function how = bem_png(surfs, png)
-% A figure printed with -dpng where the host has a graphics toolkit;
-% without one (octave-cli on a machine with no display or gnuplot) the
-% edges are drawn into an image of its own and written with imwrite.
-how = 'drawn edge by edge';
-if exist('OCTAVE_VERSION', 'builtin')
-  % Qt and FLTK need a display; gnuplot needs its program.
-  kits = available_graphics_toolkits();
-  [status, ~] = system('command -v gnuplot');
-  have = (~isempty(getenv('DISPLAY')) && any(~strcmp(kits, 'gnuplot'))) || ...
-         (any(strcmp(kits, 'gnuplot')) && status == 0);
-else
-  have = usejava('jvm');
-end
-if have
-  try
-    state = warning('off', 'all');
-    restore = onCleanup(@() warning(state));
-    h = figure('visible', 'off', 'position', [0 0 960 340]);
-    closer = onCleanup(@() close(h));
-    titles = {'side (y-z)', 'front (x-z)', 'above (x-y)'};
-    palette = bem_palette();
-    for v = 1:3
-      subplot(1, 3, v);
-      hold on;
-      for k = 1:numel(surfs)
-        [x, y] = bem_edges(surfs(k), v);
-        plot(x, y, '-', 'color', palette(mod(k - 1, size(palette, 1)) + 1, :), 'linewidth', 0.5);
-      end
-      axis equal off;
-      title(titles{v});
-    end
-    print(h, '-dpng', '-r100', png);
-    how = 'printed';
-    return;
-  catch
-    % fall through to the image of its own
+% Three views of the triangle edges, in mm, one colour per surface, drawn
+% by Octave's print (DEMO_FIGURE says what it needs and stops without it).
+h = demo_figure(1200, 450);
+titles = {'side', 'front', 'above'};
+labels = {'y (mm)', 'z (mm)'; 'x (mm)', 'z (mm)'; 'x (mm)', 'y (mm)'};
+palette = bem_palette();
+colour = @(k) palette(mod(k - 1, size(palette, 1)) + 1, :);
+for v = 1:3
+  axes('position', [0.06 + 0.27 * (v - 1) 0.12 0.21 0.78]);
+  hold on;
+  for k = 1:numel(surfs)
+    [x, y] = bem_edges(surfs(k), v);
+    plot(x, y, '-', 'color', colour(k), 'linewidth', 0.5);
   end
+  axis equal;
+  set(gca, 'box', 'on', 'fontsize', 9);
+  xlabel(labels{v, 1});
+  ylabel(labels{v, 2});
+  title(titles{v});
 end
-imwrite(bem_raster(surfs, 320), png);
+% The key: one line of each surface's colour and its name.
+axes('position', [0.86 0.12 0.13 0.78]);
+hold on;
+for k = 1:numel(surfs)
+  y = 1 - 0.08 * k;
+  plot([0 0.15], [y y], '-', 'color', colour(k), 'linewidth', 2);
+  text(0.2, y, surf_name(surfs(k).id), 'fontsize', 9, 'verticalalignment', 'middle');
+end
+xlim([0 1]);
+ylim([0 1]);
+axis off;
+demo_print_png(h, png);
+how = sprintf('%d surfaces', numel(surfs));
 end
 
 function p = bem_palette()
@@ -193,37 +193,4 @@ x = [p(e(:, 1), 1) p(e(:, 2), 1) nan(size(e, 1), 1)]';
 y = [p(e(:, 1), 2) p(e(:, 2), 2) nan(size(e, 1), 1)]';
 x = x(:);
 y = y(:);
-end
-
-function img = bem_raster(surfs, side)
-% Three side x side panels of the edges (see bem_edges), one colour per
-% surface, on white, each edge drawn as 24 points.
-palette = bem_palette();
-allr = 1e3 * vertcat(surfs.rr);
-c = (max(allr) + min(allr)) / 2;
-half = max(max(allr) - min(allr)) / 2 * 1.08;
-axes_ = {[2 3], [1 3], [1 2]};
-img = ones(side, 3 * side, 3);
-t = linspace(0, 1, 24);
-for k = 1:numel(surfs)
-  col = palette(mod(k - 1, size(palette, 1)) + 1, :);
-  for v = 1:3
-    [x, y] = bem_edges(surfs(k), v);
-    x = reshape(x, 3, []);
-    y = reshape(y, 3, []);
-    a = axes_{v};
-    px = ((x(1, :)' * (1 - t) + x(2, :)' * t) - c(a(1))) / half;     % -1 .. 1
-    py = ((y(1, :)' * (1 - t) + y(2, :)' * t) - c(a(2))) / half;
-    ix = round((px(:) + 1) / 2 * (side - 1)) + 1 + (v - 1) * side;
-    iy = side - round((py(:) + 1) / 2 * (side - 1));
-    ok = ix >= 1 + (v - 1) * side & ix <= v * side & iy >= 1 & iy <= side;
-    at = sub2ind([side 3 * side], iy(ok), ix(ok));
-    for ch = 1:3
-      plane = img(:, :, ch);
-      plane(at) = col(ch);
-      img(:, :, ch) = plane;
-    end
-  end
-end
-img = uint8(round(255 * img));
 end
