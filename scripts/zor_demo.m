@@ -101,9 +101,9 @@ function module_summary(file, B)
   % integer (int) or float, each with the module command that decodes it.
   buf = find(kind == fiff_kind_name('data_buffer'));
   fprintf('\n%d raw data buffers\n', numel(buf));
-  short = 2; int = 3; float = 4; dau_pack16 = 16;       % FIFF tag types
-  formats = {short, 11, 'int16'; dau_pack16, 11, 'int16 (dau_pack16)'; int, 12, 'int32'; float, 13, 'float32'};
-  for f = 1:size(formats, 1)
+  T = struct('short', 2, 'int', 3, 'float', 4, 'dau_pack16', 16);     % FIFF tag types
+  formats = {T.short, 11, 'int16'; T.dau_pack16, 11, 'int16 (dau_pack16)'; T.int, 12, 'int32'; T.float, 13, 'float32'};
+  for f = 1:numel(formats(:, 1))
     sel = buf(type(buf) == formats{f, 1});
     if isempty(sel)
       continue;
@@ -122,7 +122,7 @@ function module_summary(file, B)
     fprintf(', %d samples per channel\n', numel(raw) / nchan);
     samples = reshape(raw, nchan, []);
     shown = min(nchan, 4);
-    cols = min(size(samples, 2), 5);
+    cols = min(numel(samples(1, :)), 5);
     fprintf('  first samples (stored value, then times cal x range):\n');
     for i = 1:shown
       fprintf('    %-8s', channel_name_or_number(ok, i, names));
