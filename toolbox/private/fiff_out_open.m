@@ -1,0 +1,61 @@
+function w = fiff_out_open(filename, overwrite, check_only)
+% FIFF_OUT_OPEN  Start writing FILENAME safely: under a temporary name.
+%   w = fiff_out_open(filename, overwrite) refuses an existing FILENAME
+%   unless OVERWRITE (zor:fileExists) and a folder that does not exist
+%   (zor:badArgument), then opens a new file in the same folder under a
+%   hidden temporary name. Bytes go in with FIFF_OUT_WRITE; FIFF_OUT_FINISH
+%   closes it (and gzips it for a .gz name, again under a temporary name);
+%   FIFF_OUT_COMMIT renames finished files into place; FIFF_OUT_ABORT
+%   removes what was written. The old file, if any, is untouched until the
+%   commit.
+%   fiff_out_open(filename, overwrite, true) only makes the checks.
+%   The environment variable ZOR_WRITE_FAULT, when set to a number of
+%   bytes, makes every write past that many bytes of a file fail as a full
+%   disk does: it lets the tests take the failure path on any file system.
+if nargin < 3
+  check_only = false;
+end
+if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
+  error('zor:badArgument', '%s: the file name must be a non-empty char row', fiff_out_caller());
+end
+[folder, base, ext] = fileparts(filename);
+if isempty(folder)
+  folder = pwd();
+end
+if ~exist(folder, 'dir')
+  fiff_fail('badArgument', filename, 'the folder %s does not exist', folder);
+end
+if exist(filename, 'file') && ~overwrite
+  fiff_fail('fileExists', filename, 'the file exists; pass ''overwrite'', true to replace it');
+end
+if exist(filename, 'dir')
+  fiff_fail('badArgument', filename, 'the name is a folder');
+end
+if check_only
+  w = [];
+  return;
+end
+[~, token] = fileparts(tempname());
+tmp = fullfile(folder, sprintf('.%s%s.%s.part', base, ext, token));
+fid = fopen(tmp, 'w');
+if fid < 0
+  fiff_fail('writeFailed', filename, 'cannot create a file in %s', folder);
+end
+fault = str2double(getenv('ZOR_WRITE_FAULT'));
+if isnan(fault)
+  fault = Inf;
+end
+w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', ...
+           'gz', strcmpi(ext, '.gz'), 'written', 0, 'fault', fault);
+end
+
+function name = fiff_out_caller()
+st = dbstack();
+name = 'zor';
+for k = numel(st):-1:1
+  if strncmp(st(k).name, 'zor_', 4)
+    name = st(k).name;
+    return;
+  end
+end
+end

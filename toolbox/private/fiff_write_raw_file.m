@@ -1,0 +1,241 @@
+function fiff_write_raw_file(filename, info, source, n, o)
+% FIFF_WRITE_RAW_FILE  Write a raw recording of N samples as MNE's
+%   raw.save writes it, safely (every part under a temporary name, renamed
+%   into place when all are complete, the first part last).
+%   source(a, b) gives samples a..b (1-based) of every channel of INFO as
+%   an nchan x (b - a + 1) double matrix in SI units; it is called for a
+%   chunk of whole buffers at a time, so a recording is never held whole.
+%   o holds: first_samp (of the written file), fm (FIFF_RAW_FORMAT),
+%   buffer_size (samples), split_size (bytes), annotations (checked),
+%   overwrite, and skip_first: the first sample number against which the
+%   onsets of 'BAD_ACQ_SKIP' annotations are counted, with start (0-based
+%   sample of that recording where the written range begins).
+%   Buffers that lie wholly inside such annotations are written as data
+%   skips when every skip starts and ends on a buffer boundary, as MNE does.
+K = fiff_kinds();
+NEXT_MARGIN = 2^20;   % the room MNE keeps at the end of a part for its closing tags
+fm = o.fm;
+nchan = info.nchan;
+L = o.buffer_size;
+% Stored channel records: the ranges of float formats are reset to 1, and
+% the stored value of a sample is its SI value over cal * range.
+if fm.reset
+  [info.chs.range] = deal(1);
+end
+cals = reshape([info.chs.cal] .* [info.chs.range], [], 1);
+if any(cals == 0) || any(~isfinite(cals))
+  k = find(cals == 0 | ~isfinite(cals), 1);
+  fiff_fail('badArgument', filename, 'info.chs(%d): cal * range is %g; samples cannot be stored', k, cals(k));
+end
+% The buffer plan: starts (0-based, in written samples) and lengths.
+starts = 0:L:n - 1;
+lens = min(L, n - starts);
+skipped = fiff_skipped(o, starts, lens, info.sfreq);
+% Part names and their fixed bytes.
+meas_id = [];
+if isfield(info, 'meas_id') && ~isempty(info.meas_id)
+  meas_id = info.meas_id;
+end
+[folder, base, ext] = fileparts(filename);
+annot = fiff_put_annotations(o.annotations, o.orig_time);
+minfo = fiff_put_meas_info(info, fm.type, fm.reset);
+idb = fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id());
+meas_start = [fiff_put_tag(K.tag.block_start, K.type.int, K.block.meas), idb];
+if ~isempty(meas_id)
+  meas_start = [meas_start, fiff_put_tag(K.tag.parent_block_id, K.type.id_struct, meas_id)];
+end
+file_head = [fiff_put_tag(K.tag.file_id, K.type.id_struct, fiff_new_id()), ...
+             fiff_put_tag(K.tag.dir_pointer, K.type.int, -1), ...
+             fiff_put_tag(K.tag.free_list, K.type.int, -1)];
+bufbytes = 16 + nchan * lens * fm.width;
+items = bufbytes;
+items(skipped) = 0;
+% Walk the parts: each holds the buffers from j0 on until the split rule
+% (MNE's) says the next buffer would not fit.
+parts = struct('name', {}, 'head', {}, 'j0', {}, 'j1', {});
+j0 = 1;
+nb = numel(starts);
+names = {filename};
+while j0 <= nb
+  idx = numel(parts);
+  if idx > 0
+    names{idx + 1} = fullfile(folder, sprintf('%s-%d%s', base, idx, ext));
+  end
+  head = [file_head, meas_start, minfo, annot, fiff_put_tag(K.tag.block_start, K.type.int, K.block.raw_data)];
+  fs = o.first_samp + starts(j0);
+  if fs ~= 0
+    head = [head, fiff_put_tag(K.tag.first_sample, K.type.int, fs)];
+  end
+  if idx > 0
+    head = [head, fiff_put_ref(1, names{idx}, meas_id, idx - 1)];
+  end
+  if numel(head) > o.split_size
+    fiff_fail('badArgument', filename, ['the file is larger than split_size (%d bytes) after its ' ...
+              'measurement info (%d bytes)'], o.split_size, numel(head));
+  end
+  % Skip tags: one before each written buffer that follows skipped ones
+  % within this part.
+  rest = j0:nb;
+  run = fiff_skip_runs(skipped(rest));
+  sizes = items(rest) + 20 * (run > 0 & ~skipped(rest));
+  pos = numel(head) + cumsum(sizes);
+  written = find(~skipped(rest));
+  if ~isempty(written)
+    w1 = written(1);
+    if pos(w1) - o.split_size + NEXT_MARGIN > 0
+      fiff_fail('badArgument', filename, ['a buffer (%d bytes) does not fit in split_size (%d bytes) ' ...
+                'after the measurement info (%d bytes) and %d bytes kept for the closing tags: ' ...
+                'use a smaller buffer_seconds or a larger split_size'], sizes(w1), o.split_size, ...
+                numel(head), NEXT_MARGIN);
+    end
+  end
+  more = starts(rest) + L < n;
+  cut = find(~skipped(rest) & pos >= o.split_size - sizes - NEXT_MARGIN & more, 1);
+  if isempty(cut)
+    j1 = nb;
+  else
+    j1 = rest(cut);
+  end
+  parts(end + 1) = struct('name', names{idx + 1}, 'head', head, 'j0', j0, 'j1', j1); %#ok<AGROW>
+  j0 = j1 + 1;
+end
+for p = 1:numel(parts)
+  fiff_out_open(parts(p).name, o.overwrite, true);
+end
+% Write every part, then rename them into place.
+ws = [];
+try
+  for p = 1:numel(parts)
+    w = fiff_out_open(parts(p).name, o.overwrite);
+    ws = [ws w]; %#ok<AGROW>
+    w = fiff_out_write(w, parts(p).head);
+    w = fiff_write_buffers(w, source, parts(p).j0:parts(p).j1, starts, lens, skipped, cals, fm, info, o);
+    tail = zeros(1, 0, 'uint8');
+    if p < numel(parts)
+      [~, nb_, ne_] = fileparts(parts(p + 1).name);
+      tail = fiff_put_ref(2, [nb_ ne_], meas_id, p);
+    end
+    tail = [tail, fiff_put_tag(K.tag.block_end, K.type.int, K.block.raw_data), ...
+            fiff_put_tag(K.tag.block_end, K.type.int, K.block.meas), ...
+            fiff_be_bytes([K.tag.nop; 0; 0; -1], 'int32')'];
+    w = fiff_out_write(w, tail);
+    w = fiff_out_finish(w);
+    ws(end) = w;
+  end
+  fiff_out_commit(ws);
+catch err
+  if ~isempty(ws) && exist('w', 'var')
+    ws(end) = w;
+  end
+  fiff_out_abort(ws);
+  rethrow(err);
+end
+end
+
+function w = fiff_write_buffers(w, source, js, starts, lens, skipped, cals, fm, info, o)
+% The buffers js of the plan, in chunks of whole buffers: each chunk's
+% samples read once, converted, and written with its headers in one fwrite.
+K = fiff_kinds();
+nchan = info.nchan;
+target = 2^22;    % values in a chunk: about 32 MB of doubles
+if isfield(o, 'chunk_values')
+  target = o.chunk_values;
+end
+per = max(1, floor(target / (nchan * max(lens))));
+run = 0;
+k = 1;
+while k <= numel(js)
+  j = js(k);
+  if skipped(j)
+    run = run + 1;
+    k = k + 1;
+    continue;
+  end
+  if run > 0
+    w = fiff_out_write(w, fiff_put_tag(K.tag.data_skip, K.type.int, run));
+    run = 0;
+  end
+  % A chunk: consecutive written buffers of one length.
+  e = k;
+  while e < numel(js) && e - k + 1 < per && ~skipped(js(e + 1)) && lens(js(e + 1)) == lens(j)
+    e = e + 1;
+  end
+  m = e - k + 1;
+  L = lens(j);
+  a = starts(j) + 1;
+  b = starts(js(e)) + L;
+  v = source(a, b);
+  if ~isequal(size(v), [nchan, b - a + 1])
+    fiff_fail('badArgument', w.file, 'the data of samples %d to %d are %d x %d, not %d x %d', ...
+              a, b, size(v, 1), size(v, 2), nchan, b - a + 1);
+  end
+  v = bsxfun(@rdivide, v, cals);
+  if ~isempty(fm.lim)
+    v = fix(v);
+    bad = ~(v >= fm.lim(1) & v <= fm.lim(2));
+    if any(bad(:))
+      [c, s] = find(bad, 1);
+      fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g stored) does not fit ' ...
+                'the format ''%s'''], info.ch_names{c}, a + s - 1, v(c, s) * cals(c), v(c, s), fm.name);
+    end
+  end
+  payload = reshape(fiff_be_bytes(v, fm.cls), [], m);
+  head = reshape(fiff_be_bytes(repmat([K.tag.data_buffer; fm.type; size(payload, 1); 0], 1, m), 'int32'), 16, m);
+  w = fiff_out_write(w, [head; payload]);
+  k = e + 1;
+end
+end
+
+function r = fiff_skip_runs(s)
+% For each entry, the number of skipped entries right before it.
+r = zeros(size(s));
+c = 0;
+for k = 1:numel(s)
+  r(k) = c;
+  if s(k)
+    c = c + 1;
+  else
+    c = 0;
+  end
+end
+end
+
+function skipped = fiff_skipped(o, starts, lens, sfreq)
+% The buffers inside 'BAD_ACQ_SKIP' annotations, when all such
+% annotations fall on buffer boundaries (else none, as in MNE, which then
+% writes the samples).
+skipped = false(size(starts));
+a = o.annotations;
+if isempty(a.onset)
+  return;
+end
+sel = strncmpi(a.description, 'BAD_ACQ_SKIP', 12);
+if ~any(sel)
+  return;
+end
+t0 = o.skip_first / sfreq;
+on = round((a.onset(sel) - t0) * sfreq)' - o.start;
+off = round((a.onset(sel) - t0 + a.duration(sel)) * sfreq)' - o.start;
+firsts = starts;
+lasts = starts + lens;
+if ~(all(ismember(on, firsts)) && all(ismember(off, lasts)))
+  warning('zor:skipsNotAligned', ['data skips do not fall on the boundaries of buffers of %d ' ...
+          'samples; their samples are written as they are'], max(lens));
+  return;
+end
+for q = 1:numel(on)
+  skipped = skipped | (firsts >= on(q) & lasts <= off(q));
+end
+end
+
+function bytes = fiff_put_ref(role, name, meas_id, num)
+% The block that names the previous (role 1) or next (role 2) part.
+K = fiff_kinds();
+inner = [fiff_put_tag(K.tag.ref_role, K.type.int, role), ...
+         fiff_put_tag(K.tag.ref_file_name, K.type.string, name)];
+if ~isempty(meas_id)
+  inner = [inner, fiff_put_tag(K.tag.ref_file_id, K.type.id_struct, meas_id)];
+end
+inner = [inner, fiff_put_tag(K.tag.ref_file_num, K.type.int, num)];
+bytes = fiff_put_block(K.block.ref, inner);
+end

@@ -1,0 +1,92 @@
+function zor_raw_save(raw, filename, first, last, picks, varargin)
+% ZOR_RAW_SAVE  Write a crop and pick of an open recording as a raw FIFF
+%   file, streaming it: the recording is never read whole.
+%   zor_raw_save(raw, filename, first, last, picks, ...) writes samples
+%   FIRST to LAST (1-based, counted from the recording's first sample, both
+%   included; [] for the whole) of the channels PICKS (1-based indices or a
+%   cell of names, each at most once; [] for all) of RAW (from
+%   ZOR_RAW_OPEN), as mne.io.Raw.save(fname, picks, tmin, tmax) writes it:
+%     - the info is changed as MNE's pick changes it (the channels and bad
+%       channels picked; compensation matrices dropped when a channel they
+%       need is not picked; see the private fiff_pick_info);
+%     - the first sample is the recording's first sample plus first - 1;
+%     - the annotations are kept whole (readers clip them to the samples
+%       the file holds), and data skips that fall on buffer boundaries
+%       stay data skips.
+%   Options as ZOR_WRITE_RAW ('format', 'split_size', 'overwrite'), and
+%   'buffer_seconds', whose default is the recording's own buffer length
+%   (the median of its buffers, as MNE's), and 'annotations' (the
+%   recording's by default). The samples are read, converted and written
+%   a few buffers at a time. A value that does not fit an integer format
+%   stops the write (zor:outOfRange, naming the channel and sample): the
+%   temporary file is removed and nothing appears under FILENAME.
+%
+%   Example:
+%     raw = zor_raw_open('sample_raw.fif');
+%     meg = find([raw.info.chs.kind] == 1);
+%     zor_raw_save(raw, 'meg_first_minute_raw.fif', 1, 60 * raw.sfreq, meg);
+%
+%   See also ZOR_WRITE_RAW, ZOR_RAW_OPEN, ZOR_RAW_READ.
+if nargin < 2
+  error('zor:badArgument', 'zor_raw_save: call as zor_raw_save(raw, filename, first, last, picks, ...)');
+end
+fiff_out_open(filename, true, true);
+if ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times') || ~isfield(raw, 'info')
+  fiff_fail('badArgument', filename, 'the first argument must be a recording opened by zor_raw_open');
+end
+if nargin < 3 || isempty(first)
+  first = 1;
+end
+if nargin < 4 || isempty(last)
+  last = raw.n_times;
+end
+if nargin < 5
+  picks = [];
+end
+n = raw.n_times;
+if ~isnumeric(first) || ~isnumeric(last) || ~isscalar(first) || ~isscalar(last) || ...
+    first ~= round(first) || last ~= round(last) || first < 1 || last > n || first > last
+  fiff_fail('badArgument', filename, 'first and last must be whole numbers with 1 <= first <= last <= %d', n);
+end
+info = raw.info;
+if isempty(picks)
+  sel = 1:info.nchan;
+elseif iscellstr(picks)
+  [found, sel] = ismember(picks, info.ch_names);
+  if ~all(found)
+    fiff_fail('unknownChannel', filename, 'no channel named %s', picks{find(~found, 1)});
+  end
+elseif isnumeric(picks) && all(picks(:) == round(picks(:))) && all(picks(:) >= 1 & picks(:) <= info.nchan)
+  sel = double(picks(:)');
+else
+  fiff_fail('badArgument', filename, 'picks must be channel indices from 1 to %d or a cell of names', info.nchan);
+end
+sel = reshape(sel, 1, []);
+if numel(unique(sel)) ~= numel(sel)
+  fiff_fail('badArgument', filename, 'picks holds a channel twice');
+end
+defaults = struct('format', 'single', 'buffer_seconds', fiff_own_buffer(raw), ...
+                  'split_size', 2^31, 'annotations', raw.annotations, 'overwrite', false);
+o = fiff_write_opts(filename, defaults, varargin);
+o.first_samp = raw.first_samp + first - 1;
+info = fiff_pick_info(info, sel);
+info = fiff_check_info(info, filename);
+r = fiff_raw_write_opts(filename, o, info);
+r.skip_first = raw.first_samp;
+r.start = first - 1;
+r.chunk_values = 2^20;
+fiff_out_open(filename, r.overwrite, true);
+fiff_write_raw_file(filename, info, @(a, b) zor_raw_read(raw, first - 1 + a, first - 1 + b, sel), ...
+                    last - first + 1, r);
+end
+
+function s = fiff_own_buffer(raw)
+% The recording's buffer length in seconds as MNE takes it: the median of
+% the sample counts of the last part's buffers and skips.
+f = raw.fiff;
+if ~isfield(f, 'seg_n') || ~isfield(f, 'seg_part') || isempty(f.seg_n)
+  s = 1;
+  return;
+end
+s = median(f.seg_n(f.seg_part == max(f.seg_part))) / raw.sfreq;
+end
