@@ -33,5 +33,6 @@ octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
 scripts/test-fuzz.sh
 scripts/test-package.sh
 scripts/test-aarch64.sh
+scripts/test-demo.sh
 
 echo "== all tests passed"

@@ -105,7 +105,7 @@ idx = find(shown);
 types = type(idx(first(order)));
 bad = ismember(e.info.ch_names, e.info.bads);
 np = numel(types);
-h = demo_figure(900, 170 * np + 90);
+h = demo_figure(900, 175 * np + 100);
 t = 1000 * e.times;
 for p = 1:np
   subplot(np, 1, p);

@@ -1,0 +1,87 @@
+function check_demo_pictures(outdir)
+% CHECK_DEMO_PICTURES  The demo on files of each kind that it draws, checked.
+%   check_demo_pictures(outdir) runs zor_demo on the bundled sample, on a
+%   recording with every channel type, on an evoked file and on a BEM file,
+%   writing into OUTDIR, and fails unless every picture it announces is a
+%   PNG of the size the demo asks print for, with axes drawn (long straight
+%   dark lines: the box of a plot; a picture drawn pixel by pixel has
+%   none), and unless the text names what it should (channel kinds by
+%   name, the raw view's scales, events and annotations). It prints one
+%   line per file checked; anything else on the output (a gnuplot error,
+%   a warning) is for scripts/test-demo.sh to catch.
+here = fileparts(mfilename('fullpath'));
+root = fullfile(here, '..', '..');
+addpath(fullfile(root, 'tests', 'octave'));      % tb_fixture
+cases = {
+  % file                                      pictures   text it must hold
+  fullfile(root, 'tests', 'fixtures', 'raw_short.fif'), {'raw_raw_short.png'}, ...
+      {'3 events and 0 annotations marked', 'grad 2000 fT/cm', 'STIM '}
+  tb_fixture('tb_demo_kinds_raw.fif'), {'raw_tb_demo_kinds_raw.png'}, ...
+      {'13 events and 2 annotations marked', 'REF_MEG ', 'MISC ', 'SEEG ', 'GOF ', 'QUAT_0 ', 'ref_meg 2000 fT'}
+  tb_fixture('tb_evoked-ave.fif'), arrayfun(@(k) sprintf('evoked_tb_evoked-ave_%d.png', k), 1:4, 'UniformOutput', false), ...
+      {'panels mag, grad, eeg, eog'}
+  tb_fixture('tb_bem3-bem.fif'), {'bem_tb_bem3-bem.png'}, {'3 BEM surfaces'}
+};
+for c = 1:size(cases, 1)
+  [file, pngs, needs] = cases{c, :};
+  for k = 1:numel(pngs)
+    if exist(fullfile(outdir, pngs{k}), 'file')
+      delete(fullfile(outdir, pngs{k}));
+    end
+  end
+  text = evalc('zor_demo(file, outdir)');
+  for k = 1:numel(needs)
+    assert(~isempty(strfind(text, needs{k})), 'demo of %s: the output lacks "%s"', file, needs{k});
+  end
+  % No channel kind printed as a bare number in the toolbox's summary.
+  bare = regexp(text, '\n  \d+ +\d+ channels:', 'match', 'once');
+  assert(isempty(bare), 'demo of %s: a channel kind without a name: %s', file, strtrim(bare));
+  for k = 1:numel(pngs)
+    png = fullfile(outdir, pngs{k});
+    assert(~isempty(strfind(text, ['wrote ' png])), 'demo of %s: it did not announce %s', file, png);
+    check_png(png, expected_size(pngs{k}, text));
+  end
+  [~, name, ext] = fileparts(file);
+  fprintf('demo check: %s%s: %d picture(s) with axes, at their sizes\n', name, ext, numel(pngs));
+end
+end
+
+function wh = expected_size(png, text)
+% The size the demo asks for: the raw view and the BEM views are fixed;
+% an evoked plot has a panel of 175 pixels per channel type, plus 100.
+if strncmp(png, 'raw_', 4)
+  wh = [1200 800];
+elseif strncmp(png, 'bem_', 4)
+  wh = [1200 450];
+else
+  panels = regexp(text, ['wrote [^\n]*' regexptranslate('escape', png) '[^\n]*\(panels ([^)]*)\)'], 'tokens', 'once');
+  assert(~isempty(panels), 'no panel list for %s', png);
+  wh = [900 175 * numel(strsplit(panels{1}, ', ')) + 100];
+end
+end
+
+function check_png(png, wh)
+info = imfinfo(png);
+assert(strcmp(info.Format, 'PNG'), '%s is not a PNG', png);
+assert(info.Width == wh(1) && info.Height == wh(2), '%s is %d x %d pixels, not %d x %d', ...
+       png, info.Width, info.Height, wh(1), wh(2));
+img = double(imread(png));
+img = img / max(1, max(img(:)));
+dark = all(img < 0.35, 3);
+% A plot's box: a row of dark pixels in one unbroken run of at least 200
+% pixels and a column of at least 100 (the smallest panel the demo draws
+% is about 120 high).
+assert(longest_run(dark) >= 200, '%s has no horizontal axis line: not drawn by print?', png);
+assert(longest_run(dark') >= 100, '%s has no vertical axis line: not drawn by print?', png);
+% Text: dark pixels outside those lines (tick labels, names, titles).
+assert(nnz(dark) > 2000, '%s has almost no dark pixels: no labels', png);
+end
+
+function n = longest_run(mask)
+% The longest run of true along the rows of MASK.
+n = 0;
+for r = find(any(mask, 2))'
+  d = diff([0 mask(r, :) 0]);
+  n = max(n, max(find(d == -1) - find(d == 1)));
+end
+end
