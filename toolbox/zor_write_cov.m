@@ -1,0 +1,104 @@
+function zor_write_cov(filename, cov, varargin)
+% ZOR_WRITE_COV  Write a noise covariance as a FIFF file.
+%   zor_write_cov(filename, cov, ...) writes COV (the struct zor_read_cov
+%   returns: data, names, nfree, bads, projs, is_diag, dim, eig, eigvec,
+%   method, loglik) as mne.write_cov writes a -cov.fif file: a diagonal
+%   covariance as its diagonal, a full one as its lower triangle row by
+%   row, in doubles; a stored eigen decomposition, the projectors, the bad
+%   channels, the method and its log-likelihood when given. Options:
+%   'overwrite' (false). The file appears under its name only when
+%   complete.
+%   Errors: zor:badArgument (naming the field), zor:fileExists,
+%   zor:writeFailed.
+%
+%   Example:
+%     c = zor_read_cov('sample-cov.fif');
+%     zor_write_cov('copy-cov.fif', c);
+%
+%   See also ZOR_READ_COV.
+if nargin < 2
+  error('zor:badArgument', 'zor_write_cov: call as zor_write_cov(filename, cov, ...)');
+end
+fiff_out_open(filename, true, true);
+o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+if ~isstruct(cov) || numel(cov) ~= 1 || ~isfield(cov, 'data')
+  fiff_fail('badArgument', filename, 'cov must be a struct as zor_read_cov returns it');
+end
+D = cov.data;
+n = size(D, 1);
+if ~isnumeric(D) || ~isreal(D) || ~isequal(size(D), [n n]) || n < 1
+  fiff_fail('badArgument', filename, 'cov.data must be a real square matrix');
+end
+get = @(name, default) fiff_cov_field(cov, name, default);
+names = get('names', {});
+if ~isempty(names) && (~iscellstr(names) || numel(names) ~= n)
+  fiff_fail('badArgument', filename, 'cov.names must be a cell of %d channel names (the size of cov.data)', n);
+end
+nfree = get('nfree', -1);
+if ~isnumeric(nfree) || ~isscalar(nfree) || nfree ~= round(nfree)
+  fiff_fail('badArgument', filename, 'cov.nfree must be a whole number');
+end
+is_diag = logical(get('is_diag', false));
+bads = get('bads', {});
+if ~isempty(bads) && ~iscellstr(bads)
+  fiff_fail('badArgument', filename, 'cov.bads must be a cell of channel names');
+end
+projs = get('projs', []);
+if ~isempty(projs)
+  fiff_check_projs(projs, filename, 'cov.projs');
+end
+eigval = get('eig', []);
+eigvec = get('eigvec', []);
+if ~isempty(eigval) && ~isempty(eigvec) && size(eigvec, 1) ~= numel(eigval)
+  fiff_fail('badArgument', filename, 'cov.eigvec must have one row for each of the %d values of cov.eig', numel(eigval));
+end
+K = fiff_kinds();
+NOISE = 1;   % the covariance kind of a noise covariance
+inner = [fiff_put_tag(K.tag.mne_cov_kind, K.type.int, NOISE), ...
+         fiff_put_tag(K.tag.mne_cov_dim, K.type.int, n)];
+if nfree > 0
+  inner = [inner, fiff_put_tag(K.tag.mne_cov_nfree, K.type.int, nfree)];
+end
+if ~isempty(names)
+  inner = [inner, fiff_put_tag(K.tag.mne_row_names, K.type.string, fiff_cov_join(names))];
+end
+if is_diag
+  inner = [inner, fiff_put_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
+else
+  Dt = D.';
+  inner = [inner, fiff_put_tag(K.tag.mne_cov, K.type.double, Dt(triu(true(n)))')];
+end
+if ~isempty(eigval) && ~isempty(eigvec)
+  inner = [inner, fiff_put_tag(K.tag.mne_cov_eigenvectors, bitor(K.type.matrix, K.type.float), eigvec), ...
+           fiff_put_tag(K.tag.mne_cov_eigenvalues, K.type.double, eigval)];
+end
+if ~isempty(projs)
+  inner = [inner, fiff_put_projs(projs, {}, {})];
+end
+if ~isempty(bads)
+  inner = [inner, fiff_put_block(K.block.mne_bad_channels, ...
+                                 fiff_put_tag(K.tag.mne_ch_name_list, K.type.string, fiff_cov_join(bads)))];
+end
+method = get('method', '');
+if ~isempty(method)
+  inner = [inner, fiff_put_tag(K.tag.mne_cov_method, K.type.string, method)];
+end
+loglik = get('loglik', []);
+if ~isempty(loglik)
+  inner = [inner, fiff_put_tag(K.tag.mne_cov_score, K.type.double, loglik)];
+end
+fiff_write_small(filename, o.overwrite, fiff_put_block(K.block.mne_cov, inner));
+end
+
+function v = fiff_cov_field(cov, name, default)
+if isfield(cov, name)
+  v = cov.(name);
+else
+  v = default;
+end
+end
+
+function s = fiff_cov_join(names)
+s = sprintf('%s:', names{:});
+s = s(1:end - 1);
+end

@@ -1,0 +1,28 @@
+function zor_write_events(filename, events, varargin)
+% ZOR_WRITE_EVENTS  Write an event list as a FIFF event file.
+%   zor_write_events(filename, events, ...) writes EVENTS (n x 3 whole
+%   numbers, as zor_read_events returns them: sample, value before, value)
+%   as mne.write_events writes a -eve.fif file. Options: 'overwrite'
+%   (false). A .gz name is written gzipped; the file appears under its name
+%   only when complete.
+%   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
+%
+%   Example:
+%     raw = zor_raw_open('sample_raw.fif');
+%     zor_write_events('sample-eve.fif', zor_find_events(raw));
+%
+%   See also ZOR_READ_EVENTS, ZOR_FIND_EVENTS.
+if nargin < 2
+  error('zor:badArgument', 'zor_write_events: call as zor_write_events(filename, events, ...)');
+end
+fiff_out_open(filename, true, true);
+o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
+    || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)
+  fiff_fail('badArgument', filename, 'events must be an n x 3 matrix of whole numbers that fit 32 bits');
+end
+K = fiff_kinds();
+ev = reshape(double(events), [], 3)';
+inner = fiff_put_block(K.block.mne_events, fiff_put_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
+fiff_write_small(filename, o.overwrite, inner);
+end

@@ -1,0 +1,27 @@
+function zor_write_proj(filename, projs, varargin)
+% ZOR_WRITE_PROJ  Write projectors (SSP vectors) as a FIFF file.
+%   zor_write_proj(filename, projs, ...) writes PROJS (the struct array
+%   zor_read_proj returns: desc, kind, active, col_names, data,
+%   explained_var) as mne.write_proj writes a -proj.fif file. Options:
+%   'overwrite' (false). The file appears under its name only when
+%   complete.
+%   Errors: zor:badArgument (naming the field), zor:fileExists,
+%   zor:writeFailed.
+%
+%   Example:
+%     p = zor_read_proj('sample_ecg-proj.fif');
+%     zor_write_proj('first-proj.fif', p(1));
+%
+%   See also ZOR_READ_PROJ.
+if nargin < 2
+  error('zor:badArgument', 'zor_write_proj: call as zor_write_proj(filename, projs, ...)');
+end
+fiff_out_open(filename, true, true);
+o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+inner = zeros(1, 0, 'uint8');
+if ~isempty(projs)
+  fiff_check_projs(projs, filename, 'projs');
+  inner = fiff_put_projs(projs, {}, {});
+end
+fiff_write_small(filename, o.overwrite, inner);
+end

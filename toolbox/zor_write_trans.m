@@ -1,0 +1,38 @@
+function zor_write_trans(filename, trans, varargin)
+% ZOR_WRITE_TRANS  Write a coordinate transformation as a FIFF file.
+%   zor_write_trans(filename, trans, ...) writes TRANS (a struct with from,
+%   to and a 4 x 4 trans, as zor_read_trans returns it) as mne.write_trans
+%   writes a -trans.fif file: one transformation tag holding the rotation,
+%   the translation and their inverse, as single-precision numbers.
+%   Options: 'overwrite' (false). The file appears under its name only
+%   when complete.
+%   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
+%
+%   Example:
+%     t = zor_read_trans('sample-trans.fif');
+%     zor_write_trans('copy-trans.fif', t);
+%
+%   See also ZOR_READ_TRANS.
+if nargin < 2
+  error('zor:badArgument', 'zor_write_trans: call as zor_write_trans(filename, trans, ...)');
+end
+fiff_out_open(filename, true, true);
+o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+if ~isstruct(trans) || numel(trans) ~= 1 || ~all(isfield(trans, {'from', 'to', 'trans'}))
+  fiff_fail('badArgument', filename, 'trans must be a struct with from, to and trans');
+end
+if ~isnumeric(trans.trans) || ~isequal(size(trans.trans), [4 4]) || any(~isfinite(trans.trans(:)))
+  fiff_fail('badArgument', filename, 'trans.trans must be a finite 4 x 4 matrix');
+end
+for f = {'from', 'to'}
+  v = trans.(f{1});
+  if ~isnumeric(v) || ~isscalar(v) || v ~= round(v)
+    fiff_fail('badArgument', filename, 'trans.%s must be a frame code (a whole number)', f{1});
+  end
+end
+if rcond(trans.trans) < eps
+  fiff_fail('badArgument', filename, 'trans.trans cannot be inverted');
+end
+K = fiff_kinds();
+fiff_write_small(filename, o.overwrite, fiff_put_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+end
