@@ -72,4 +72,21 @@ void zor_SwapBytes16(const void *src, void *dst, size_t count);
 void zor_SwapBytes32At(ZorSimdLevel level, const void *src, void *dst, size_t count);
 void zor_SwapBytes16At(ZorSimdLevel level, const void *src, void *dst, size_t count);
 
+// Eight-byte values (float64 samples and matrices): the reader at a pointer,
+// the array routine (same rules as the four-byte routines above) and the
+// plain byte-reversing loop behind it. Defined in zor_convert64.cpp.
+inline uint64_t zor_LoadBE64(const void *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+inline double zor_SwapDouble(const double *p) {
+    uint64_t u = zor_LoadBE64(p);
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+void zor_ConvertDOUBLE(const double *src, double *dst, int32_t count);
+void zor_SwapBytes64(const void *src, void *dst, size_t count);
+
 #endif

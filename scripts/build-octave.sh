@@ -3,6 +3,11 @@
 # mkoctfile --mex: Octave's own MEX interface, the same flags as the main
 # build (no contraction of multiply-adds) and the same version script, so the
 # module exports only mexFunction under the node MEX.
+# It also builds the toolbox's engine, toolbox/private/fiff_engine.oct (an
+# oct-file: Octave copies what a MEX function returns, an oct-file hands its
+# array over), from engine/ and the kernels it shares with the module
+# (bigendian/, fiff/), with the same flags; the toolbox's private folder is
+# where only the toolbox finds it.
 # Usage: scripts/build-octave.sh [output-dir]   (default: build/octave)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,3 +24,10 @@ mkoctfile --mex -o "$out/zor_core.mex" \
 rm -f "$out"/*.o ./*.o
 cp "$root/package/inst/zor_core.m" "$out/"   # help zor_core: the help file beside the .mex
 echo "built $out/zor_core.mex"
+engine=(engine/zor_engine.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp)
+export CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math"
+rm -f "$root/toolbox/private/fiff_engine.mex"
+mkoctfile -o "$root/toolbox/private/fiff_engine.oct" -Iengine -Ibigendian -Ififf -pthread \
+  "${engine[@]}"
+rm -f ./*.o engine/*.o bigendian/*.o fiff/*.o
+echo "built $root/toolbox/private/fiff_engine.oct"

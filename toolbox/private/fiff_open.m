@@ -1,14 +1,15 @@
 function f = fiff_open(file, lean)
 % FIFF_OPEN  Open a FIFF file: its tag table, block tree and info bytes.
 %   f = fiff_open(file) checks that FILE exists and is a FIFF file, lists
-%   every tag (kind, type, size, position) and builds the block tree. It
-%   reads the whole file only when it is small; in a large file the payloads
-%   of data buffers and of very large tags stay on disk and are read on
-%   demand (fiff_payload), so opening a 2 GB recording reads its headers,
-%   not its samples. A gzipped file is decompressed through a temporary
+%   every tag (kind, type, size, position) and builds the block tree. The
+%   tags are listed by the toolbox's engine (fiff_scan), which reads the
+%   headers and the payloads it keeps, never a whole file: the payloads of
+%   data buffers (and, in a large file, of very large tags) stay on disk
+%   and are read on demand (fiff_payload), so opening a 2 GB recording
+%   reads its headers, not its samples. A gzipped file is decompressed through a temporary
 %   folder that is gone before this function returns; its bytes stay in f.
-%   fiff_open(file, true) leaves very large tags on disk in a small file
-%   too, for readers that decode them straight from the file.
+%   fiff_open(file, true) leaves very large tags (over 4 MB) on disk in a
+%   small file too, for readers that decode them straight from the file.
 %
 %   Fields of f (tag fields are 1 x ntags doubles, in file order):
 %     file   full path           len    file length in bytes
@@ -44,8 +45,8 @@ end
 if f.len < 16 || ~fiff_is_fiff(fiff_bytes(f, fid, 0, 16))
   fiff_fail('notFiff', file, 'not a FIFF file: it does not start with a file-identification tag');
 end
-f = fiff_scan(f, fid, nargin > 1 && lean);
 closer = [];
+f = fiff_scan(f, nargin > 1 && lean);
 f = fiff_tree(f);
 end
 

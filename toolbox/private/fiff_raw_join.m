@@ -55,6 +55,11 @@ t.nchan = info.nchan;
 t.mem = mems;
 t.missing = parts{end}.missing;     % what the end of the last file cuts off
 t.ends_open = parts{end}.ends_open; % and whether it ends inside its blocks
+% What the engine reads (fiff_raw_segment): the segment table as one
+% 7-row matrix (first, n, have, pos, type, width, part) and each part's
+% file with its bytes when held in memory ([] when on disk).
+t.seg = [t.seg_first; t.seg_n; t.seg_have; t.seg_pos; t.seg_type; t.seg_width; t.seg_part];
+t.sources = reshape([raw.files; mems], 1, []);
 raw.fiff = t;
 end
 

@@ -1,0 +1,263 @@
+// fiff_engine: the toolbox's private entry point to the raw-reading engine
+// (engine/zor_engine.h), a MEX function for MATLAB and GNU Octave. It is
+// built into the toolbox's private folder, so only the toolbox calls it:
+//
+//   [kind, type, size, next, fpos, bpos, B, cut, tail] = fiff_engine('scan', file, keep_max)
+//   [...] = fiff_engine('scan', file, keep_max, bytes)
+//       the tag table of the file (or of its bytes held in memory, a uint8
+//       row; `file` then only names it): 1 x ntags double rows, the kept
+//       tags' bytes B (uint8 row), and cut and tail (see ZorScan)
+//   X = fiff_engine('read', segs, nchan, picks, cals, start, stop, file1, mem1, file2, mem2, ...)
+//       calibrated samples start .. stop - 1 (0-based) of the channels
+//       picks (1-based, double row; [] for all channels in order), each
+//       times its entry of cals: a numel(picks) x (stop - start) double
+//       matrix. segs is the 7 x nseg segment table (rows: first, n, have,
+//       pos, type, width, part); part k is file k, read from disk when mem k
+//       is [] and from the uint8 row mem k otherwise
+//   b = fiff_engine('bytes', file, pos, n [, bytes])
+//       n bytes of the file from byte pos (0-based) on, as a uint8 row
+//
+// Every argument and every range is checked before an output is created;
+// faults are host errors "zor:<fault>" whose messages name the file. No C++
+// object is alive when the error is raised (the hosts may unwind without
+// running destructors).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+#include "zor_engine.h"
+
+namespace {
+
+char g_id[64];
+char g_message[1024];
+
+struct Failure {};
+
+[[noreturn]] void raise(const char *id, const std::string &msg) {
+    std::snprintf(g_id, sizeof g_id, "%s", id);
+    std::snprintf(g_message, sizeof g_message, "fiff_engine: %s", msg.c_str());
+    throw Failure();
+}
+[[noreturn]] void raise(const ZorEngineError &e) { raise(e.id.c_str(), e.message); }
+
+bool is_real_full(const mxArray *a) { return !mxIsComplex(a) && !mxIsSparse(a); }
+
+// A char row as UTF-8 (the hosts' mxChar is a byte in Octave, a UTF-16 code
+// unit in MATLAB).
+std::string text(const mxArray *a, const char *what) {
+    if (!a || mxGetClassID(a) != mxCHAR_CLASS)
+        raise("zor:badArgument", std::string(what) + " must be a character row");
+    size_t n = mxGetNumberOfElements(a);
+    std::string s;
+    if (sizeof(mxChar) == 1) {
+        const char *p = static_cast<const char *>(mxGetData(a));
+        if (n) s.assign(p, n);
+    } else {
+        const auto *u = static_cast<const char16_t *>(mxGetData(a));
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t c = u[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
+            if (c < 0x80) {
+                s += static_cast<char>(c);
+            } else if (c < 0x800) {
+                s += static_cast<char>(0xC0 | (c >> 6));
+                s += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                s += static_cast<char>(0xE0 | (c >> 12));
+                s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                s += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                s += static_cast<char>(0xF0 | (c >> 18));
+                s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                s += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    if (s.find('\0') != std::string::npos)
+        raise("zor:badArgument", std::string(what) + " holds a NUL character");
+    return s;
+}
+
+const double *doubles(const mxArray *a, const char *what) {
+    if (!a || mxGetClassID(a) != mxDOUBLE_CLASS || !is_real_full(a))
+        raise("zor:badArgument", std::string(what) + " must be a real double array");
+    return static_cast<const double *>(mxGetData(a));
+}
+
+// A whole number from lo to hi.
+int64_t whole(const mxArray *a, const char *what, double lo, double hi) {
+    const double *p = doubles(a, what);
+    if (mxGetNumberOfElements(a) != 1 || !(p[0] >= lo && p[0] <= hi) || std::trunc(p[0]) != p[0]) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s must be a whole number from %.0f to %.0f", what, lo, hi);
+        raise("zor:badArgument", buf);
+    }
+    return static_cast<int64_t>(p[0]);
+}
+
+const mxArray *arg(int nrhs, const mxArray *prhs[], int k, const char *what) {
+    if (k >= nrhs) raise("zor:badArgument", std::string("missing argument: ") + what);
+    return prhs[k];
+}
+
+constexpr double kMaxBytes = 9007199254740992.0;   // 2^53
+
+// A source: file `name`, or the uint8 row `mem` when it is not empty.
+void open_source(const std::string &name, const mxArray *mem, ZorSource *src) {
+    if (mem && mxGetNumberOfElements(mem) > 0) {
+        if (mxGetClassID(mem) != mxUINT8_CLASS || !is_real_full(mem))
+            raise("zor:badArgument", zor_EngineFileLabel(name) + ": the bytes in memory must be a uint8 array");
+        src->set_memory(static_cast<const char *>(mxGetData(mem)),
+                        static_cast<int64_t>(mxGetNumberOfElements(mem)), name);
+        return;
+    }
+    ZorEngineError err;
+    if (!src->open_file(name, &err)) raise(err);
+}
+
+mxArray *row(const std::vector<double> &v) {
+    mxArray *a = mxCreateDoubleMatrix(1, static_cast<mwSize>(v.size()), mxREAL);
+    if (!v.empty()) std::memcpy(mxGetData(a), v.data(), v.size() * sizeof(double));
+    return a;
+}
+template <typename T>
+std::vector<double> widen(const std::vector<T> &v) {
+    return std::vector<double>(v.begin(), v.end());
+}
+
+void scan(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    std::string name = text(arg(nrhs, prhs, 1, "the file name"), "the file name");
+    int64_t keep_max = whole(arg(nrhs, prhs, 2, "the largest kept payload"), "the largest kept payload",
+                             0, kMaxBytes);
+    ZorSource src;
+    open_source(name, nrhs > 3 ? prhs[3] : nullptr, &src);
+    ZorScan s;
+    ZorEngineError err;
+    if (!zor_EngineScan(src, keep_max, &s, &err)) raise(err);
+    if (s.kind.size() > static_cast<size_t>(INT32_MAX) || s.kept.size() > static_cast<size_t>(INT32_MAX))
+        raise("zor:outOfMemory", zor_EngineFileLabel(name) + ": the tag table is too large for the host");
+    int slots = nlhs < 1 ? 1 : nlhs;
+    std::vector<double> d;
+    for (int k = 0; k < slots && k < 9; ++k) {
+        switch (k) {
+            case 0: d = widen(s.kind); break;
+            case 1: d = widen(s.type); break;
+            case 2: d = widen(s.size); break;
+            case 3: d = widen(s.next); break;
+            case 4: d = widen(s.fpos); break;
+            case 5: d = widen(s.bpos); break;
+            case 6: {
+                plhs[6] = mxCreateNumericMatrix(1, static_cast<mwSize>(s.kept.size()), mxUINT8_CLASS, mxREAL);
+                if (!s.kept.empty()) std::memcpy(mxGetData(plhs[6]), s.kept.data(), s.kept.size());
+                continue;
+            }
+            case 7: d = {static_cast<double>(s.cut)}; break;
+            default: d = {static_cast<double>(s.tail)}; break;
+        }
+        plhs[k] = row(d);
+    }
+}
+
+void bytes(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    std::string name = text(arg(nrhs, prhs, 1, "the file name"), "the file name");
+    int64_t pos = whole(arg(nrhs, prhs, 2, "the position"), "the position", 0, kMaxBytes);
+    int64_t n = whole(arg(nrhs, prhs, 3, "the count"), "the count", 0, INT32_MAX);
+    ZorSource src;
+    open_source(name, nrhs > 4 ? prhs[4] : nullptr, &src);
+    ZorEngineError err;
+    if (pos > src.length() || n > src.length() - pos) {
+        zor_EngineBytes(src, pos, n, nullptr, &err);
+        raise(err);
+    }
+    plhs[0] = mxCreateNumericMatrix(1, static_cast<mwSize>(n), mxUINT8_CLASS, mxREAL);
+    if (!zor_EngineBytes(src, pos, n, static_cast<char *>(mxGetData(plhs[0])), &err)) {
+        mxDestroyArray(plhs[0]);
+        plhs[0] = nullptr;
+        raise(err);
+    }
+}
+
+void read(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    const mxArray *segs = arg(nrhs, prhs, 1, "the segment table");
+    const double *S = doubles(segs, "the segment table");
+    if (mxGetM(segs) != ZOR_SEG_FIELDS && mxGetNumberOfElements(segs) != 0)
+        raise("zor:badArgument", "the segment table must have 7 rows");
+    ZorReadRequest req;
+    req.segs = S;
+    req.nseg = static_cast<int64_t>(mxGetNumberOfElements(segs) / ZOR_SEG_FIELDS);
+    req.nchan = whole(arg(nrhs, prhs, 2, "the channel count"), "the channel count", 1, INT32_MAX);
+    const mxArray *pk = arg(nrhs, prhs, 3, "the picks");
+    const double *P = doubles(pk, "the picks");
+    size_t np = mxGetNumberOfElements(pk);
+    req.picks.reserve(np);
+    for (size_t i = 0; i < np; ++i) {
+        if (!(P[i] >= 1 && P[i] <= static_cast<double>(req.nchan)) || std::trunc(P[i]) != P[i]) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "pick %zu (%g) is not a channel number from 1 to %lld", i + 1,
+                          P[i], static_cast<long long>(req.nchan));
+            raise("zor:badArgument", buf);
+        }
+        req.picks.push_back(static_cast<int32_t>(P[i]) - 1);
+    }
+    const mxArray *cl = arg(nrhs, prhs, 4, "the calibrations");
+    req.cals = doubles(cl, "the calibrations");
+    req.ncals = static_cast<int64_t>(mxGetNumberOfElements(cl));
+    req.start = whole(arg(nrhs, prhs, 5, "the first sample"), "the first sample", 0, kMaxBytes);
+    req.stop = whole(arg(nrhs, prhs, 6, "the end sample"), "the end sample", 0, kMaxBytes);
+    if (nrhs < 9 || (nrhs - 7) % 2 != 0)
+        raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
+    std::vector<ZorSource> sources((nrhs - 7) / 2);
+    std::vector<const ZorSource *> ptrs;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        std::string name = text(prhs[7 + 2 * k], "a part's file name");
+        open_source(name, prhs[8 + 2 * k], &sources[k]);
+        ptrs.push_back(&sources[k]);
+    }
+    ZorReadPlan plan;
+    ZorEngineError err;
+    if (!zor_EnginePlanRead(ptrs, req, &plan, &err)) raise(err);
+    if (plan.npick > INT32_MAX || plan.ncols > INT32_MAX ||
+        static_cast<double>(plan.npick) * static_cast<double>(plan.ncols) > 2147483647.0)
+        raise("zor:badArgument", zor_EngineFileLabel(ptrs[0]->name()) +
+                                     ": the result would have more elements than the host allows");
+    plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(plan.npick), static_cast<mwSize>(plan.ncols), mxREAL);
+    if (!zor_EngineRunRead(ptrs, plan, static_cast<double *>(mxGetData(plhs[0])), 0, &err)) {
+        mxDestroyArray(plhs[0]);
+        plhs[0] = nullptr;
+        raise(err);
+    }
+}
+
+// Runs the call; false when it failed (g_id and g_message say why), with
+// every C++ object of the call already destroyed.
+bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    try {
+        std::string op = text(arg(nrhs, prhs, 0, "the operation"), "the operation");
+        if (op == "scan") scan(nlhs, plhs, nrhs, prhs);
+        else if (op == "read") read(nlhs, plhs, nrhs, prhs);
+        else if (op == "bytes") bytes(nlhs, plhs, nrhs, prhs);
+        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read or bytes)");
+        return true;
+    } catch (const Failure &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        std::snprintf(g_id, sizeof g_id, "zor:outOfMemory");
+        std::snprintf(g_message, sizeof g_message, "fiff_engine: out of memory");
+        return false;
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray *plhs[],
+                                                                 int nrhs, const mxArray *prhs[]) {
+    if (!run(nlhs, plhs, nrhs, prhs)) mexErrMsgIdAndTxt(g_id, "%s", g_message);
+}

@@ -1,0 +1,487 @@
+#include "zor_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "zor_bigendian.h"
+#include "zor_fiff_calib.h"
+#include "zor_fiff_stream.h"
+
+// ---- Sources -------------------------------------------------------------
+
+ZorSource::ZorSource(ZorSource &&o) noexcept
+    : fd_(o.fd_), mem_(o.mem_), length_(o.length_), name_(std::move(o.name_)) {
+    o.fd_ = -1;
+}
+
+ZorSource &ZorSource::operator=(ZorSource &&o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        mem_ = o.mem_;
+        length_ = o.length_;
+        name_ = std::move(o.name_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+ZorSource::~ZorSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string zor_EngineFileLabel(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+void fail(ZorEngineError *err, const char *fault, const std::string &file, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+void fail(ZorEngineError *err, const char *fault, const std::string &file, const char *fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    err->id = std::string("zor:") + fault;
+    err->message = zor_EngineFileLabel(file) + ": " + text;
+}
+
+}  // namespace
+
+bool ZorSource::open_file(const std::string &path, ZorEngineError *err) {
+    name_ = path;
+    mem_ = nullptr;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(err, "fileNotFound", path, "cannot be opened for reading (%s)", std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(err, "fileNotFound", path, "is not a regular file");
+        return false;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    length_ = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
+void ZorSource::set_memory(const char *bytes, int64_t n, const std::string &name) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    mem_ = bytes;
+    length_ = n < 0 ? 0 : n;
+    name_ = name;
+}
+
+int64_t ZorSource::read(int64_t pos, int64_t n, char *dst) const {
+    if (pos < 0 || n <= 0 || pos >= length_) return 0;
+    if (n > length_ - pos) n = length_ - pos;
+    if (mem_) {
+        std::memcpy(dst, mem_ + pos, static_cast<size_t>(n));
+        return n;
+    }
+    int64_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd_, dst + got, static_cast<size_t>(n - got), pos + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+    }
+    return got;
+}
+
+const char *ZorSource::fetch(int64_t pos, int64_t n, std::vector<char> &scratch) const {
+    if (pos < 0 || n < 0 || pos > length_ || n > length_ - pos) return nullptr;
+    if (mem_) return mem_ + pos;
+    if (static_cast<int64_t>(scratch.size()) < n) scratch.resize(static_cast<size_t>(n));
+    return read(pos, n, scratch.data()) == n ? scratch.data() : nullptr;
+}
+
+bool zor_EngineBytes(const ZorSource &src, int64_t pos, int64_t n, char *dst,
+                     ZorEngineError *err) {
+    if (pos < 0 || n < 0 || pos > src.length() || n > src.length() - pos) {
+        fail(err, "truncated", src.name(),
+             "bytes %lld to %lld are asked, but the file holds %lld bytes",
+             static_cast<long long>(pos), static_cast<long long>(pos + n),
+             static_cast<long long>(src.length()));
+        return false;
+    }
+    if (n > 0 && src.read(pos, n, dst) != n) {
+        fail(err, "truncated", src.name(), "the file ends before byte %lld (it was cut while open)",
+             static_cast<long long>(pos + n));
+        return false;
+    }
+    return true;
+}
+
+// ---- The scan ------------------------------------------------------------
+//
+// The file is read in windows and each window is listed by the module's tag
+// walker. A window that ends inside a tag ends the walk there; the next
+// window starts at the next tag, wherever it lies, so the payloads of data
+// buffers (and of other large tags) are hopped over, never read. After such
+// a hop the next window is small: in a recording of large buffers every
+// window then holds one header.
+
+namespace {
+
+constexpr int64_t kWindow = 1 << 20;      // bytes of a window
+constexpr int64_t kHopWindow = 1 << 12;   // the window after a hop
+constexpr int64_t kHopMin = 1 << 16;      // a payload this large is hopped over
+constexpr int32_t kListChunk = 4096;      // walker entries per call
+
+}  // namespace
+
+bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEngineError *err) {
+    ZorScan s;
+    const int64_t len = src.length();
+    std::vector<char> scratch;
+    int32_t kind[kListChunk], type[kListChunk], size[kListChunk], next[kListChunk];
+    int64_t pos = 0;          // the next tag
+    int64_t want = kWindow;
+    try {
+        while (pos < len) {
+            if (len - pos < ZOR_TAG_HEADER_BYTES) {
+                s.tail = len - pos;
+                break;
+            }
+            int64_t n = std::min(want, len - pos);
+            const char *w = src.fetch(pos, n, scratch);
+            if (!w) {
+                fail(err, "truncated", src.name(), "the file cannot be read at byte %lld",
+                     static_cast<long long>(pos));
+                return false;
+            }
+            ZorFiffWalk walk;
+            int64_t local = 0;   // the walker's position, mirrored
+            bool stop = false;
+            bool hopped = false;
+            while (!walk.ended && !stop) {
+                int32_t m = zor_SetFiffList(w, n, static_cast<int32_t>(n), &walk, kind, type,
+                                            size, next, kListChunk);
+                if (m == 0) break;
+                for (int32_t e = 0; e < m; ++e) {
+                    int64_t at = pos + local;
+                    if (size[e] < 0) {
+                        fail(err, "badStructure", src.name(),
+                             "the tag at byte %lld has a negative size (%d)",
+                             static_cast<long long>(at), size[e]);
+                        return false;
+                    }
+                    int64_t total = ZOR_TAG_HEADER_BYTES + static_cast<int64_t>(size[e]);
+                    s.kind.push_back(kind[e]);
+                    s.type.push_back(type[e]);
+                    s.size.push_back(size[e]);
+                    s.next.push_back(next[e]);
+                    s.fpos.push_back(at);
+                    if (at + total > len) {
+                        // The end of the file cuts this payload short: the
+                        // last tag listed.
+                        s.bpos.push_back(-1);
+                        s.cut = static_cast<int64_t>(s.kind.size());
+                        stop = true;
+                        break;
+                    }
+                    bool keep = kind[e] != ZOR_KIND_DATA_BUFFER && size[e] <= keep_max;
+                    if (keep) {
+                        s.bpos.push_back(static_cast<int64_t>(s.kept.size()));
+                        size_t base = s.kept.size();
+                        s.kept.resize(base + static_cast<size_t>(total));
+                        if (local + total <= n) {
+                            std::memcpy(s.kept.data() + base, w + local, static_cast<size_t>(total));
+                        } else if (src.read(at, total, s.kept.data() + base) != total) {
+                            fail(err, "truncated", src.name(),
+                                 "the tag at byte %lld cannot be read whole",
+                                 static_cast<long long>(at));
+                            return false;
+                        }
+                    } else {
+                        s.bpos.push_back(-1);
+                    }
+                    hopped = local + total > n && size[e] >= kHopMin;
+                    local += total;
+                }
+            }
+            if (stop) break;
+            // The walk stops at the first tag whose header the window does
+            // not hold whole, or after a tag that reaches the window's end.
+            pos += local;
+            want = hopped ? kHopWindow : kWindow;
+        }
+    } catch (const std::bad_alloc &) {
+        fail(err, "outOfMemory", src.name(), "the tag table does not fit in memory");
+        return false;
+    }
+    *out = std::move(s);
+    return true;
+}
+
+// ---- The read ------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kGroupBytes = 4 << 20;   // the most one positioned read takes
+constexpr int64_t kGapBytes = 1 << 16;     // gaps read through rather than seeked over
+constexpr int64_t kThreadBytes = 1 << 20;  // bytes a thread must have to be worth starting
+constexpr double kExact = 9007199254740992.0;  // 2^53
+
+bool whole(double v, double lo, double hi) {
+    return v >= lo && v <= hi && std::trunc(v) == v;
+}
+
+// The scratch buffers of the positioned reads, kept between calls so that a
+// read of a small window does not fault in fresh pages each time.
+class ScratchPool {
+   public:
+    std::vector<char> take() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (free_.empty()) return {};
+        std::vector<char> v = std::move(free_.back());
+        free_.pop_back();
+        return v;
+    }
+    void give(std::vector<char> &&v) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (free_.size() < 16 && v.capacity() <= static_cast<size_t>(2 * kGroupBytes))
+            free_.push_back(std::move(v));
+    }
+
+   private:
+    std::mutex m_;
+    std::vector<std::vector<char>> free_;
+};
+
+ScratchPool &pool() {
+    static ScratchPool p;
+    return p;
+}
+
+}  // namespace
+
+bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const ZorReadRequest &req,
+                        ZorReadPlan *plan, ZorEngineError *err) {
+    const std::string first_name = sources.empty() ? std::string("fiff_engine") : sources[0]->name();
+    ZorReadPlan p;
+    if (!(req.nchan >= 1 && req.nchan <= INT32_MAX)) {
+        fail(err, "badArgument", first_name, "the number of channels (%lld) must be 1 or more",
+             static_cast<long long>(req.nchan));
+        return false;
+    }
+    p.nchan = req.nchan;
+    p.all_channels = req.picks.empty();
+    p.npick = p.all_channels ? req.nchan : static_cast<int64_t>(req.picks.size());
+    for (int32_t c : req.picks)
+        if (c < 0 || c >= req.nchan) {
+            fail(err, "badArgument", first_name, "channel %d is not a channel of the file (1 to %lld)",
+                 c + 1, static_cast<long long>(req.nchan));
+            return false;
+        }
+    if (req.ncals != p.npick || !req.cals) {
+        fail(err, "badArgument", first_name, "%lld calibrations are given for %lld channels",
+             static_cast<long long>(req.ncals), static_cast<long long>(p.npick));
+        return false;
+    }
+    if (!(req.start >= 0 && req.start <= req.stop)) {
+        fail(err, "badArgument", first_name, "samples %lld to %lld are in the wrong order",
+             static_cast<long long>(req.start), static_cast<long long>(req.stop));
+        return false;
+    }
+    p.ncols = req.stop - req.start;
+    // Picks 1 .. nchan in order read as all channels.
+    if (!p.all_channels && p.npick == req.nchan) {
+        bool in_order = true;
+        for (int64_t r = 0; r < p.npick && in_order; ++r) in_order = req.picks[r] == r;
+        p.all_channels = in_order;
+    }
+    if (!p.all_channels) p.picks = req.picks;
+    p.cals.assign(req.cals, req.cals + req.ncals);
+
+    // The first segment that ends after `start`: the table is in sample
+    // order, so a binary search on first + n finds it. (A table out of order
+    // reads zeros where its entries are missed, never outside a range.)
+    const double *S = req.segs;
+    auto field = [&](int64_t k, int f) { return S[k * ZOR_SEG_FIELDS + f]; };
+    int64_t lo = 0, hi = req.nseg;
+    while (lo < hi) {
+        int64_t mid = lo + (hi - lo) / 2;
+        double end = field(mid, ZOR_SEG_FIRST) + field(mid, ZOR_SEG_N);
+        if (end <= static_cast<double>(req.start)) lo = mid + 1;
+        else hi = mid;
+    }
+    int64_t covered = 0;
+    try {
+        for (int64_t k = lo; k < req.nseg; ++k) {
+            double first = field(k, ZOR_SEG_FIRST), n = field(k, ZOR_SEG_N);
+            double have = field(k, ZOR_SEG_HAVE), pos = field(k, ZOR_SEG_POS);
+            if (!whole(first, -kExact, kExact) || !whole(n, 0, kExact)) {
+                fail(err, "badArgument", first_name, "entry %lld of the segment table is not a sample range",
+                     static_cast<long long>(k + 1));
+                return false;
+            }
+            if (first >= static_cast<double>(req.stop)) break;
+            if (first + n <= static_cast<double>(req.start) || n == 0) continue;
+            if (!(pos >= 0)) continue;   // a skip: zeros
+            double type = field(k, ZOR_SEG_TYPE), width = field(k, ZOR_SEG_WIDTH);
+            double part = field(k, ZOR_SEG_PART);
+            ZorSampleType st;
+            if (!whole(type, 0, INT32_MAX) || !zor_SampleTypeOfFiff(static_cast<int32_t>(type), &st) ||
+                width != zor_SampleWidth(st)) {
+                fail(err, "unsupportedType", first_name,
+                     "entry %lld of the segment table has type %g of width %g, not int16, int32, float or double",
+                     static_cast<long long>(k + 1), type, width);
+                return false;
+            }
+            if (!whole(part, 1, static_cast<double>(sources.size()))) {
+                fail(err, "badArgument", first_name, "entry %lld of the segment table names part %g of %zu",
+                     static_cast<long long>(k + 1), part, sources.size());
+                return false;
+            }
+            const ZorSource &src = *sources[static_cast<size_t>(part) - 1];
+            if (!whole(have, 0, n) || !whole(pos, 0, kExact)) {
+                fail(err, "badArgument", src.name(), "entry %lld of the segment table has a bad position or count",
+                     static_cast<long long>(k + 1));
+                return false;
+            }
+            int64_t ifirst = static_cast<int64_t>(first);
+            int64_t a = std::max<int64_t>(req.start - ifirst, 0);
+            int64_t b = std::min<int64_t>(req.stop - ifirst, static_cast<int64_t>(n));
+            int64_t stride = req.nchan * zor_SampleWidth(st);   // bytes per sample
+            int64_t ipos = static_cast<int64_t>(pos);
+            int64_t room = ipos <= src.length() ? (src.length() - ipos) / stride : 0;
+            if (b > static_cast<int64_t>(have) || b > room) {
+                fail(err, "truncated", src.name(), "the file ends inside the data buffer at byte %lld",
+                     static_cast<long long>(ipos - ZOR_TAG_HEADER_BYTES));
+                return false;
+            }
+            // Pieces of at most kGroupBytes (at least one sample).
+            int64_t per = std::max<int64_t>(1, kGroupBytes / stride);
+            for (int64_t j = a; j < b; j += per) {
+                int64_t m = std::min(per, b - j);
+                ZorReadPlan::Piece pc;
+                pc.source = static_cast<int32_t>(part) - 1;
+                pc.type = st;
+                pc.pos = ipos + j * stride;
+                pc.nsamp = m;
+                pc.column = ifirst + j - req.start;
+                p.pieces.push_back(pc);
+                p.bytes += m * stride;
+            }
+            covered += b - a;
+        }
+        // Groups: pieces of one source that follow each other in the file
+        // with small gaps (the buffers' headers), up to kGroupBytes a read.
+        const int64_t np = static_cast<int64_t>(p.pieces.size());
+        for (int64_t i = 0; i < np;) {
+            const ZorReadPlan::Piece &f = p.pieces[i];
+            int64_t stride = p.nchan * zor_SampleWidth(static_cast<ZorSampleType>(f.type));
+            ZorReadPlan::Group g{i, i + 1, f.pos, f.nsamp * stride};
+            int64_t j = i + 1;
+            for (; j < np; ++j) {
+                const ZorReadPlan::Piece &q = p.pieces[j];
+                int64_t qs = p.nchan * zor_SampleWidth(static_cast<ZorSampleType>(q.type));
+                int64_t end = g.pos + g.bytes;
+                if (q.source != f.source || q.pos < end || q.pos - end > kGapBytes ||
+                    q.pos + q.nsamp * qs - g.pos > kGroupBytes)
+                    break;
+                g.bytes = q.pos + q.nsamp * qs - g.pos;
+            }
+            g.end_piece = j;
+            p.groups.push_back(g);
+            i = j;
+        }
+    } catch (const std::bad_alloc &) {
+        fail(err, "outOfMemory", first_name, "the read's table does not fit in memory");
+        return false;
+    }
+    p.covered = covered == p.ncols;
+    *plan = std::move(p);
+    return true;
+}
+
+bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
+                       double *out, int threads, ZorEngineError *err) {
+    const int64_t ngroups = static_cast<int64_t>(plan.groups.size());
+    if (ngroups == 0 || plan.npick == 0) return true;
+    const int32_t *picks = plan.all_channels ? nullptr : plan.picks.data();
+    const int32_t nchan = static_cast<int32_t>(plan.nchan);
+    const int32_t npick = static_cast<int32_t>(plan.npick);
+
+    std::atomic<int64_t> next_group{0};
+    std::atomic<bool> failed{false};
+    std::mutex err_mutex;
+    ZorEngineError first_err;
+
+    auto work = [&]() {
+        std::vector<char> scratch;
+        try {
+            scratch = pool().take();
+            for (;;) {
+                if (failed.load(std::memory_order_relaxed)) break;
+                int64_t gi = next_group.fetch_add(1);
+                if (gi >= ngroups) break;
+                const ZorReadPlan::Group &g = plan.groups[gi];
+                const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
+                const char *bytes = src.fetch(g.pos, g.bytes, scratch);
+                if (!bytes) {
+                    std::lock_guard<std::mutex> lock(err_mutex);
+                    if (!failed.exchange(true))
+                        fail(&first_err, "truncated", src.name(),
+                             "the file ends before byte %lld (it was cut while open)",
+                             static_cast<long long>(g.pos + g.bytes));
+                    break;
+                }
+                for (int64_t i = g.first_piece; i < g.end_piece; ++i) {
+                    const ZorReadPlan::Piece &pc = plan.pieces[i];
+                    zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes + (pc.pos - g.pos),
+                                      pc.nsamp, nchan, picks, plan.cals.data(), npick,
+                                      out + pc.column * plan.npick);
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            std::lock_guard<std::mutex> lock(err_mutex);
+            if (!failed.exchange(true))
+                fail(&first_err, "outOfMemory", sources[0]->name(), "no memory for the read's buffers");
+        }
+        pool().give(std::move(scratch));
+    };
+
+    int n = threads;
+    if (n <= 0) {
+        unsigned hw = std::thread::hardware_concurrency();
+        int64_t by_bytes = plan.bytes / kThreadBytes;
+        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, 8, by_bytes, ngroups}));
+        if (n < 1) n = 1;
+    }
+    std::vector<std::thread> pool_threads;
+    try {
+        for (int t = 1; t < n; ++t) pool_threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads than asked: the ones started and this one do it all.
+    }
+    work();
+    for (std::thread &t : pool_threads) t.join();
+    if (failed.load()) {
+        *err = first_err;
+        return false;
+    }
+    return true;
+}

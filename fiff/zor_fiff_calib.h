@@ -1,0 +1,43 @@
+// Calibrated samples of raw data buffers, decoded straight into doubles.
+//
+// A raw data buffer holds `nsamp` samples of `nchan` channels, sample-major
+// (all channels of a sample together), each value big-endian of one sample
+// type. The kernels read a buffer's payload and write, for each sample j and
+// each picked channel r, the double
+//     out[j * npick + r] = (double)value(j, picks[r]) * cals[r]
+// one multiplication rounded once, the same as widening the stored values to
+// double and then multiplying by range * cal (the product the caller
+// formed). Float samples keep their bit patterns through the widening.
+// Callers check the ranges: src holds nsamp * nchan values, picks lie in
+// 0 .. nchan - 1, out holds nsamp * npick doubles.
+#ifndef ZOR_FIFF_CALIB_H
+#define ZOR_FIFF_CALIB_H
+
+#include <cstdint>
+
+#include "zor_bigendian.h"
+
+enum ZorSampleType {
+    ZOR_SAMPLE_INT16 = 0,
+    ZOR_SAMPLE_INT32 = 1,
+    ZOR_SAMPLE_FLOAT = 2,
+    ZOR_SAMPLE_DOUBLE = 3
+};
+
+// The sample type of a FIFF data type (2 short and 16 dau_pack16 are int16,
+// 3 int32, 4 float, 5 double); false for any other type.
+bool zor_SampleTypeOfFiff(int32_t fiff_type, ZorSampleType *out);
+inline int32_t zor_SampleWidth(ZorSampleType t) {
+    return t == ZOR_SAMPLE_INT16 ? 2 : t == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+}
+
+// `picks` may be null: then npick == nchan and channel r is row r (the path
+// that vectorises). `level` picks the instruction set (one the processor
+// has); zor_SetCalibrated picks the best.
+void zor_SetCalibratedAt(ZorSimdLevel level, ZorSampleType t, const char *src, int64_t nsamp,
+                         int32_t nchan, const int32_t *picks, const double *cals, int32_t npick,
+                         double *out);
+void zor_SetCalibrated(ZorSampleType t, const char *src, int64_t nsamp, int32_t nchan,
+                       const int32_t *picks, const double *cals, int32_t npick, double *out);
+
+#endif
