@@ -1,0 +1,83 @@
+function zor_write_evoked(filename, evoked, varargin)
+% ZOR_WRITE_EVOKED  Write evoked data sets (averages) as a FIFF file.
+%   zor_write_evoked(filename, evoked, ...) writes the struct array EVOKED
+%   as zor_read_evoked returns it (each set: comment, nave, aspect_kind,
+%   first, last, times, data (nchan x n, SI units), baseline, maxshield,
+%   info) as mne.write_evokeds writes a -ave.fif file: the measurement
+%   info of the first set, then each set, its data stored as floats of the
+%   values times 1 / cal of each channel. nave is stored as a whole number
+%   (rounded), as in MNE. Every set must have the channels of the first.
+%   Options: 'overwrite' (false). A .gz name is written gzipped; the file
+%   appears under its name only when complete.
+%   Errors: zor:badArgument (naming the set and field), zor:fileExists,
+%   zor:writeFailed.
+%
+%   Example:
+%     ev = zor_read_evoked('sample-ave.fif');
+%     zor_write_evoked('first-ave.fif', ev(1));
+%
+%   See also ZOR_READ_EVOKED, ZOR_WRITE_EPOCHS.
+if nargin < 2
+  error('zor:badArgument', 'zor_write_evoked: call as zor_write_evoked(filename, evoked, ...)');
+end
+fiff_out_open(filename, true, true);
+o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+need = {'nave', 'first', 'last', 'times', 'data', 'info'};
+if ~isstruct(evoked) || isempty(evoked) || ~all(isfield(evoked, need))
+  fiff_fail('badArgument', filename, 'evoked must be a struct array as zor_read_evoked returns it (%s)', ...
+            strjoin(need, ', '));
+end
+info = fiff_check_info(evoked(1).info, filename);
+K = fiff_kinds();
+AVERAGE = 100;   % the aspect kind of an average
+sets = cell(1, numel(evoked));
+for k = 1:numel(evoked)
+  e = evoked(k);
+  if k > 1 && ~isequal(e.info.ch_names, evoked(1).info.ch_names)
+    fiff_fail('badArgument', filename, 'evoked(%d).info has other channels than evoked(1).info', k);
+  end
+  n = numel(e.times);
+  if ~isnumeric(e.data) || ~isreal(e.data) || ~isequal(size(e.data), [info.nchan n])
+    fiff_fail('badArgument', filename, 'evoked(%d).data must be a real %d x %d matrix (channels x times)', ...
+              k, info.nchan, n);
+  end
+  if ~isnumeric(e.first) || ~isnumeric(e.last) || ~isscalar(e.first) || ~isscalar(e.last) || ...
+      e.last - e.first + 1 ~= n
+    fiff_fail('badArgument', filename, 'evoked(%d).first and last must span its %d times', k, n);
+  end
+  if ~isnumeric(e.nave) || ~isscalar(e.nave) || ~isfinite(e.nave)
+    fiff_fail('badArgument', filename, 'evoked(%d).nave must be a number', k);
+  end
+  inner = zeros(1, 0, 'uint8');
+  if isfield(e, 'comment') && ~isempty(e.comment)
+    inner = fiff_put_tag(K.tag.comment, K.type.string, e.comment);
+  end
+  inner = [inner, fiff_put_tag(K.tag.first_time, K.type.float, e.times(1)), ...
+           fiff_put_tag(K.tag.no_samples, K.type.int, n), ...
+           fiff_put_tag(K.tag.first_sample, K.type.int, e.first), ...
+           fiff_put_tag(K.tag.last_sample, K.type.int, e.last)];
+  if isfield(e, 'baseline') && ~isempty(e.baseline)
+    inner = [inner, fiff_put_tag(K.tag.mne_baseline_min, K.type.float, e.baseline(1)), ...
+             fiff_put_tag(K.tag.mne_baseline_max, K.type.float, e.baseline(2))];
+  end
+  aspect = AVERAGE;
+  if isfield(e, 'aspect_kind') && ~isempty(e.aspect_kind)
+    aspect = e.aspect_kind;
+  end
+  decal = 1 ./ reshape([e.info.chs.cal], [], 1);
+  body = [fiff_put_tag(K.tag.aspect_kind, K.type.int, aspect), ...
+          fiff_put_tag(K.tag.nave, K.type.int, round(e.nave)), ...
+          fiff_put_tag(K.tag.epoch, bitor(K.type.matrix, K.type.float), bsxfun(@times, decal, double(e.data)))];
+  block = K.block.aspect;
+  if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield
+    block = K.block.ias_aspect;
+  end
+  sets{k} = fiff_put_block(K.block.evoked, [inner, fiff_put_block(block, body)]);
+end
+head = [fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id())];
+if isfield(info, 'meas_id') && ~isempty(info.meas_id)
+  head = [head, fiff_put_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
+end
+inner = [head, fiff_put_meas_info(info, [], true), fiff_put_block(K.block.processed_data, [sets{:}])];
+fiff_write_small(filename, o.overwrite, fiff_put_block(K.block.meas, inner));
+end
