@@ -50,9 +50,6 @@ try
     p = fiff_raw_part(f, isempty(parts));
     parts{end + 1} = p;
     file = p.next;
-    if ~isempty(file) && ~exist(file, 'file')
-      fiff_fail('missingSplit', f.file, 'the next part of the recording, %s, does not exist', file);
-    end
   end
   raw = fiff_raw_join(parts);
 catch err

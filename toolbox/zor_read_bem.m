@@ -38,7 +38,7 @@ try
     fiff_fail('wrongKind', f.file, 'no BEM block: the file holds %s, not BEM surfaces', fiff_holds(f));
   end
   bem = bem(1);
-  frame = fiff_anat_int(f, fiff_anat_first(f, bem, 3112), 'BEM coordinate frame', 5);
+  frame = fiff_number(f, fiff_anat_first(f, bem, 3112), 'BEM coordinate frame', 5);
   blocks = fiff_blocks(f, 311, bem);
   surfs = struct('id', {}, 'sigma', {}, 'coord_frame', {}, 'np', {}, 'ntri', {}, 'rr', {}, ...
                  'tris', {}, 'nn', {}, 'normals_stored', {});
@@ -53,11 +53,11 @@ end
 function s = fiff_bem_surface(f, b, frame)
 % One surface block: its counts, vertices, triangles and normals.
 one = @(kinds) fiff_anat_first(f, b, kinds);
-s.id = fiff_anat_int(f, one(3101), 'surface id', -1);
-s.sigma = fiff_anat_int(f, one(3113), 'conductivity', 1);
-s.coord_frame = fiff_anat_int(f, one([3506 3112]), 'coordinate frame', frame);
-s.np = fiff_anat_int(f, one(3103), 'number of vertices');
-s.ntri = fiff_anat_int(f, one(3104), 'number of triangles');
+s.id = fiff_number(f, one(3101), 'surface id', -1);
+s.sigma = fiff_number(f, one(3113), 'conductivity', 1);
+s.coord_frame = fiff_number(f, one([3506 3112]), 'coordinate frame', frame);
+s.np = fiff_number(f, one(3103), 'number of vertices');
+s.ntri = fiff_number(f, one(3104), 'number of triangles');
 s.rr = fiff_anat_rows(f, one(3105), s.np, 3, 'vertex');
 s.tris = fiff_anat_rows(f, one(3106), s.ntri, 3, 'triangle');
 if any(s.tris(:) < 1 | s.tris(:) > s.np | s.tris(:) ~= round(s.tris(:)))

@@ -35,11 +35,6 @@ try
   files = {};
   next = filename;
   while ~isempty(next)
-    if ~isempty(files)
-      if ~exist(next, 'file')
-        fiff_fail('missingSplit', files{end}, 'the next part %s is missing', next);
-      end
-    end
     f = fiff_open(next, true);      % the data matrix, when large, stays on disk
     if any(strcmp(files, f.file))
       fiff_fail('badStructure', f.file, 'the split parts name each other in a loop');
@@ -60,11 +55,7 @@ try
     cal = q.cal(:);
     if q.f.bpos(q.i) < 0 && isempty(q.f.mem)
       % On disk: one epoch a read, straight into its place.
-      fid = fopen(q.f.file, 'r');
-      if fid < 0
-        fiff_fail('fileNotFound', q.f.file, 'cannot be opened again for reading');
-      end
-      closer = onCleanup(@() fclose(fid));
+      [fid, closer] = fiff_reopen(q.f.file);
       fseek(fid, q.f.fpos(q.i) + 16, 'bof');
       prec = 'float32=>single';
       if q.width == 8
@@ -79,9 +70,9 @@ try
       end
       clear closer;
     else
-      V = fiff_elements(q);
+      V = fiff_matrix(q.f, q.i);         % ntimes x nchan x n_epochs
       for a = 1:q.n
-        epochs.data(:, :, e + a) = double(V(:, :, a).') .* cal;
+        epochs.data(:, :, e + a) = V(:, :, a).' .* cal;
       end
       clear V;
     end
@@ -97,34 +88,34 @@ end
 function part = fiff_epochs_part(f)
 % The headers of one part: info, events and their names, times and where
 % the data matrix lies.
-meas = fiff_blocks(f, 100);
-blk = fiff_blocks(f, 373);
+K = fiff_kinds();
+meas = fiff_blocks(f, K.block.meas);
+blk = fiff_blocks(f, K.block.mne_epochs);
 if isempty(blk)
-  blk = fiff_blocks(f, 122);
+  blk = fiff_blocks(f, K.block.epochs_old);
 end
-if numel(meas) ~= 1 || isempty(blk) || isempty(fiff_blocks(f, 103, meas))
+if numel(meas) ~= 1 || isempty(blk) || isempty(fiff_blocks(f, K.block.processed_data, meas))
   fiff_fail('wrongKind', f.file, 'the file holds %s, not epochs', fiff_holds(f));
 end
 part.f = f;
 part.info = fiff_meas_info(f, true);
 [part.events, part.names, part.codes] = fiff_events_of(f);
+% Of a tag given twice the last one counts; the baseline bounds have an
+% older form, and whichever comes last counts.
 tags = fiff_in(f, blk(1));
-k = f.kind(tags);
-last = @(kind) tags(find(ismember(k, kind), 1, 'last'));
-first = fiff_value(f, last(208), []);
-lastsamp = fiff_value(f, last(209), []);
-if isempty(first) || isempty(lastsamp)
+last = @(kinds) fiff_pick(f, tags, kinds, 'last');
+if isempty(last(K.tag.first_sample)) || isempty(last(K.tag.last_sample))
   fiff_fail('badStructure', f.file, 'the epochs block lacks its first or last sample');
 end
-part.first = first(1);
-part.last = lastsamp(1);
-bmin = fiff_value(f, last([3568 304]), []);
-bmax = fiff_value(f, last([3569 305]), []);
+part.first = fiff_number(f, last(K.tag.first_sample), 'first sample');
+part.last = fiff_number(f, last(K.tag.last_sample), 'last sample');
+bmin = fiff_number(f, last([K.tag.mne_baseline_min K.tag.baseline_min_old]), 'baseline start', []);
+bmax = fiff_number(f, last([K.tag.mne_baseline_max K.tag.baseline_max_old]), 'baseline end', []);
 part.baseline = [];
 if ~isempty(bmin) || ~isempty(bmax)
-  part.baseline = [bmin(:)' bmax(:)'];
+  part.baseline = [bmin bmax];
 end
-i = last(302);
+i = last(K.tag.epoch);
 if isempty(i)
   fiff_fail('badStructure', f.file, 'the epochs block holds no data');
 end
@@ -148,17 +139,14 @@ end
 function [dims, width, cls] = fiff_epoch_dims(f, i)
 % The stored shape of the epochs matrix, read from its trailer only (the
 % elements stay where they are), and its element width and class.
+K = fiff_kinds();
 t = f.type(i);
-et = mod(t, 65536);
-if t < 0 || floor(t / 65536) ~= 16384 || ~ismember(et, [4 5])
+[coding, et] = fiff_matrix_type(t);
+if ~strcmp(coding, 'dense') || ~fiff_member(et, [K.type.float K.type.double])
   fiff_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
             f.fpos(i), t);
 end
-width = 4 * (et - 3);
-cls = 'single';
-if et == 5
-  cls = 'double';
-end
+[cls, width] = fiff_elem_type(et);
 sz = f.size(i);
 if sz < 16
   fiff_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
@@ -179,23 +167,24 @@ function [events, names, codes] = fiff_events_of(f)
 % The event list of the first event block and MNE's event_id: the stored
 % "name:code;..." mapping, or the names of per-event comments, or else the
 % codes themselves as names.
-blk = fiff_blocks(f, 361);
+K = fiff_kinds();
+blk = fiff_blocks(f, K.block.mne_events);
 if isempty(blk)
   fiff_fail('badStructure', f.file, 'no event block');
 end
 tags = fiff_in(f, blk(1));
-i = tags(find(f.kind(tags) == 3561, 1));
+i = fiff_pick(f, tags, K.tag.mne_event_list, 'first');
 if isempty(i)
   fiff_fail('badStructure', f.file, 'the event block holds no event list');
 end
 events = fiff_event_list(f, i);
 names = {};
 codes = [];
-m = tags(find(ismember(f.kind(tags), [206 3566]), 1));
+m = fiff_pick(f, tags, [K.tag.comment K.tag.mne_event_comments], 'first');
 if isempty(m)
   codes = unique(events(:, 3))';
   names = arrayfun(@(c) sprintf('%d', c), codes, 'UniformOutput', false);
-elseif f.kind(m) == 206
+elseif f.kind(m) == K.tag.comment
   text = fiff_string(f, m);
   cut = [0 find(text == ';') numel(text) + 1];   % split on bytes: the text is Latin-1
   items = arrayfun(@(a, b) text(a + 1:b - 1), cut(1:end - 1), cut(2:end), 'UniformOutput', false);
@@ -246,55 +235,6 @@ end
 ev = reshape(v, 3, [])';
 end
 
-function next = fiff_next_part(f)
-% The next part of a split file: the file named (or numbered) in the first
-% reference block whose role is "next file", in the folder of this part.
-next = '';
-[folder, base, ext] = fileparts(f.file);
-for b = fiff_blocks(f, 118)
-  next = '';
-  for i = fiff_in(f, b)
-    switch f.kind(i)
-      case 115
-        role = fiff_value(f, i, []);
-        if isempty(role) || role(1) ~= 2
-          next = '';
-          break;
-        end
-      case 118
-        name = fiff_string(f, i);
-        if isempty(name) || any(name < 32 | name > 126)
-          fiff_fail('badStructure', f.file, 'the stored name of the next part is not a plain file name');
-        end
-        next = [folder filesep name];
-      case 117
-        if isempty(next)
-          num = fiff_value(f, i, []);
-          next = fiff_numbered(folder, [base ext], num(1));
-        end
-    end
-  end
-  if ~isempty(next)
-    return;
-  end
-end
-end
-
-function name = fiff_numbered(folder, base, num)
-% The name of part NUM made from this part's name: the number after the
-% last '-' before the first '.' replaced, or added to an unnumbered name.
-dot = find(base == '.', 1);
-if isempty(dot)
-  dot = numel(base) + 1;
-end
-dash = find(base(1:dot - 1) == '-', 1, 'last');
-stem = base(1:dot - 1);
-if ~isempty(dash) && all(isstrprop(base(dash + 1:dot - 1), 'digit')) && dash < dot - 1
-  stem = base(1:dash - 1);
-end
-name = [folder filesep sprintf('%s-%d%s', stem, num, base(dot:end))];
-end
-
 function ep = fiff_join_parts(parts, files)
 % The parts must agree in channels, rate, times and baseline; the events
 % follow each other and the event names merge.
@@ -335,31 +275,4 @@ end
 ep = struct('events', events, 'event_names', {names}, 'event_codes', codes, ...
             'tmin', times(1), 'times', times, 'baseline', p1.baseline, 'files', {files}, ...
             'info', p1.info);
-end
-
-function V = fiff_elements(q)
-% The elements of a part's data held in memory (the kept bytes or the
-% whole file), ntimes x nchan x n_epochs in the stored class: the module
-% swaps floats (command 13 reads a payload as big-endian floats; the
-% trailer's four words at the end are dropped), doubles are swapped here.
-f = q.f;
-i = q.i;
-if f.bpos(i) >= 0
-  bytes = f.B;
-  pos = f.bpos(i);
-else
-  bytes = f.mem;
-  pos = f.fpos(i);
-end
-nc = q.info.nchan;
-nt = q.last - q.first + 1;
-count = nt * nc * q.n;
-if q.width == 4
-  v = zor_core(13, bytes, pos);
-  v = v(1:count);
-else
-  b = reshape(bytes(pos + 16 + (1:8 * count)), 8, count);
-  v = typecast(reshape(b(8:-1:1, :), 1, []), 'double');
-end
-V = reshape(v, nt, nc, q.n);
 end

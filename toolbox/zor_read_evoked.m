@@ -38,14 +38,15 @@ function evoked = zor_read_evoked(filename)
 %
 %   See also ZOR_READ_INFO, ZOR_READ_EPOCHS.
 try
+  K = fiff_kinds();
   f = fiff_open(filename);
   fiff_complete(f);
-  meas = fiff_blocks(f, 100);
+  meas = fiff_blocks(f, K.block.meas);
   sets = [];
   if numel(meas) == 1
-    sets = fiff_blocks(f, 104, meas);
+    sets = fiff_blocks(f, K.block.evoked, meas);
   end
-  if isempty(sets) || isempty(fiff_blocks(f, 103, meas))
+  if isempty(sets) || isempty(fiff_blocks(f, K.block.processed_data, meas))
     fiff_fail('wrongKind', f.file, 'the file holds %s, not evoked data', fiff_holds(f));
   end
   info = fiff_meas_info(f, true);
@@ -54,8 +55,8 @@ try
                   'maxshield', {}, 'info', {});
   % The first aspect block inside each set (an active-shielding aspect
   % where there is no plain one).
-  plain = fiff_blocks(f, 105, meas);
-  ias = fiff_blocks(f, 120, meas);
+  plain = fiff_blocks(f, K.block.aspect, meas);
+  ias = fiff_blocks(f, K.block.ias_aspect, meas);
   for s = 1:numel(sets)
     b = sets(s);
     inside = @(a) a(find(f.blk.first(a) > f.blk.first(b) & f.blk.last(a) <= f.blk.last(b), 1));
@@ -75,16 +76,24 @@ end
 end
 
 function ev = fiff_evoked_set(f, b, asp, maxshield, info)
-% One evoked block: its own tags, then those of its aspect block asp.
+% One evoked block: its own tags, then those of its aspect block asp. Of
+% a tag given twice the last one counts.
+K = fiff_kinds();
 tags = fiff_in(f, b);
 k = f.kind(tags);
-last = @(kind) tags(find(k == kind, 1, 'last'));
-comment = fiff_string(f, last(206));
-if isempty(last(206))
+last = @(kind) fiff_pick(f, tags, kind, 'last');
+comment = fiff_string(f, last(K.tag.comment));
+if isempty(last(K.tag.comment))
   comment = 'No comment';
 end
-v = fiff_scalars(f, tags, k, [208 209 229 228 3568 3569 200]);
-[first, lastsamp, first_time, nsamp, bmin, bmax, nchan] = v{:};
+num = @(kind, what) fiff_number(f, last(kind), what, []);
+first = num(K.tag.first_sample, 'first sample');
+lastsamp = num(K.tag.last_sample, 'last sample');
+first_time = num(K.tag.first_time, 'first time');
+nsamp = num(K.tag.no_samples, 'number of samples');
+bmin = num(K.tag.mne_baseline_min, 'baseline start');
+bmax = num(K.tag.mne_baseline_max, 'baseline end');
+nchan = num(K.tag.nchan, 'number of channels');
 baseline = [];
 if ~isempty(bmin) || ~isempty(bmax)
   if isempty(bmin) || isempty(bmax)
@@ -95,7 +104,7 @@ if ~isempty(bmin) || ~isempty(bmax)
 end
 % Channel information of the set itself replaces that of the info.
 if ~isempty(nchan) && nchan > 0
-  recs = tags(k == 203);
+  recs = tags(k == K.tag.ch_info);
   if numel(recs) ~= nchan
     fiff_fail('badStructure', f.file, 'an evoked set has %d channel records for %d channels', ...
               numel(recs), nchan);
@@ -105,26 +114,25 @@ if ~isempty(nchan) && nchan > 0
   info.ch_names = {chs.ch_name};
   info.nchan = nchan;
   info.bads = fiff_rename(info.bads, mapping);
-  sfreq = fiff_scalar(f, last(201));
+  sfreq = num(K.tag.sfreq, 'sampling rate');
   if ~isempty(sfreq) && sfreq > 0
     info.sfreq = sfreq;
   end
 end
 at = fiff_in(f, asp);
-ka = f.kind(at);
-lasta = @(kind) at(find(ka == kind, 1, 'last'));
-if ~isempty(lasta(206))
-  comment = fiff_string(f, lasta(206));
+lasta = @(kind) fiff_pick(f, at, kind, 'last');
+if ~isempty(lasta(K.tag.comment))
+  comment = fiff_string(f, lasta(K.tag.comment));
 end
-v = fiff_scalars(f, at, ka, [210 207]);
-[aspect, nave] = v{:};
+aspect = fiff_number(f, lasta(K.tag.aspect_kind), 'aspect kind', []);
+nave = fiff_number(f, lasta(K.tag.nave), 'number of averages', []);
 if isempty(aspect)
   fiff_fail('badStructure', f.file, 'the evoked set "%s" has no aspect kind', comment);
 end
 if isempty(nave)
   nave = 1;
 end
-data = fiff_evoked_data(f, at(ka == 302), [info.chs.cal], comment);
+data = fiff_evoked_data(f, at(f.kind(at) == K.tag.epoch), [info.chs.cal], comment);
 sf = info.sfreq;
 if ~isempty(first_time) && ~isempty(nsamp)
   times = first_time + (0:nsamp - 1) / sf;
@@ -149,9 +157,10 @@ end
 function data = fiff_evoked_data(f, ep, cal, comment)
 % The data of an aspect: one matrix of all channels (nchan x n as stored),
 % or one tag a channel (old-pack or plain numbers), scaled by each cal.
+K = fiff_kinds();
 nchan = numel(cal);
-if numel(ep) == 1 && f.type(ep) >= 65536
-  [M, dims] = fiff_evoked_matrix(f, ep);
+if numel(ep) == 1 && ~isempty(fiff_matrix_type(f.type(ep)))
+  [M, dims] = fiff_matrix(f, ep);
   if numel(dims) ~= 2
     fiff_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
   end
@@ -164,7 +173,7 @@ if numel(ep) == 1 && f.type(ep) >= 65536
     data = M.';
   end
 elseif numel(ep) == nchan && nchan > 0
-  if all(f.type(ep) == 23)
+  if all(f.type(ep) == K.type.old_pack)
     fiff_need(f, ep, 8, 'old-pack data');
     n = (f.size(ep) - 8) / 2;
     if any(n ~= n(1)) || n(1) ~= floor(n(1))
@@ -191,64 +200,6 @@ if size(data, 1) ~= nchan
             comment, size(data, 1), nchan);
 end
 data = data .* cal(:);
-end
-
-function [M, dims] = fiff_evoked_matrix(f, i)
-% A kept 2-D float matrix straight through the module once its trailer
-% (the two dimensions and their count, the last 12 bytes) fits the payload;
-% any other matrix through fiff_matrix. The same result either way.
-t = f.type(i);
-sz = f.size(i);
-if (t == 1073741828 || t == 1073741827) && f.bpos(i) >= 0 && sz >= 12
-  v = double(fiff_swap(f.B(f.bpos(i) + 16 + sz - 11:f.bpos(i) + 16 + sz), 'int32'));
-  if v(3) == 2 && all(v(1:2) >= 0) && v(1) * v(2) * 4 + 12 == sz
-    M = zor_core(20, f.B, f.bpos(i));
-    dims = [v(2) v(1)];
-    return;
-  end
-end
-[M, dims] = fiff_matrix(f, i);
-end
-
-function v = fiff_scalars(f, tags, k, kinds)
-% The first number of the last tag of each kind among tags (k their
-% kinds), as a cell ([] where there is none). Kept int32 and float tags are
-% read together; others one by one.
-n = numel(kinds);
-v = cell(1, n);
-idx = zeros(1, n);
-for j = 1:n
-  i = tags(find(k == kinds(j), 1, 'last'));
-  if ~isempty(i)
-    idx(j) = i;
-  end
-end
-has = idx > 0;
-ok = false(1, n);
-ok(has) = f.bpos(idx(has)) >= 0 & f.size(idx(has)) >= 4;
-for pair = {3, 'int32'; 4, 'single'}'
-  sel = find(ok);
-  sel = sel(f.type(idx(sel)) == pair{1});
-  if ~isempty(sel)
-    w = fiff_first_int(f, idx(sel), pair{2});
-    for j = 1:numel(sel)
-      v{sel(j)} = w(j);
-    end
-    ok(sel) = false;
-    has(sel) = false;
-  end
-end
-for j = find(has)
-  v{j} = fiff_scalar(f, idx(j));
-end
-end
-
-function v = fiff_scalar(f, i)
-% The first number of tag i, [] when there is no such tag or it is empty.
-v = fiff_value(f, i, []);
-if ~isempty(v)
-  v = v(1);
-end
 end
 
 function name = fiff_aspect_name(code)

@@ -67,7 +67,7 @@ end
 % The MEG and the EEG solution: the last block that says it holds each.
 parts = {[], []};
 for b = blocks
-  m = fiff_anat_int(f, fiff_anat_first(f, b, 3522), 'included methods');
+  m = fiff_number(f, fiff_anat_first(f, b, 3522), 'included methods');
   if m == 1 || m == 2
     parts{m} = b;
   end
@@ -95,18 +95,8 @@ if numel(one) == 2
   a.ch_names = [a.ch_names b.ch_names];
   one = a;
 end
-t = fiff_anat_first(f, mri, 222);
-if isempty(t)
-  fiff_fail('badStructure', f.file, 'the forward solution lacks its MRI-to-head transform');
-end
-mri_head_t = fiff_trans(f, t);
-if mri_head_t.from ~= 5 || mri_head_t.to ~= 4
-  mri_head_t = struct('from', mri_head_t.to, 'to', mri_head_t.from, 'trans', inv(mri_head_t.trans));
-  if mri_head_t.from ~= 5 || mri_head_t.to ~= 4
-    fiff_fail('badStructure', f.file, 'the parent MRI transform does not link MRI and head coordinates');
-  end
-end
 info = fiff_fwd_info(f, mri);
+mri_head_t = info.mri_head_t;
 frame = one.coord_frame;
 if frame ~= 4 && frame ~= 5
   fiff_fail('badStructure', f.file, 'the forward solution is in coordinate frame %d, not head or MRI', frame);
@@ -157,7 +147,7 @@ end
 function one = fiff_fwd_one(f, b)
 % One forward-solution block: its counts and its named solution matrix,
 % turned round to channels x source components.
-tag = @(kind, what) fiff_anat_int(f, fiff_anat_first(f, b, kind), what);
+tag = @(kind, what) fiff_number(f, fiff_anat_first(f, b, kind), what);
 one.source_ori = tag(3521, 'source orientation');
 one.coord_frame = tag(3506, 'coordinate frame');
 one.nsource = tag(3512, 'number of sources');
@@ -216,8 +206,8 @@ end
 if numel(dims) ~= 2
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
 end
-nrow = fiff_anat_int(f, fiff_anat_first(f, b, 3504), 'row count', dims(1));
-ncol = fiff_anat_int(f, fiff_anat_first(f, b, 3505), 'column count', dims(2));
+nrow = fiff_number(f, fiff_anat_first(f, b, 3504), 'row count', dims(1));
+ncol = fiff_number(f, fiff_anat_first(f, b, 3505), 'column count', dims(2));
 if nrow ~= dims(1) || ncol ~= dims(2)
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d is %d x %d but says %d x %d', ...
             f.fpos(i), dims(1), dims(2), nrow, ncol);

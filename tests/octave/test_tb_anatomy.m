@@ -40,10 +40,27 @@ function test_tb_anatomy()
   fwd = zor_read_forward(tb_fixture('tb_fixed-fwd.fif'));
   assert(strcmp(fwd.source_ori, 'fixed') && size(fwd.sol, 2) == fwd.nsource, 'the fixed forward');
 
-  % Gzipped files read as the plain ones.
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
+  % The MRI-to-head transform stored the other way round (head to MRI:
+  % frames swapped, the transform and its inverse swapped): the solution
+  % and its info get the same transform, turned round, to within rounding.
+  F = tb_bytes(tb_fixture('tb_free-fwd.fif'));
+  [fk, fpos] = tb_list(F);
+  p = fpos(find(fk == 222, 1)) + 16;
+  F(p + (1:104)) = F(p + [5:8 1:4 57:104 9:56]);
+  turned = tb_write(fullfile(tmp, 'turned-fwd.fif'), F);
+  want = zor_read_forward(tb_fixture('tb_free-fwd.fif'));
+  got = zor_read_forward(turned);
+  for t = {got.mri_head_t, got.info.mri_head_t}
+    assert(t{1}.from == 5 && t{1}.to == 4, 'turned transform: frames %d to %d', t{1}.from, t{1}.to);
+    near(t{1}.trans, want.mri_head_t.trans, 1e-6, 'turned transform');
+  end
+  near(got.source_rr, want.source_rr, 1e-6, 'turned transform: sources');
+  same(got.sol, want.sol, 'turned transform: solution');
+
+  % Gzipped files read as the plain ones.
   for name = {'tb_bem3-bem.fif', 'tb_surf-src.fif', 'tb_free-fwd.fif'}
     copyfile(tb_fixture(name{1}), fullfile(tmp, name{1}));
     gzip(fullfile(tmp, name{1}));

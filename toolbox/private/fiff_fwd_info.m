@@ -14,17 +14,9 @@ tags = fiff_in(f, meg);
 info.nchan = numel(chs);
 info.ch_names = {chs.ch_name};
 info.chs = chs;
-info.bads = fiff_rename(fiff_fwd_bads(f, meg), mapping);
+info.bads = fiff_rename(fiff_bads(f, meg), mapping);
 info.bads = info.bads(ismember(info.bads, info.ch_names));
-t = fiff_anat_first(f, parent_mri, 222);
-if isempty(t)
-  fiff_fail('badStructure', f.file, 'the forward solution lacks its MRI-to-head transform');
-end
-info.mri_head_t = fiff_trans(f, t);
-if info.mri_head_t.from ~= 5 || info.mri_head_t.to ~= 4
-  fiff_fail('badStructure', f.file, 'the parent MRI transform goes from frame %d to %d, not from MRI to head', ...
-            info.mri_head_t.from, info.mri_head_t.to);
-end
+info.mri_head_t = fiff_mri_head_t(f, parent_mri);
 info.dev_head_t = [];
 info.ctf_head_t = [];
 t = fiff_anat_first(f, meg, 222);
@@ -44,23 +36,11 @@ info.mri_file = fiff_string(f, fiff_anat_first(f, parent_mri, 3508));
 info.mri_id = fiff_fwd_id(f, fiff_anat_first(f, parent_mri, 109));
 info.meas_file = fiff_string(f, fiff_anat_first(f, meg, 3508));
 info.meas_id = fiff_fwd_id(f, fiff_anat_first(f, meg, 109));
-info.custom_ref_applied = fiff_anat_int(f, fiff_anat_first(f, parent_mri, [3567 236]), ...
+info.custom_ref_applied = fiff_number(f, fiff_anat_first(f, parent_mri, [3567 236]), ...
                                         'custom reference', 0);
 env = fiff_anat_env(f);
 info.working_dir = env.working_dir;
 info.command_line = env.command_line;
-end
-
-function bads = fiff_fwd_bads(f, meg)
-% The names of the last bad-channel block (inside the measurement block)
-% that lists any.
-bads = cell(1, 0);
-for b = fiff_blocks(f, 359, meg)
-  i = fiff_anat_first(f, b, 3507);
-  if ~isempty(i)
-    bads = fiff_split(fiff_string(f, i));
-  end
-end
 end
 
 function id = fiff_fwd_id(f, i)

@@ -91,6 +91,7 @@ K.block.mne_epochs = 373;
 K.block.mne_ica = 374;
 K.block.mne_annotations = 3810;
 K.block.mne_metadata = 3811;
+K.block.epochs_old = 122;          % MNE's epochs block before its version 0.11
 % Tag kinds.
 K.tag.file_id = 100;
 K.tag.dir_pointer = 101;
@@ -349,6 +350,9 @@ K.tag.mne_epochs_selection = 3800;
 K.tag.mne_epochs_drop_log = 3801;
 K.tag.mne_epochs_reject_flat = 3802;
 K.tag.mne_epochs_raw_sfreq = 3803;
+K.tag.baseline_min_old = 304;      % MNE's baseline bounds before its version 0.11
+K.tag.baseline_max_old = 305;
+K.tag.mne_custom_ref_old = 236;    % MNE's custom reference before 0.11 (hpi_coil_freq elsewhere)
 % Tag types; a matrix type is the element type with the matrix bit set
 % (dense: bit 30; sparse matrices also carry their coding in bits 16-19).
 K.type.void = 0;

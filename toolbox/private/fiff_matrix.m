@@ -8,15 +8,15 @@ function [M, dims] = fiff_matrix(f, i)
 %   shape, outermost first ([r c] or [a b c]). The element type comes from
 %   the low 16 bits of the tag type: int32, float, double (also short and
 %   unsigned int). Sizes are checked against the payload before any reshape.
+K = fiff_kinds();
 t = f.type(i);
-if t < 0 || floor(t / 65536) ~= 16384
+[coding, et] = fiff_matrix_type(t);
+if ~strcmp(coding, 'dense')
   fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d is not a dense matrix (type %d)', ...
             f.kind(i), f.fpos(i), t);
 end
-et = mod(t, 65536);
-types = {2, 'int16', 2; 3, 'int32', 4; 4, 'single', 4; 5, 'double', 8; 8, 'uint32', 4};
-row = find([types{:, 1}] == et, 1);
-if isempty(row)
+[cls, w] = fiff_elem_type(et);
+if ~fiff_member(et, [K.type.short K.type.int K.type.float K.type.double K.type.uint])
   fiff_fail('badStructure', f.file, 'the matrix of kind %d at byte %d has element type %d, which is not read', ...
             f.kind(i), f.fpos(i), et);
 end
@@ -33,29 +33,24 @@ if isempty(nd) || nd < 1 || nd > 3 || sz < 4 * (nd + 1)
 end
 stored = double(fiff_swap(fiff_payload(f, i, sz - 4 * (nd + 1), 4 * nd), 'int32'));   % d(ndim) ... d(1)
 dims = fliplr(stored);
-w = types{row, 3};
 count = prod(dims);
 if any(dims < 0) || count * w + 4 * (nd + 1) ~= sz
   fiff_fail('badStructure', f.file, ...
             'the matrix of kind %d at byte %d claims %s elements of %d bytes, which is not its payload of %d bytes', ...
             f.kind(i), f.fpos(i), mat2str(dims), w, sz);
 end
-if count > 0 && nd == 2 && (et == 3 || et == 4) && f.bpos(i) >= 0
-  M = zor_core(20, f.B, f.bpos(i));
-elseif count > 0 && nd == 2 && et == 4 && isempty(f.mem)
+if count > 0 && nd == 2 && (et == K.type.int || et == K.type.float) && f.bpos(i) >= 0
+  M = zor_core(20, f.B, f.bpos(i));     % a kept int or float matrix, decoded by the module
+elseif count > 0 && nd == 2 && et == K.type.float && isempty(f.mem)
   % Floats left on disk: one big-endian read into doubles.
-  fid = fopen(f.file, 'r');
-  if fid < 0
-    fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
-  end
-  closer = onCleanup(@() fclose(fid));
+  [fid, closer] = fiff_reopen(f.file);
   fseek(fid, f.fpos(i) + 16, 'bof');
   M = fread(fid, stored, 'float32=>double', 0, 'ieee-be');
   if ~isequal(size(M), stored)
     fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', f.kind(i), f.fpos(i));
   end
 else
-  M = double(fiff_swap(fiff_payload(f, i, 0, count * w), types{row, 2}));
+  M = double(fiff_swap(fiff_payload(f, i, 0, count * w), cls));
   if nd == 1
     M = M(:);
   else

@@ -25,11 +25,7 @@ if ~isempty(f.mem)
   p = f.mem(f.fpos(i) + 16 + from + (1:n));
   return;
 end
-fid = fopen(f.file, 'r');
-if fid < 0
-  fiff_fail('fileNotFound', f.file, 'cannot be opened again for reading');
-end
-closer = onCleanup(@() fclose(fid));
+[fid, closer] = fiff_reopen(f.file);
 fseek(fid, f.fpos(i) + 16 + from, 'bof');
 p = fread(fid, n, 'uint8=>uint8')';
 if numel(p) ~= n

@@ -66,8 +66,11 @@ nsamp = floor(f.size(bufs) ./ (width * nchan));
 skip_n = zeros(size(bufs));
 if ~isempty(skips)
   v = max(fiff_first_ints(f, skips), 0);
-  [~, next] = max(bsxfun(@gt, bufs(:), skips(:)'), [], 1);  % the first buffer after each skip
-  after = any(bsxfun(@gt, bufs(:), skips(:)'), 1);
+  % The first buffer after each skip, by a search in the sorted tag
+  % indices (no buffers x skips table: a recording may have millions of
+  % buffers): bin j holds the skips between buffers j - 1 and j.
+  [~, next] = histc(skips, [-Inf bufs Inf]);
+  after = next <= numel(bufs);
   skip_n(next(after)) = v(after);
   skip_n = skip_n .* nsamp;
 end
@@ -111,7 +114,7 @@ p.ends_open = any(f.blk.open);         % later buffers may be lost
 p.info = info;
 p.file = f.file;
 p.mem = f.mem;
-p.next = fiff_next_file(f);
+p.next = fiff_next_part(f);
 p.annotations = [];
 if first_part
   p.annotations = fiff_annotations(f, info, first_samp);
@@ -126,51 +129,4 @@ end
 function v = fiff_first_ints(f, idx)
 fiff_need(f, idx, 4, 'data skip');
 v = fiff_first_int(f, idx);
-end
-
-function next = fiff_next_file(f)
-% The next part of a split recording, from the reference blocks: a block
-% whose role is "next file" names it, or numbers it; the name is relative
-% to the folder of this part.
-next = '';
-[folder, base, ext] = fileparts(f.file);
-for b = fiff_blocks(f, 118)
-  tags = fiff_in(f, b);
-  name = '';
-  for i = tags
-    k = f.kind(i);
-    if k == 115
-      if fiff_int1(f, i) ~= 2
-        name = '';
-        break;
-      end
-    elseif k == 118
-      name = fiff_string(f, i);
-    elseif k == 117 && isempty(name)
-      name = fiff_numbered_name([base ext], fiff_int1(f, i));
-    end
-  end
-  if ~isempty(name)
-    next = fullfile(folder, name);
-    return;
-  end
-end
-end
-
-function name = fiff_numbered_name(base, num)
-% The name of part NUM after part BASE: "name-<num>.ext" in place of
-% "name-<k>.ext", or after an unnumbered "name.ext".
-dot = find(base == '.', 1);
-if isempty(dot)
-  dot = numel(base) + 1;
-end
-dash = find(base == '-', 1, 'last');
-if isempty(dash) || dash > dot || isempty(regexp(base(dash + 1:dot - 1), '^\d+$', 'once'))
-  dash = [];
-end
-if isempty(dash)
-  name = sprintf('%s-%d.%s', base(1:dot - 1), num, base(dot + 1:end));
-else
-  name = sprintf('%s-%d.%s', base(1:dash - 1), num, base(dot + 1:end));
-end
 end

@@ -22,7 +22,7 @@ end
 function s = fiff_src_one(f, b)
 one = @(kinds) fiff_anat_first(f, b, kinds);
 s = cell2struct(cell(numel(fieldnames(fiff_src_empty())), 1), fieldnames(fiff_src_empty()), 1);
-code = fiff_anat_int(f, one(3518), 'source space type');
+code = fiff_number(f, one(3518), 'source space type');
 types = {1, 'surf'; 2, 'vol'; 3, 'discrete'};
 r = find([types{:, 1}] == code, 1);
 if isempty(r)
@@ -30,10 +30,10 @@ if isempty(r)
             f.fpos(f.blk.first(b)), code);
 end
 s.type = types{r, 2};
-s.id = fiff_anat_int(f, one(3517), 'source space id', -1);
-s.np = fiff_anat_int(f, one(3512), 'number of source space points');
-s.ntri = fiff_anat_int(f, one([3104 3590]), 'number of triangles', 0);
-s.coord_frame = fiff_anat_int(f, one(3506), 'source space coordinate frame');
+s.id = fiff_number(f, one(3517), 'source space id', -1);
+s.np = fiff_number(f, one(3512), 'number of source space points');
+s.ntri = fiff_number(f, one([3104 3590]), 'number of triangles', 0);
+s.coord_frame = fiff_number(f, one(3506), 'source space coordinate frame');
 s.rr = fiff_anat_rows(f, one(3510), s.np, 3, 'source space point');
 s.nn = fiff_anat_rows(f, one(3511), s.np, 3, 'source space normal');
 s.tris = zeros(0, 3);
@@ -43,7 +43,7 @@ end
 % Points in use: without a count none are, and the selection is empty.
 s.inuse = false(0, 1);
 s.vertno = zeros(1, 0);
-s.nuse = fiff_anat_int(f, one(3514), 'number of points in use', 0);
+s.nuse = fiff_number(f, one(3514), 'number of points in use', 0);
 if ~isempty(one(3514))
   sel = one(3513);
   if isempty(sel)
@@ -59,7 +59,7 @@ end
 s.nuse_tri = 0;
 s.use_tris = zeros(0, 3);
 if ~isempty(one(3592)) && ~isempty(one(3593))
-  s.nuse_tri = fiff_anat_int(f, one(3592), 'number of use triangles');
+  s.nuse_tri = fiff_number(f, one(3592), 'number of use triangles');
   s.use_tris = fiff_src_tris(f, one(3593), NaN, s.np, 'use triangle');
 end
 % The nearest point in use of every point, and the distance to it.
@@ -135,9 +135,9 @@ if ~isempty(m(3597))
   end
 end
 s.mri_file = fiff_string(f, m(3598));
-s.mri_width = fiff_anat_int(f, m(2010), 'MRI width', []);
-s.mri_height = fiff_anat_int(f, m(2012), 'MRI height', []);
-s.mri_depth = fiff_anat_int(f, m(2014), 'MRI depth', []);
+s.mri_width = fiff_number(f, m(2010), 'MRI width', []);
+s.mri_height = fiff_number(f, m(2012), 'MRI height', []);
+s.mri_depth = fiff_number(f, m(2014), 'MRI depth', []);
 s.mri_volume_name = fiff_string(f, m(3508));
 counts = one(3594);
 if ~isempty(counts)

@@ -1,20 +1,18 @@
 function v = fiff_value(f, i, default)
 % FIFF_VALUE  The numeric payload of tag i of F as a double row.
-%   Any simple element type (byte, short, int, ushort, uint, float, double,
-%   Julian day) is read big-endian. With i empty the answer is DEFAULT.
+%   Any plain element type of fiff_elem_type (byte, short, int, ushort,
+%   uint, float, double, Julian day, 16-bit packed) is read big-endian; a
+%   matrix or any other type is an error. With i empty the answer is
+%   DEFAULT.
 if isempty(i)
   v = default;
   return;
 end
 i = i(1);
-t = mod(f.type(i), 65536);
-types = {1, 'uint8'; 2, 'int16'; 3, 'int32'; 4, 'single'; 5, 'double'; 6, 'int32'; ...
-         7, 'uint16'; 8, 'uint32'; 16, 'int16'};
-row = find([types{:, 1}] == t, 1);
-if isempty(row) || f.type(i) >= 65536 || f.type(i) < 0
+[cls, w] = fiff_elem_type(mod(f.type(i), 65536));
+if w == 0 || ~isempty(fiff_matrix_type(f.type(i)))
   fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d has type %d, not a number', ...
             f.kind(i), f.fpos(i), f.type(i));
 end
-p = fiff_payload(f, i);
-v = double(fiff_swap(p, types{row, 2}));
+v = double(fiff_swap(fiff_payload(f, i), cls));
 end

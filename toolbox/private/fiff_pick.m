@@ -1,0 +1,27 @@
+function i = fiff_pick(f, tags, kinds, rule)
+% FIFF_PICK  Which tag wins when several could give a value: the one rule
+%   for choosing among tags (indices into F, in file order) of KINDS.
+%     'first'      the first tag of any of KINDS
+%     'last'       the last tag of any of KINDS (a later tag overrides)
+%     'preferred'  KINDS in order of preference (a tag and its older or
+%                  alternative forms): the first tag of the first kind
+%                  present
+%   i is a tag index, or [] when none of KINDS is among TAGS.
+k = f.kind(tags);
+switch rule
+  case 'first'
+    i = tags(find(fiff_member(k, kinds), 1));
+  case 'last'
+    i = tags(find(fiff_member(k, kinds), 1, 'last'));
+  case 'preferred'
+    i = [];
+    for kind = kinds(:)'
+      i = tags(find(k == kind, 1));
+      if ~isempty(i)
+        return;
+      end
+    end
+  otherwise
+    fiff_fail('badArgument', '', 'fiff_pick: no rule %s', rule);
+end
+end
