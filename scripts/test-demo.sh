@@ -3,7 +3,8 @@
 # it on the bundled sample and on fixtures of other kinds (a recording with
 # every channel type, an evoked file, a BEM file) and checks that every
 # picture was drawn by Octave's print, with axes, at its size, and that the
-# output names what it should (tests/demo/check_demo_pictures.m). Then,
+# output names what it should, MNE-Python's agreement with the cropped copy
+# of a recording included (tests/demo/check_demo_pictures.m). Then,
 # with Ghostscript and then gnuplot hidden from the PATH, checks that the
 # demo stops naming the package to install and draws nothing
 # (tests/demo/check_demo_without.m). Any other output of these runs (a

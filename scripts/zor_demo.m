@@ -10,8 +10,8 @@ function zor_demo(file, outdir)
     outdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'render');
   end
   B = read_bytes(file);
-  module_summary(file, B);
-  toolbox_summary(file, outdir);
+  buffer_type = module_summary(file, B);
+  toolbox_summary(file, outdir, buffer_type);
 end
 
 function B = read_bytes(file)
@@ -36,7 +36,9 @@ function B = read_bytes(file)
   end
 end
 
-function module_summary(file, B)
+function buffer_type = module_summary(file, B)
+  % Prints what the module decodes; returns the tag type of most of the
+  % raw data buffers (0 without any).
   fprintf('%s: %d bytes\n', file, numel(B));
   if zor_core(1, B) ~= 1
     error('zor_demo:notFiff', '%s is not a FIFF file: it does not start with a file-identification tag', file);
@@ -100,6 +102,10 @@ function module_summary(file, B)
   % Raw data buffers: 16-bit (tag types short and dau_pack16), 32-bit
   % integer (int) or float, each with the module command that decodes it.
   buf = find(kind == fiff_kind_name('data_buffer'));
+  buffer_type = 0;
+  if ~isempty(buf)
+    buffer_type = mode(type(buf));
+  end
   fprintf('\n%d raw data buffers\n', numel(buf));
   T = struct('short', 2, 'int', 3, 'float', 4, 'dau_pack16', 16);     % FIFF tag types
   formats = {T.short, 11, 'int16'; T.dau_pack16, 11, 'int16 (dau_pack16)'; T.int, 12, 'int32'; T.float, 13, 'float32'};
@@ -139,7 +145,7 @@ function module_summary(file, B)
   end
 end
 
-function toolbox_summary(file, outdir)
+function toolbox_summary(file, outdir, buffer_type)
   % The file through the toolbox: a raw recording, else a reader of
   % another kind of file, else nothing more than the tags above.
   fprintf('\n== through the toolbox\n');
@@ -205,6 +211,7 @@ function toolbox_summary(file, outdir)
     end
   end
   raw_browser_png(file, raw, outdir, ev);
+  copy_and_check(file, raw, outdir, buffer_type);
 end
 
 function raw_browser_png(file, raw, outdir, ev)
@@ -262,6 +269,46 @@ function raw_browser_png(file, raw, outdir, ev)
   fprintf('wrote %s: the first %.3g s of %d channels, %d events and %d annotations marked\n', png, ...
          n / raw.sfreq, numel(picks), size(view.events, 1), numel(view.annotations.onset));
   fprintf('  scales (half a lane): %s\n', strjoin(scales, ', '));
+end
+
+function copy_and_check(file, raw, outdir, buffer_type)
+  % A cropped copy of the recording (the middle half, at most 10 s, every
+  % channel) written by zor_raw_save in the file's own sample format, then
+  % read back by MNE-Python and compared with its reading of the original.
+  formats = {2, 'short'; 16, 'short'; 3, 'int'; 4, 'single'; 5, 'double'};   % by tag type
+  r = find([formats{:, 1}] == buffer_type, 1);
+  if isempty(r) || raw.n_available < 4
+    return;
+  end
+  first = floor(raw.n_available / 4) + 1;
+  last = min(ceil(3 * raw.n_available / 4), first + round(10 * raw.sfreq) - 1);
+  [~, base] = fileparts(file);
+  base = regexprep(regexprep(base, '(_raw|-raw)?(\.fif)?$', ''), '[^A-Za-z0-9_-]', '_');
+  copy = fullfile(outdir, ['crop_' base '_raw.fif']);
+  try
+    zor_raw_save(raw, copy, first, last, [], 'format', formats{r, 2}, 'overwrite', true);
+  catch err
+    if ~strncmp(err.identifier, 'zor:', 4)
+      rethrow(err);
+    end
+    fprintf('the toolbox cannot write a copy of it: %s\n', err.message);
+    return;
+  end
+  fprintf('wrote %s with zor_raw_save: samples %d to %d of the recording (%.3g s), format %s\n', ...
+          copy, first, last, (last - first + 1) / raw.sfreq, formats{r, 2});
+  check = fullfile(fileparts(mfilename('fullpath')), 'demo_mne_check.py');
+  [status, out] = system(sprintf('/usr/bin/python3 %s %s %s %d %d 2>&1', shell_quote(check), ...
+                                 shell_quote(raw.files{1}), shell_quote(copy), first - 1, last));
+  fprintf('%s', out);
+  if status ~= 0 && status ~= 3
+    error('zor_demo:mne', ['the demo reads its copy back with MNE-Python (Debian package ' ...
+          'python3-mne, installed by scripts/setup.sh), which failed: %s'], strtrim(out));
+  end
+end
+
+function q = shell_quote(s)
+  % S in single quotes for the shell, each quote inside written '\''.
+  q = ['''' strrep(s, '''', '''\''''') ''''];
 end
 
 function v = ternary(c, a, b)

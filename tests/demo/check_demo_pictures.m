@@ -6,7 +6,9 @@ function check_demo_pictures(outdir)
 %   PNG of the size the demo asks print for, with axes drawn (long straight
 %   dark lines: the box of a plot; a picture drawn pixel by pixel has
 %   none), and unless the text names what it should (channel kinds by
-%   name, the raw view's scales, events and annotations). It prints one
+%   name, the raw view's scales, events and annotations, and for a
+%   recording MNE-Python's verdict that the cropped copy written by
+%   zor_raw_save agrees with the original). It prints one
 %   line per file checked; anything else on the output (a gnuplot error,
 %   a warning) is for scripts/test-demo.sh to catch.
 here = fileparts(mfilename('fullpath'));
@@ -15,9 +17,11 @@ addpath(fullfile(root, 'tests', 'octave'));      % tb_fixture
 cases = {
   % file                                      pictures   text it must hold
   fullfile(root, 'tests', 'fixtures', 'raw_short.fif'), {'raw_raw_short.png'}, ...
-      {'3 events and 0 annotations marked', 'grad 2000 fT/cm', 'STIM '}
+      {'3 events and 0 annotations marked', 'grad 2000 fT/cm', 'STIM ', ...
+       'with zor_raw_save: samples 51 to 150', 'the copy and the original agree: 600 samples exactly'}
   tb_fixture('tb_demo_kinds_raw.fif'), {'raw_tb_demo_kinds_raw.png'}, ...
-      {'13 events and 2 annotations marked', 'REF_MEG ', 'MISC ', 'SEEG ', 'GOF ', 'QUAT_0 ', 'ref_meg 2000 fT'}
+      {'13 events and 2 annotations marked', 'REF_MEG ', 'MISC ', 'SEEG ', 'GOF ', 'QUAT_0 ', ...
+       'ref_meg 2000 fT', 'the copy and the original agree: 84000 samples exactly'}
   tb_fixture('tb_evoked-ave.fif'), arrayfun(@(k) sprintf('evoked_tb_evoked-ave_%d.png', k), 1:4, 'UniformOutput', false), ...
       {'panels mag, grad, eeg, eog'}
   tb_fixture('tb_bem3-bem.fif'), {'bem_tb_bem3-bem.png'}, {'3 BEM surfaces'}
@@ -42,7 +46,11 @@ for c = 1:size(cases, 1)
     check_png(png, expected_size(pngs{k}, text));
   end
   [~, name, ext] = fileparts(file);
-  fprintf('demo check: %s%s: %d picture(s) with axes, at their sizes\n', name, ext, numel(pngs));
+  copied = '';
+  if ~isempty(strfind(text, 'the copy and the original agree'))
+    copied = '; MNE-Python reads the cropped copy as the original';
+  end
+  fprintf('demo check: %s%s: %d picture(s) with axes, at their sizes%s\n', name, ext, numel(pngs), copied);
 end
 end
 
