@@ -1,46 +1,51 @@
 function [info, mi] = fiff_meas_info(f, clean_bads)
 % FIFF_MEAS_INFO  The measurement info of F, as mne.io.read_info reads it.
-%   The file must hold exactly one measurement block (kind 100) with exactly
-%   one measurement-info block (kind 101) inside. mi is that info block.
-%   With clean_bads true (raw files) bad channels that are not channels of
-%   the file are dropped, as MNE does for raw data.
+%   The file must hold exactly one measurement block with exactly one
+%   measurement-info block inside. mi is that info block. Every part MNE
+%   reads is there (see zor_read_info for the fields); a part the file does
+%   not hold is empty ('' for text, [] for a number or a struct, a 0 x 0
+%   struct array for a list), or the value MNE computes or defaults.
+%   With clean_bads true bad channels that are not channels of the file are
+%   dropped, as MNE does when it reads raw, evoked and epochs files.
 if nargin < 2
   clean_bads = false;
 end
-meas = fiff_blocks(f, 100);
+K = fiff_kinds();
+T = K.tag;
+meas = fiff_blocks(f, K.block.meas);
 if numel(meas) ~= 1
   fiff_fail('wrongKind', f.file, 'expected one measurement block, found %d', numel(meas));
 end
-mi = fiff_blocks(f, 101, meas);
+mi = fiff_blocks(f, K.block.meas_info, meas);
 if numel(mi) ~= 1
   fiff_fail('wrongKind', f.file, 'expected one measurement-info block, found %d', numel(mi));
 end
 tags = fiff_in(f, mi);
 k = f.kind(tags);
 one = @(kind) tags(find(k == kind, 1, 'last'));
-nchan = fiff_value(f, one(200), []);
-sfreq = fiff_value(f, one(201), []);
+nchan = fiff_value(f, one(T.nchan), []);
+sfreq = fiff_value(f, one(T.sfreq), []);
 if isempty(nchan) || isempty(sfreq)
   fiff_fail('badStructure', f.file, 'the measurement info lacks the number of channels or the sampling rate');
 end
 info.nchan = nchan(1);
 info.sfreq = sfreq(1);
-info.highpass = [fiff_value(f, one(223), NaN) NaN];   % NaN also for an empty tag
+info.highpass = [fiff_value(f, one(T.highpass), NaN) NaN];   % NaN also for an empty tag
 info.highpass = info.highpass(1);
 if isnan(info.highpass)
   info.highpass = 0;
 end
-info.lowpass = [fiff_value(f, one(219), NaN) NaN];
+info.lowpass = [fiff_value(f, one(T.lowpass), NaN) NaN];
 info.lowpass = info.lowpass(1);
 if isnan(info.lowpass)
   info.lowpass = info.sfreq / 2;
 end
-info.meas_date = fiff_meas_date(f, meas, mi, one(204));
-info.description = fiff_string(f, one(206));
-info.experimenter = fiff_string(f, one(212));
-line_freq = fiff_value(f, one(235), []);
-info.line_freq = line_freq;
-[chs, mapping] = fiff_chs(f, mi, tags(k == 203));
+ids = fiff_ids(f, meas, mi);
+info.meas_date = fiff_meas_date(f, one(T.meas_date), ids.meas_id);
+info.description = fiff_string(f, one(T.comment));
+info.experimenter = fiff_string(f, one(T.experimenter));
+info.line_freq = fiff_scalar(f, one(T.line_freq));
+[chs, mapping] = fiff_chs(f, mi, tags(k == T.ch_info));
 if numel(chs) ~= info.nchan
   fiff_fail('badStructure', f.file, 'the measurement info holds %d channel records for %d channels', ...
             numel(chs), info.nchan);
@@ -52,34 +57,111 @@ if clean_bads
 end
 info.chs = chs;
 info.dig = fiff_dig(f, mi);
-info.dev_head_t = fiff_dev_head_t(f, mi, tags(k == 222));
+t = fiff_transforms(f, mi, tags(k == T.coord_trans));
+info.dev_head_t = t.dev_head_t;
 info.projs = fiff_projs(f, mi, mapping);
+info.ctf_head_t = t.ctf_head_t;
+info.dev_ctf_t = t.dev_ctf_t;
+info.comps = fiff_info_comps(f, mi, chs, mapping);
+[info.hpi_results, info.hpi_meas, info.hpi_subsystem] = fiff_info_hpi(f, mi);
+info.proc_history = fiff_info_proc_history(f);
+info.subject_info = fiff_record(f, mi, K.block.subject, ...
+  {T.subj_id, 'id', 'scalar'; T.subj_his_id, 'his_id', 'value'; T.subj_last_name, 'last_name', 'value'; ...
+   T.subj_first_name, 'first_name', 'value'; T.subj_middle_name, 'middle_name', 'value'; ...
+   T.subj_birth_day, 'birthday', 'value'; T.subj_sex, 'sex', 'scalar'; T.subj_hand, 'hand', 'scalar'; ...
+   T.subj_weight, 'weight', 'scalar'; T.subj_height, 'height', 'scalar'});
+info.device_info = fiff_record(f, mi, K.block.device, ...
+  {T.device_type, 'type', 'value'; T.device_model, 'model', 'value'; T.device_serial, 'serial', 'value'; ...
+   T.device_site, 'site', 'value'});
+info.helium_info = fiff_record(f, mi, K.block.helium, ...
+  {T.he_level_raw, 'he_level_raw', 'scalar'; T.helium_level, 'helium_level', 'scalar'; ...
+   T.orig_file_guid, 'orig_file_guid', 'value'; T.meas_date, 'meas_date', 'value'});
+info.proj_id = fiff_info_value(f, one(T.proj_id));
+info.proj_name = fiff_string(f, one(T.proj_name));
+info.meas_id = ids.meas_id;
+info.file_id = ids.file_id;
+info.utc_offset = fiff_string(f, one(T.utc_offset));
+% MNE before 0.11 stored the custom-reference flag under kind 236 (the
+% HPI coil frequency's number, never used in the info block itself).
+custom = tags(find(k == T.mne_custom_ref | k == T.hpi_coil_freq, 1, 'last'));
+info.custom_ref_applied = fiff_scalar(f, custom);
+if isempty(info.custom_ref_applied)
+  info.custom_ref_applied = 0;
+end
+info.events = fiff_info_list(f, fiff_blocks(f, K.block.events, mi), ...
+                             {T.event_channels, 'channels', 'value'; T.event_list, 'list', 'value'});
+acq = fiff_blocks(f, K.block.dacq_pars, mi);
+info.acq_pars = '';
+info.acq_stim = '';
+if numel(acq) == 1
+  at = fiff_in(f, acq);
+  ak = f.kind(at);
+  info.acq_pars = fiff_string(f, at(find(ak == T.dacq_pars, 1, 'last')));
+  info.acq_stim = fiff_string(f, at(find(ak == T.dacq_stim, 1, 'last')));
+end
+info.gantry_angle = fiff_scalar(f, one(T.gantry_angle));
+info.xplotter_layout = fiff_string(f, one(T.xplotter_layout));
+info.kit_system_id = fiff_scalar(f, one(T.mne_kit_system_id));
 end
 
-function d = fiff_meas_date(f, meas, mi, datetag)
-% The measurement date; without one MNE falls back to the date of the
-% measurement id: the info block's parent id, its own id, the measurement
-% block's id or parent id, or the file id, in that order. (0, 2^31 - 1) is
-% the stored form of "no date".
+function v = fiff_scalar(f, i)
+% The first number of tag i, or [] without the tag.
+v = fiff_value(f, i, []);
+if ~isempty(v)
+  v = v(1);
+end
+end
+
+function s = fiff_record(f, mi, kind, table)
+% The fields of the one block of KIND inside mi, or [] unless there is
+% exactly one.
+s = [];
+b = fiff_blocks(f, kind, mi);
+if numel(b) == 1
+  s = fiff_info_fields(f, b, table);
+end
+end
+
+function ids = fiff_ids(f, meas, mi)
+% The file id (the last file-id tag at the top level) and the measurement
+% id: the info block's parent id, else its own id, else the measurement
+% block's own id or parent id, else the file id. Of each kind in a block
+% the last tag counts; a tag too short for an id is passed over.
+K = fiff_kinds();
+ids.file_id = fiff_id(f, 0, K.tag.file_id);
+cands = [mi K.tag.parent_block_id; mi K.tag.block_id; meas K.tag.block_id; meas K.tag.parent_block_id];
+ids.meas_id = ids.file_id;
+for c = 1:size(cands, 1)
+  id = fiff_id(f, cands(c, 1), cands(c, 2));
+  if ~isempty(id)
+    ids.meas_id = id;
+    break;
+  end
+end
+end
+
+function id = fiff_id(f, b, kind)
+i = fiff_in(f, b, kind);
+i = i(f.size(i) >= 20);
+id = [];
+if ~isempty(i)
+  id = fiff_info_value(f, i(end));
+end
+end
+
+function d = fiff_meas_date(f, datetag, meas_id)
+% The measurement date; without a date tag MNE takes the time of the
+% measurement id. (0, 2^31 - 1) is the stored form of "no date".
+v = [];
 if ~isempty(datetag)
   v = fiff_value(f, datetag, []);
   if numel(v) == 1
     v = [v 0];
   end
-else
-  % Each candidate as (block, tag kind), looked up only until one is found.
-  v = [];
-  cands = [mi 110; mi 103; meas 103; meas 110; 0 100];
-  for c = 1:size(cands, 1)
-    i = fiff_in(f, cands(c, 1), cands(c, 2));
-    if ~isempty(i) && f.size(i(1)) >= 20
-      w = double(fiff_swap(fiff_payload(f, i(1)), 'int32'));
-      v = w(4:5);
-      break;
-    end
-  end
+elseif ~isempty(meas_id)
+  v = [meas_id.secs meas_id.usecs];
 end
-if isempty(v) || isequal(v(1:2), [0 2^31 - 1])
+if numel(v) < 2 || isequal(v(1:2), [0 2^31 - 1])
   d = [];
 else
   d = v(1:2);
@@ -89,51 +171,63 @@ end
 function dig = fiff_dig(f, mi)
 % Digitized points of the one Isotrak block; their frame is the block's
 % coordinate-frame tag, else head coordinates.
-dig = struct('kind', {}, 'ident', {}, 'r', {}, 'coord_frame', {});
-iso = fiff_blocks(f, 107, mi);
+K = fiff_kinds();
+dig = fiff_dig_points(f, [], K.coord.head);
+iso = fiff_blocks(f, K.block.isotrak, mi);
 if numel(iso) ~= 1
   return;
 end
 tags = fiff_in(f, iso);
-pts = tags(f.kind(tags) == 213);
-frame = 4;
-ft = tags(f.kind(tags) == 3506);
-if ~isempty(ft)
-  frame = fiff_value(f, ft(end), 4);
-  frame = frame(1);
+frame = fiff_scalar(f, tags(find(f.kind(tags) == K.tag.mne_coord_frame, 1, 'last')));
+if isempty(frame)
+  frame = K.coord.head;
 end
-if isempty(pts)
-  return;
-end
-fiff_need(f, pts, 20, 'digitized point');
-P = zor_core(15, f.B, f.bpos(pts));
-r = mat2cell(P(3:5, :), 3, ones(1, numel(pts)));
-dig = struct('kind', num2cell(P(1, :)), 'ident', num2cell(P(2, :)), 'r', r, ...
-             'coord_frame', frame);
+dig = fiff_dig_points(f, tags(f.kind(tags) == K.tag.dig_point), frame);
 end
 
-function t = fiff_dev_head_t(f, mi, trans)
-% The device-to-head transform: a transform tag of the info block, or
-% head-to-device inverted, else one of the HPI result block.
-t = [];
+function t = fiff_transforms(f, mi, trans)
+% The transforms of the info block's transform tags (the last of each pair
+% of frames counts): device to head (or head to device, inverted), CTF head
+% to head and CTF device to CTF head. Device to head and CTF head to head
+% missing there are taken from the first such transforms of the one HPI
+% result block. CTF device to CTF head missing but the other two present is
+% computed from them.
+K = fiff_kinds();
+C = K.coord;
+t = struct('dev_head_t', [], 'ctf_head_t', [], 'dev_ctf_t', []);
 for i = trans
   c = fiff_trans(f, i);
-  if c.from == 1 && c.to == 4
-    t = c;
-  elseif c.from == 4 && c.to == 1
-    t = struct('from', 1, 'to', 4, 'trans', inv(c.trans));
+  if c.from == C.device && c.to == C.head
+    t.dev_head_t = c;
+  elseif c.from == C.head && c.to == C.device
+    t.dev_head_t = struct('from', C.device, 'to', C.head, 'trans', fiff_inv(c.trans));
+  elseif c.from == C.ctf_head && c.to == C.head
+    t.ctf_head_t = c;
+  elseif c.from == C.ctf_device && c.to == C.ctf_head
+    t.dev_ctf_t = c;
   end
 end
-if isempty(t)
-  hpi = fiff_blocks(f, 109, mi);
+if isempty(t.dev_head_t) || isempty(t.ctf_head_t)
+  hpi = fiff_blocks(f, K.block.hpi_result, mi);
   if numel(hpi) == 1
-    for i = fiff_in(f, hpi, 222)
+    for i = fiff_in(f, hpi, K.tag.coord_trans)
       c = fiff_trans(f, i);
-      if c.from == 1 && c.to == 4
-        t = c;
-        break;
+      if c.from == C.device && c.to == C.head && isempty(t.dev_head_t)
+        t.dev_head_t = c;
+      elseif c.from == C.ctf_head && c.to == C.head && isempty(t.ctf_head_t)
+        t.ctf_head_t = c;
       end
     end
   end
 end
+if ~isempty(t.dev_head_t) && ~isempty(t.ctf_head_t) && isempty(t.dev_ctf_t)
+  t.dev_ctf_t = struct('from', C.device, 'to', C.ctf_head, ...
+                       'trans', fiff_inv(t.ctf_head_t.trans) * t.dev_head_t.trans);
+end
+end
+
+function Ti = fiff_inv(T)
+% The inverse as MNE computes it (an LU solve against the identity), so
+% that the values agree to the last bit.
+Ti = T \ eye(size(T, 1));
 end

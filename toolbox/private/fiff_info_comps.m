@@ -1,0 +1,127 @@
+function comps = fiff_info_comps(f, mi, chs, mapping)
+% FIFF_INFO_COMPS  The compensation matrices inside info block mi of F, as
+%   MNE reads them: one per compensation-data block (at any depth), each a
+%   struct with
+%     ctfkind          the stored kind (CTF's code for grade 1, 2 or 3)
+%     kind             1, 2 or 3 for CTF's three codes, else ctfkind
+%     save_calibrated  whether the stored matrix is calibrated already
+%     rowcals, colcals 1 x nrow and 1 x ncol factors applied on reading
+%     data             struct nrow, ncol, row_names, col_names (cells of
+%                      whole channel names), data (nrow x ncol)
+%   A matrix stored uncalibrated is calibrated with the channels CHS: each
+%   row multiplied by range * cal of its channel and each column divided by
+%   range * cal of its own, so that it applies to data in SI units. Names
+%   stored cut are mapped back through MAPPING (see fiff_chs) first.
+K = fiff_kinds();
+comps = struct('ctfkind', {}, 'kind', {}, 'save_calibrated', {}, 'rowcals', {}, 'colcals', {}, ...
+               'data', {});
+blocks = fiff_blocks(f, K.block.mne_ctf_comp_data, mi);
+if isempty(blocks)
+  return;
+end
+names = {chs.ch_name};
+factor = [chs.range] .* [chs.cal];
+% CTF's codes for the first, second and third gradient compensation.
+ctf_codes = [hex2dec('47314252') hex2dec('47324252') hex2dec('47334252')];
+for b = blocks
+  tags = fiff_in(f, b);
+  k = f.kind(tags);
+  kt = tags(find(k == K.tag.mne_ctf_comp_kind, 1));
+  if isempty(kt)
+    fiff_fail('badStructure', f.file, 'a compensation block at byte %d lacks its kind', f.fpos(f.blk.first(b)));
+  end
+  ctfkind = fiff_value(f, kt, []);
+  ctfkind = ctfkind(1);
+  kind = find(ctf_codes == ctfkind, 1);
+  if isempty(kind)
+    kind = ctfkind;
+  end
+  calibrated = fiff_value(f, tags(find(k == K.tag.mne_ctf_comp_calibrated, 1)), 0);
+  calibrated = ~isempty(calibrated) && calibrated(1) ~= 0;
+  mat = fiff_comp_matrix(f, b, K);
+  mat.row_names = fiff_rename(mat.row_names, mapping);
+  mat.col_names = fiff_rename(mat.col_names, mapping);
+  if calibrated
+    rowcals = ones(1, mat.nrow);
+    colcals = ones(1, mat.ncol);
+  else
+    rowcals = factor(fiff_comp_channels(f, mat.row_names, names));
+    colcals = 1 ./ factor(fiff_comp_channels(f, mat.col_names, names));
+    mat.data = bsxfun(@times, bsxfun(@times, rowcals(:), mat.data), colcals);
+  end
+  comps(end + 1) = struct('ctfkind', ctfkind, 'kind', kind, 'save_calibrated', calibrated, ...
+                          'rowcals', rowcals, 'colcals', colcals, 'data', mat);
+end
+end
+
+function mat = fiff_comp_matrix(f, b, K)
+% The named matrix of compensation block b: the block itself when it is a
+% named-matrix block, else its first named-matrix child that holds the
+% compensation data.
+kind = K.tag.mne_ctf_comp_data;
+node = [];
+if f.blk.kind(b) == K.block.mne_named_matrix
+  if ~isempty(fiff_in(f, b, kind))
+    node = b;
+  end
+else
+  for c = find(f.blk.parent == b & f.blk.kind == K.block.mne_named_matrix)
+    if ~isempty(fiff_in(f, c, kind))
+      node = c;
+      break;
+    end
+  end
+end
+if isempty(node)
+  fiff_fail('badStructure', f.file, 'a compensation block at byte %d holds no compensation matrix', ...
+            f.fpos(f.blk.first(b)));
+end
+tags = fiff_in(f, node);
+k = f.kind(tags);
+first = @(kind) tags(find(k == kind, 1));
+data = fiff_info_value(f, first(kind));
+if ~isnumeric(data) || issparse(data) || ndims(data) ~= 2 || size(data, 1) ~= numel(data) / max(size(data, 2), 1)
+  fiff_fail('badStructure', f.file, 'the compensation matrix at byte %d is not a 2-D matrix', f.fpos(first(kind)));
+end
+[nrow, ncol] = size(data);
+dims = {K.tag.mne_nrow, nrow, 'rows'; K.tag.mne_ncol, ncol, 'columns'};
+for r = 1:2
+  n = fiff_value(f, first(dims{r, 1}), []);
+  if ~isempty(n) && n(1) ~= dims{r, 2}
+    fiff_fail('badStructure', f.file, 'a compensation matrix of %d %s says it has %d', ...
+              dims{r, 2}, dims{r, 3}, n(1));
+  end
+end
+mat = struct('nrow', nrow, 'ncol', ncol, ...
+             'row_names', {fiff_comp_names(f, first(K.tag.mne_row_names))}, ...
+             'col_names', {fiff_comp_names(f, first(K.tag.mne_col_names))}, 'data', data);
+end
+
+function names = fiff_comp_names(f, i)
+% A stored name list; none when the tag is missing (an empty tag is one
+% empty name, as a split of '' gives).
+if isempty(i)
+  names = cell(1, 0);
+else
+  names = fiff_split(fiff_string(f, i));
+  if isempty(names)
+    names = {''};
+  end
+end
+end
+
+function at = fiff_comp_channels(f, wanted, names)
+% The channel of each name in WANTED; every one must name exactly one
+% channel of the file.
+[hit, at] = ismember(wanted, names);
+count = zeros(size(wanted));
+[u, ~, j] = unique(names);
+n = accumarray(j(:), 1);
+[in_u, where] = ismember(wanted, u);
+count(in_u) = n(where(in_u));
+bad = find(~hit | count ~= 1, 1);
+if ~isempty(bad)
+  fiff_fail('badStructure', f.file, 'compensation channel %s appears %d times among the channels, not once', ...
+            wanted{bad}, count(bad));
+end
+end

@@ -1,0 +1,47 @@
+function [results, meas, subsystem] = fiff_info_hpi(f, mi)
+% FIFF_INFO_HPI  The head-position-indicator parts of info block mi of F,
+%   as MNE reads them (a field is [] where its tag is missing):
+%     results    1 x n struct, one per HPI result block: dig_points (struct
+%                array kind, ident, r, coord_frame 0), order, used (rows),
+%                moments (ncoil x 3), goodness (row), good_limit,
+%                dist_limit, accept, coord_trans (struct from, to, trans)
+%     meas       1 x n struct, one per HPI measurement block: creator,
+%                sfreq, nchan, nave, ncoil, first_samp, last_samp and
+%                hpi_coils (1 x m struct: number, epoch (matrix), slopes,
+%                corr_coeff (rows), coil_freq)
+%     subsystem  [] unless there is exactly one HPI subsystem block; then
+%                ncoil, event_channel and hpi_coils (1 x m struct:
+%                event_bits, a row)
+K = fiff_kinds();
+T = K.tag;
+result_table = {T.hpi_digitization_order, 'order', 'value'; T.hpi_coils_used, 'used', 'value'; ...
+                T.hpi_coil_moments, 'moments', 'value'; T.hpi_fit_goodness, 'goodness', 'value'; ...
+                T.hpi_fit_good_limit, 'good_limit', 'scalar'; T.hpi_fit_dist_limit, 'dist_limit', 'scalar'; ...
+                T.hpi_fit_accept, 'accept', 'scalar'; T.coord_trans, 'coord_trans', 'value'};
+results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
+for b = fiff_blocks(f, K.block.hpi_result, mi)
+  r = fiff_info_fields(f, b, result_table);
+  r.dig_points = fiff_dig_points(f, fiff_in(f, b, T.dig_point), K.coord.unknown);
+  results(end + 1) = orderfields(r, results);
+end
+
+meas_table = {T.creator, 'creator', 'value'; T.sfreq, 'sfreq', 'scalar'; T.nchan, 'nchan', 'scalar'; ...
+              T.nave, 'nave', 'scalar'; T.hpi_ncoil, 'ncoil', 'scalar'; ...
+              T.first_sample, 'first_samp', 'scalar'; T.last_sample, 'last_samp', 'scalar'};
+coil_table = {T.hpi_coil_no, 'number', 'scalar'; T.epoch, 'epoch', 'value'; T.hpi_slopes, 'slopes', 'value'; ...
+              T.hpi_corr_coeff, 'corr_coeff', 'value'; T.hpi_coil_freq, 'coil_freq', 'scalar'};
+meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
+for b = fiff_blocks(f, K.block.hpi_meas, mi)
+  m = fiff_info_fields(f, b, meas_table);
+  m.hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, b), coil_table);
+  meas(end + 1) = m;
+end
+
+subsystem = [];
+sub = fiff_blocks(f, K.block.hpi_subsystem, mi);
+if numel(sub) == 1
+  subsystem = fiff_info_fields(f, sub, {T.hpi_ncoil, 'ncoil', 'scalar'; T.event_channel, 'event_channel', 'value'});
+  subsystem.hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, sub), ...
+                                       {T.event_bits, 'event_bits', 'value'});
+end
+end

@@ -1,0 +1,71 @@
+function history = fiff_info_proc_history(f)
+% FIFF_INFO_PROC_HISTORY  The processing history of F (MaxFilter's record
+%   of what it did), as MNE reads it: the records of the first
+%   processing-history block of the file, a 1 x n struct each with
+%     parent_file_id, block_id, parent_block_id   id structs (or [])
+%     date, experimenter, creator                 as stored (or [])
+%     max_info   struct of four parts, each [] when the record holds none
+%                of it, else a struct of its fields ([] where missing):
+%       sss_info  job, frame, origin (row), in_order, out_order, nchan,
+%                 components (row), nfree, hpi_g_limit, hpi_dist_limit
+%       max_st    job, subspcorr, buflen
+%       sss_ctc   block_id, date, creator, decoupler (sparse),
+%                 proj_items_chs (cell of names)
+%       sss_cal   cal_chans (n x 2), cal_corrs (n x m)
+%     ias        1 x k struct without fields, one per IAS block
+%   Each part is the first block of its kind at any depth of the record.
+K = fiff_kinds();
+T = K.tag;
+record_table = {T.parent_file_id, 'parent_file_id', 'value'; T.block_id, 'block_id', 'value'; ...
+                T.parent_block_id, 'parent_block_id', 'value'; T.meas_date, 'date', 'value'; ...
+                T.experimenter, 'experimenter', 'value'; T.creator, 'creator', 'value'};
+history = fiff_info_empty([record_table(:, 2)', {'max_info', 'ias'}]);
+top = fiff_blocks(f, K.block.processing_history);
+if isempty(top)
+  return;
+end
+parts = {'sss_info', K.block.sss_info, ...
+         {T.sss_job, 'job', 'scalar'; T.sss_frame, 'frame', 'scalar'; T.sss_origin, 'origin', 'value'; ...
+          T.sss_ord_in, 'in_order', 'scalar'; T.sss_ord_out, 'out_order', 'scalar'; ...
+          T.sss_nmag, 'nchan', 'scalar'; T.sss_components, 'components', 'value'; ...
+          T.sss_nfree, 'nfree', 'scalar'; T.hpi_fit_good_limit, 'hpi_g_limit', 'scalar'; ...
+          T.hpi_fit_dist_limit, 'hpi_dist_limit', 'scalar'}; ...
+         'max_st', K.block.sss_st_info, ...
+         {T.sss_job, 'job', 'scalar'; T.sss_st_corr, 'subspcorr', 'scalar'; T.sss_st_length, 'buflen', 'scalar'}; ...
+         'sss_ctc', K.block.channel_decoupler, ...
+         {T.block_id, 'block_id', 'value'; T.meas_date, 'date', 'value'; T.creator, 'creator', 'value'; ...
+          T.decoupler_matrix, 'decoupler', 'value'; T.proj_item_ch_name_list, 'proj_items_chs', 'value'}; ...
+         'sss_cal', K.block.sss_cal, ...
+         {T.sss_cal_chans, 'cal_chans', 'value'; T.sss_cal_corrs, 'cal_corrs', 'value'}};
+for rec = fiff_blocks(f, K.block.processing_record, top(1))
+  r = fiff_info_fields(f, rec, record_table);
+  info = struct();
+  for p = 1:size(parts, 1)
+    info.(parts{p, 1}) = [];
+    b = fiff_blocks(f, parts{p, 2}, rec);
+    if isempty(b)
+      continue;
+    end
+    [s, found] = fiff_info_fields(f, b(1), parts{p, 3});
+    if found > 0
+      info.(parts{p, 1}) = s;
+    end
+  end
+  if ~isempty(info.sss_ctc) && ischar(info.sss_ctc.proj_items_chs)
+    % The list may end in zero bytes: the last name ends at the first.
+    names = fiff_split(info.sss_ctc.proj_items_chs);
+    if isempty(names)
+      names = {''};
+    end
+    last = names{end};
+    z = find(last == char(0), 1);
+    if ~isempty(z)
+      names{end} = last(1:z - 1);
+    end
+    info.sss_ctc.proj_items_chs = names;
+  end
+  r.max_info = info;
+  r.ias = repmat(struct(), 1, numel(fiff_blocks(f, K.block.ias, rec)));
+  history(end + 1) = r;
+end
+end

@@ -1,0 +1,61 @@
+function v = fiff_info_value(f, i)
+% FIFF_INFO_VALUE  The value of tag i of F decoded by its stored type, as
+%   MNE's read_tag gives it (numbers as doubles):
+%     string              char row
+%     id struct           struct version, machid (1 x 2), secs, usecs
+%     coordinate trans    struct from, to, trans (4 x 4)
+%     digitized point     struct kind, ident, r (3 x 1), coord_frame (0:
+%                         a point read alone has no frame)
+%     Julian day          [year month day]
+%     dense matrix        the stored shape (rows x columns for 2-D)
+%     sparse matrix       host sparse double
+%     other numbers       a row of the values
+%   With i empty the value is [].
+if isempty(i)
+  v = [];
+  return;
+end
+i = i(1);
+K = fiff_kinds();
+t = f.type(i);
+switch t
+  case K.type.string
+    v = fiff_string(f, i);
+  case K.type.id_struct
+    v = fiff_info_id(f, i);
+  case K.type.coord_trans_struct
+    v = fiff_trans(f, i);
+  case K.type.dig_point_struct
+    v = fiff_dig_points(f, i, K.coord.unknown);
+  case K.type.julian
+    day = fiff_value(f, i, []);
+    v = datevec(day(1) - 2440588 + datenum(1970, 1, 1));
+    v = v(1:3);
+  otherwise
+    if t >= 0 && floor(t / 65536) == floor(K.type.matrix / 65536)
+      [M, dims] = fiff_matrix(f, i);
+      if numel(dims) == 1
+        v = reshape(M, 1, []);
+      elseif numel(dims) == 2
+        v = M.';
+      else
+        v = permute(M, numel(dims):-1:1);
+      end
+    elseif t == bitor(K.type.matrix_ccs, K.type.float) || t == bitor(K.type.matrix_rcs, K.type.float)
+      v = fiff_sparse(f, i);
+    else
+      v = fiff_value(f, i, []);
+      v = reshape(v, 1, []);
+    end
+end
+end
+
+function id = fiff_info_id(f, i)
+% An id struct: version, machine id (two words), seconds, microseconds.
+if f.size(i) < 20
+  fiff_fail('badStructure', f.file, 'the id tag of kind %d at byte %d holds %d bytes, fewer than 20', ...
+            f.kind(i), f.fpos(i), f.size(i));
+end
+w = double(fiff_swap(fiff_payload(f, i, 0, 20), 'int32'));
+id = struct('version', w(1), 'machid', w(2:3), 'secs', w(4), 'usecs', w(5));
+end
