@@ -240,8 +240,10 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
 namespace {
 
 constexpr int64_t kGroupBytes = 4 << 20;   // the most one positioned read takes
+constexpr int64_t kPieceBytes = 1 << 18;   // pieces of a buffer, so that threads share it
 constexpr int64_t kGapBytes = 1 << 16;     // gaps read through rather than seeked over
 constexpr int64_t kThreadBytes = 1 << 20;  // bytes a thread must have to be worth starting
+constexpr int kMaxThreads = 8;
 constexpr double kExact = 9007199254740992.0;  // 2^53
 
 bool whole(double v, double lo, double hi) {
@@ -372,8 +374,8 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
                      static_cast<long long>(ipos - ZOR_TAG_HEADER_BYTES));
                 return false;
             }
-            // Pieces of at most kGroupBytes (at least one sample).
-            int64_t per = std::max<int64_t>(1, kGroupBytes / stride);
+            // Pieces of at most kPieceBytes (at least one sample).
+            int64_t per = std::max<int64_t>(1, kPieceBytes / stride);
             for (int64_t j = a; j < b; j += per) {
                 int64_t m = std::min(per, b - j);
                 ZorReadPlan::Piece pc;
@@ -388,8 +390,10 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
             covered += b - a;
         }
         // Groups: pieces of one source that follow each other in the file
-        // with small gaps (the buffers' headers), up to kGroupBytes a read.
+        // with small gaps (the buffers' headers), up to a limit a read that
+        // leaves a group for each thread (kPieceBytes to kGroupBytes).
         const int64_t np = static_cast<int64_t>(p.pieces.size());
+        const int64_t limit = std::min(kGroupBytes, std::max(kPieceBytes, p.bytes / (2 * kMaxThreads)));
         for (int64_t i = 0; i < np;) {
             const ZorReadPlan::Piece &f = p.pieces[i];
             int64_t stride = p.nchan * zor_SampleWidth(static_cast<ZorSampleType>(f.type));
@@ -400,7 +404,7 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
                 int64_t qs = p.nchan * zor_SampleWidth(static_cast<ZorSampleType>(q.type));
                 int64_t end = g.pos + g.bytes;
                 if (q.source != f.source || q.pos < end || q.pos - end > kGapBytes ||
-                    q.pos + q.nsamp * qs - g.pos > kGroupBytes)
+                    q.pos + q.nsamp * qs - g.pos > limit)
                     break;
                 g.bytes = q.pos + q.nsamp * qs - g.pos;
             }
@@ -468,7 +472,7 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
     if (n <= 0) {
         unsigned hw = std::thread::hardware_concurrency();
         int64_t by_bytes = plan.bytes / kThreadBytes;
-        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, 8, by_bytes, ngroups}));
+        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, by_bytes, ngroups}));
         if (n < 1) n = 1;
     }
     std::vector<std::thread> pool_threads;

@@ -27,40 +27,42 @@ if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_tim
   error('zor:badArgument', 'zor_raw_read: the first argument must be a recording opened by zor_raw_open');
 end
 n = raw.n_times;
-nchan = raw.fiff.nchan;
+t = raw.fiff;
 if nargin < 2 || isempty(first)
   first = 1;
 end
 if nargin < 3 || isempty(last)
   last = n;
 end
-if nargin < 4 || isempty(picks)
-  picks = 1:nchan;
-end
-fiff_check_range(first, last, n);
-picks = fiff_picks(picks, raw.info.ch_names);
-if last > raw.n_available
-  error('zor:truncated', ...
-        'zor_raw_read: %s: samples %d to %d are asked, but the recording was cut short after sample %d', ...
-        raw.files{end}, first, last, raw.n_available);
-end
-times = (first - 1:last - 1) / raw.sfreq;
-try
-  data = fiff_raw_segment(raw, first - 1, last, picks);
-catch err
-  fiff_guard(err, raw.files{1});
-end
-end
-
-function fiff_check_range(first, last, n)
-ok = @(v) isnumeric(v) && isscalar(v) && isreal(v) && v == round(v);
-if ~ok(first) || ~ok(last)
+% The checks a read in a loop pays for are kept few and inline.
+if ~(isnumeric(first) && isscalar(first) && isreal(first) && first == round(first)) || ...
+    ~(isnumeric(last) && isscalar(last) && isreal(last) && last == round(last))
   error('zor:badArgument', 'zor_raw_read: first and last must be whole numbers');
 end
 if first < 1 || last > n || first > last
   error('zor:badArgument', ...
         'zor_raw_read: samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
         first, last, n);
+end
+if nargin < 4 || isempty(picks)
+  picks = 1:t.nchan;
+else
+  picks = fiff_picks(picks, raw.info.ch_names);
+end
+if last > raw.n_available
+  error('zor:truncated', ...
+        'zor_raw_read: %s: samples %d to %d are asked, but the recording was cut short after sample %d', ...
+        raw.files{end}, first, last, raw.n_available);
+end
+if nargout > 1
+  times = (first - 1:last - 1) / raw.sfreq;
+end
+% The engine reads the buffers that hold the samples and calibrates them
+% in one pass (see fiff_raw_segment, which other readers call).
+try
+  data = fiff_engine('read', t.seg, t.nchan, picks, t.cals(picks), first - 1, last, t.sources{:});
+catch err
+  fiff_engine_error(err, raw.files{1});
 end
 end
 
