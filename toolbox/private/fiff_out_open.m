@@ -11,7 +11,8 @@ function w = fiff_out_open(filename, overwrite, check_only)
 %   fiff_out_open(filename, overwrite, true) only makes the checks.
 %   The environment variable ZOR_WRITE_FAULT, when set to a number of
 %   bytes, makes every write past that many bytes of a file fail as a full
-%   disk does: it lets the tests take the failure path on any file system.
+%   disk does ('N@name' only for files named name): it lets the tests take
+%   the failure path on any file system.
 if nargin < 3
   check_only = false;
 end
@@ -41,9 +42,16 @@ fid = fopen(tmp, 'w');
 if fid < 0
   fiff_fail('writeFailed', filename, 'cannot create a file in %s', folder);
 end
-fault = str2double(getenv('ZOR_WRITE_FAULT'));
-if isnan(fault)
-  fault = Inf;
+fault = Inf;
+spec = getenv('ZOR_WRITE_FAULT');
+if ~isempty(spec)
+  cut = find(spec == '@', 1);
+  if isempty(cut) || strcmp(spec(cut + 1:end), [base ext])
+    if isempty(cut)
+      cut = numel(spec) + 1;
+    end
+    fault = str2double(spec(1:cut - 1));
+  end
 end
 w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', ...
            'gz', strcmpi(ext, '.gz'), 'written', 0, 'fault', fault);

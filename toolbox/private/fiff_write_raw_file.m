@@ -19,6 +19,10 @@ nchan = info.nchan;
 L = o.buffer_size;
 % Stored channel records: the ranges of float formats are reset to 1, and
 % the stored value of a sample is its SI value over cal * range.
+% The channels get scan numbers 1..nchan, as MNE gives them before it
+% writes the info (the extended channel blocks carry them too).
+scan = num2cell(1:nchan);
+[info.chs.scanno] = scan{:};
 if fm.reset
   [info.chs.range] = deal(1);
 end
