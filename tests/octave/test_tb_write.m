@@ -147,7 +147,7 @@ function diffs = mne_roundtrip(jobs, tmp)
   in = fullfile(tmp, 'cases.json');
   out = fullfile(tmp, 'diffs.json');
   fid = fopen(in, 'w');
-  fputs(fid, jsonencode(jobs));
+  fprintf(fid, '%s', jsonencode(jobs));
   fclose(fid);
   [status, text] = system(sprintf('/usr/bin/python3 "%s" "%s" "%s" 2>&1', ...
                           fullfile(here, '..', 'fixtures', 'mne_roundtrip.py'), in, out));
