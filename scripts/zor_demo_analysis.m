@@ -114,10 +114,12 @@ for p = 1:np
   i = chans(1);
   good = chans(~bad(chans));
   if any(bad(chans))
-    plot(t, e.data(chans(bad(chans)), :)' * factor(i), 'color', [0.7 0.7 0.7]);
+    [x, y] = one_line(t, e.data(chans(bad(chans)), :) * factor(i));
+    plot(x, y, 'color', [0.7 0.7 0.7]);
   end
   if ~isempty(good)
-    plot(t, e.data(good, :)' * factor(i), 'color', color(i, :));
+    [x, y] = one_line(t, e.data(good, :) * factor(i));
+    plot(x, y, 'color', color(i, :));
   end
   xlim([t(1) t(end) + (numel(t) == 1)]);
   ylabel(strtrim(sprintf('%s (%s)', types{p}, unit{i})));
@@ -129,6 +131,14 @@ end
 xlabel('time (ms)');
 demo_print_png(h, png);
 how = sprintf('panels %s', strjoin(types, ', '));
+end
+
+function [x, y] = one_line(t, rows)
+% The traces of ROWS against t as one line broken by NaN between traces:
+% one graphics object for hundreds of channels draws many times faster.
+n = size(rows, 1);
+x = reshape([repmat(t(:), 1, n); nan(1, n)], 1, []);
+y = reshape([rows'; nan(1, n)], 1, []);
 end
 
 function show_epochs(ep)
