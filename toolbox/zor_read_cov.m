@@ -24,14 +24,15 @@ function cov = zor_read_cov(filename)
 %     sd = sqrt(diag(c.data));
 %
 %   See also ZOR_READ_PROJ, ZOR_READ_INFO.
+K = fiff_kinds();
 try
   f = fiff_open(filename);
   fiff_complete(f);
   blk = [];
-  for b = fiff_blocks(f, 355)
+  for b = fiff_blocks(f, K.block.mne_cov)
     tags = fiff_in(f, b);
-    kind = fiff_value(f, tags(find(f.kind(tags) == 3530, 1)), []);
-    if ~isempty(kind) && kind(1) == 1
+    kind = fiff_number(f, fiff_pick(f, tags, K.tag.mne_cov_kind, 'first'), 'covariance kind', []);
+    if ~isempty(kind) && kind == 1     % a noise covariance
       blk = b;
       break;
     end
@@ -47,25 +48,23 @@ end
 
 function cov = fiff_cov(f, b)
 % One covariance block; of a kind given twice the first tag counts.
+K = fiff_kinds();
 tags = fiff_in(f, b);
-k = f.kind(tags);
-one = @(kind) tags(find(k == kind, 1));
-dim = fiff_value(f, one(3531), []);
-if isempty(dim)
+one = @(kind) fiff_pick(f, tags, kind, 'first');
+if isempty(one(K.tag.mne_cov_dim))
   fiff_fail('badStructure', f.file, 'the covariance has no dimension');
 end
-dim = dim(1);
-nfree = fiff_value(f, one(3536), -1);
-nfree = nfree(1);
+dim = fiff_number(f, one(K.tag.mne_cov_dim), 'covariance dimension');
+nfree = fiff_number(f, one(K.tag.mne_cov_nfree), 'degrees of freedom', -1);
 names = cell(1, 0);
-if ~isempty(one(3502))
-  names = fiff_split(fiff_string(f, one(3502)));
+if ~isempty(one(K.tag.mne_row_names))
+  names = fiff_split(fiff_string(f, one(K.tag.mne_row_names)));
   if numel(names) ~= dim
     fiff_fail('badStructure', f.file, 'the covariance has %d names for dimension %d', numel(names), dim);
   end
 end
-if ~isempty(one(3532))
-  v = fiff_cov_values(f, one(3532));
+if ~isempty(one(K.tag.mne_cov))
+  v = fiff_cov_values(f, one(K.tag.mne_cov));
   if numel(v) ~= dim * (dim + 1) / 2
     fiff_fail('badStructure', f.file, 'the covariance holds %d values, not the lower triangle of %d x %d', ...
               numel(v), dim, dim);
@@ -75,8 +74,8 @@ if ~isempty(one(3532))
   data(triu(true(dim))) = v;
   data = data + triu(data, 1)';
   is_diag = false;
-elseif ~isempty(one(3533))
-  v = fiff_cov_values(f, one(3533));
+elseif ~isempty(one(K.tag.mne_cov_diag))
+  v = fiff_cov_values(f, one(K.tag.mne_cov_diag));
   if numel(v) ~= dim
     fiff_fail('badStructure', f.file, 'the diagonal covariance holds %d values for dimension %d', numel(v), dim);
   end
@@ -88,15 +87,12 @@ else
 end
 eig = [];
 eigvec = [];
-if ~isempty(one(3534)) && ~isempty(one(3535))
-  eig = fiff_value(f, one(3534), []);
-  eigvec = fiff_matrix(f, one(3535))';
+if ~isempty(one(K.tag.mne_cov_eigenvalues)) && ~isempty(one(K.tag.mne_cov_eigenvectors))
+  eig = fiff_value(f, one(K.tag.mne_cov_eigenvalues), []);
+  eigvec = fiff_matrix(f, one(K.tag.mne_cov_eigenvectors))';
 end
-method = fiff_string(f, one(3537));
-loglik = fiff_value(f, one(3538), []);
-if ~isempty(loglik)
-  loglik = loglik(1);
-end
+method = fiff_string(f, one(K.tag.mne_cov_method));
+loglik = fiff_number(f, one(K.tag.mne_cov_score), 'log-likelihood', []);
 bads = fiff_bads(f, b);
 cov = struct('data', data, 'names', {names}, 'nfree', nfree, 'bads', {bads}, ...
              'projs', fiff_projs(f, b), 'is_diag', is_diag, 'dim', dim, 'eig', eig, ...
@@ -105,7 +101,7 @@ end
 
 function v = fiff_cov_values(f, i)
 % The values of a covariance tag: a plain vector, not a matrix.
-if f.type(i) >= 65536 || f.type(i) < 0
+if ~isempty(fiff_matrix_type(f.type(i)))
   fiff_fail('badStructure', f.file, 'the covariance at byte %d is stored as a matrix (type %d), which is not read', ...
             f.fpos(i), f.type(i));
 end

@@ -15,14 +15,15 @@ function events = zor_read_events(filename)
 %     onsets = ev(ev(:, 3) == 5, 1);
 %
 %   See also ZOR_READ_EPOCHS, ZOR_FIND_EVENTS.
+K = fiff_kinds();
 try
   f = fiff_open(filename);
   fiff_complete(f);
-  blk = fiff_blocks(f, 361);
+  blk = fiff_blocks(f, K.block.mne_events);
   i = [];
   if ~isempty(blk)
     tags = fiff_in(f, blk(1));
-    i = tags(find(f.kind(tags) == 3561, 1));
+    i = fiff_pick(f, tags, K.tag.mne_event_list, 'first');
   end
   if isempty(i)
     fiff_fail('wrongKind', f.file, 'the file holds %s, not an event list', fiff_holds(f));

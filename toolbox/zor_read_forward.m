@@ -46,28 +46,29 @@ end
 end
 
 function fwd = fiff_fwd_read(f)
-blocks = fiff_blocks(f, 352);
+K = fiff_kinds();
+blocks = fiff_blocks(f, K.block.mne_forward_solution);
 if isempty(blocks)
   fiff_fail('wrongKind', f.file, 'no forward solution: the file holds %s, not a forward solution', ...
             fiff_holds(f));
 end
-mri = fiff_blocks(f, 353);
+mri = fiff_blocks(f, K.block.mne_parent_mri_file);
 if isempty(mri)
   fiff_fail('badStructure', f.file, 'the forward solution lacks its parent MRI block');
 end
 mri = mri(1);
-src = fiff_src_spaces(f, fiff_blocks(f, 351));
+src = fiff_src_spaces(f, fiff_blocks(f, K.block.mne_source_space));
 for k = 1:numel(src)
   if sum(src(k).rr(:, 1)) < 0
-    src(k).id = 101;
+    src(k).id = 101;                  % MNE's left hemisphere
   else
-    src(k).id = 102;
+    src(k).id = 102;                  % and right hemisphere
   end
 end
 % The MEG and the EEG solution: the last block that says it holds each.
 parts = {[], []};
 for b = blocks
-  m = fiff_number(f, fiff_anat_first(f, b, 3522), 'included methods');
+  m = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_included_methods), 'included methods');
   if m == 1 || m == 2
     parts{m} = b;
   end
@@ -147,18 +148,19 @@ end
 function one = fiff_fwd_one(f, b)
 % One forward-solution block: its counts and its named solution matrix,
 % turned round to channels x source components.
+K = fiff_kinds();
 tag = @(kind, what) fiff_number(f, fiff_anat_first(f, b, kind), what);
-one.source_ori = tag(3521, 'source orientation');
-one.coord_frame = tag(3506, 'coordinate frame');
-one.nsource = tag(3512, 'number of sources');
-one.nchan = tag(200, 'number of channels');
-[one.sol, one.ch_names] = fiff_fwd_named(f, b, 3520);
+one.source_ori = tag(K.tag.mne_source_orientation, 'source orientation');
+one.coord_frame = tag(K.tag.mne_coord_frame, 'coordinate frame');
+one.nsource = tag(K.tag.mne_source_space_npoints, 'number of sources');
+one.nchan = tag(K.tag.nchan, 'number of channels');
+[one.sol, one.ch_names] = fiff_fwd_named(f, b, K.tag.mne_forward_solution);
 if isempty(one.sol)
   fiff_fail('badStructure', f.file, 'a forward solution block lacks its solution matrix');
 end
 one.sol_grad = [];
 try
-  one.sol_grad = fiff_fwd_named(f, b, 3523);
+  one.sol_grad = fiff_fwd_named(f, b, K.tag.mne_forward_solution_grad);
 catch err
   % As MNE does, a gradient that cannot be read counts as absent.
   if ~strncmp(err.identifier, 'zor', 3)
@@ -182,10 +184,11 @@ function [M, rows] = fiff_fwd_named(f, b, kind)
 % else in the first named-matrix child of b that holds one. It is stored
 % as source components x channels, which is channels x components in host
 % order. [] when there is none.
+K = fiff_kinds();
 M = [];
 rows = cell(1, 0);
-if f.blk.kind(b) ~= 357
-  kids = fiff_blocks(f, 357, b);
+if f.blk.kind(b) ~= K.block.mne_named_matrix
+  kids = fiff_blocks(f, K.block.mne_named_matrix, b);
   kids = kids(f.blk.parent(kids) == b);
   b = [];
   for k = kids
@@ -206,14 +209,14 @@ end
 if numel(dims) ~= 2
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
 end
-nrow = fiff_number(f, fiff_anat_first(f, b, 3504), 'row count', dims(1));
-ncol = fiff_number(f, fiff_anat_first(f, b, 3505), 'column count', dims(2));
+nrow = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_nrow), 'row count', dims(1));
+ncol = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_ncol), 'column count', dims(2));
 if nrow ~= dims(1) || ncol ~= dims(2)
   fiff_fail('badStructure', f.file, 'the forward matrix at byte %d is %d x %d but says %d x %d', ...
             f.fpos(i), dims(1), dims(2), nrow, ncol);
 end
 % The stored columns are the channels.
-rows = fiff_split(fiff_string(f, fiff_anat_first(f, b, 3503)));
+rows = fiff_split(fiff_string(f, fiff_anat_first(f, b, K.tag.mne_col_names)));
 end
 
 function s = fiff_fwd_move(f, s, frame, t)

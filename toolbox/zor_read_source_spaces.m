@@ -42,10 +42,11 @@ function [src, env] = zor_read_source_spaces(filename)
 %     used = src(1).rr(src(1).vertno, :);
 %
 %   See also ZOR_READ_FORWARD, ZOR_READ_BEM.
+K = fiff_kinds();
 try
   f = fiff_open(filename);
   fiff_complete(f);
-  blocks = fiff_blocks(f, 351);
+  blocks = fiff_blocks(f, K.block.mne_source_space);
   if isempty(blocks)
     fiff_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', fiff_holds(f));
   end

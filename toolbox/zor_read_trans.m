@@ -16,14 +16,15 @@ function trans = zor_read_trans(filename)
 %     mri_pts = t.trans * [head_pts; ones(1, size(head_pts, 2))];
 %
 %   See also ZOR_READ_INFO.
+K = fiff_kinds();
 try
   f = fiff_open(filename);
   fiff_complete(f);
-  i = find(f.kind == 222, 1);
+  i = find(f.kind == K.tag.coord_trans, 1);
   if isempty(i)
     fiff_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', fiff_holds(f));
   end
-  if f.type(i) ~= 35
+  if f.type(i) ~= K.type.coord_trans_struct
     fiff_fail('badStructure', f.file, 'the transformation at byte %d is of type %d, not a transformation record', ...
               f.fpos(i), f.type(i));
   end

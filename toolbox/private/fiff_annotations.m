@@ -5,18 +5,20 @@ function a = fiff_annotations(f, info, first_samp)
 %   precision (single for float tags) as MNE computes them. Colons in
 %   descriptions are stored as {COLON}. Without a measurement date the
 %   onsets count from the first sample, so first_samp / sfreq comes off.
+K = fiff_kinds();
 a = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)}, ...
            'orig_time', []);
-b = fiff_blocks(f, 3810);
+b = fiff_blocks(f, K.block.mne_annotations);
 if isempty(b)
   return;
 end
+% Of a tag given twice the last one counts.
 tags = fiff_in(f, b(1));
-k = f.kind(tags);
-on = tags(find(k == 3568, 1, 'last'));
-off = tags(find(k == 3569, 1, 'last'));
-desc = tags(find(k == 206, 1, 'last'));
-orig = tags(find(k == 204, 1, 'last'));
+last = @(kind) fiff_pick(f, tags, kind, 'last');
+on = last(K.tag.annotation_onset);
+off = last(K.tag.annotation_end);
+desc = last(K.tag.comment);
+orig = last(K.tag.meas_date);
 onset = fiff_stored(f, on);
 ends = fiff_stored(f, off);
 names = fiff_split(fiff_string(f, desc));
@@ -47,7 +49,8 @@ if isempty(i)
   v = zeros(1, 0);
   return;
 end
-if mod(f.type(i), 65536) == 4
+K = fiff_kinds();
+if f.type(i) == K.type.float
   v = fiff_swap(fiff_payload(f, i), 'single');
 else
   v = fiff_value(f, i, []);

@@ -8,6 +8,7 @@ function [chs, mapping] = fiff_chs(f, mi, recs)
 %   with the whole name (and any other field) in one extended channel block
 %   per channel, in channel order; mapping (2 x n cell, cut name over whole
 %   name) maps names in other lists back.
+K = fiff_kinds();
 n = numel(recs);
 mapping = cell(2, 0);
 chs = struct('ch_name', {}, 'scanno', {}, 'logno', {}, 'kind', {}, 'range', {}, 'cal', {}, ...
@@ -29,7 +30,7 @@ names(lens == 0) = {''};
 fields = struct('scanno', double(scan), 'logno', double(logno), 'kind', double(kind), ...
                 'range', double(cal(1, :)), 'cal', double(cal(2, :)), 'coil_type', double(coil), ...
                 'loc', double(loc), 'unit', double(unit(1, :)), 'unit_mul', double(unit(2, :)));
-ext = fiff_blocks(f, 113, mi);
+ext = fiff_blocks(f, K.block.ch_info, mi);
 if ~isempty(ext)
   if numel(ext) ~= n
     fiff_fail('badStructure', f.file, '%d extended channel blocks for %d channels', numel(ext), n);
@@ -37,8 +38,8 @@ if ~isempty(ext)
   [fields, names, mapping] = fiff_extended(f, ext, fields, names);
 end
 frame = zeros(1, n);
-frame(fiff_member(fields.kind, [1 301])) = 1;
-frame(fiff_member(fields.kind, [2 802 803 902 1100])) = 4;
+frame(fiff_member(fields.kind, [K.ch.meg K.ch.ref_meg])) = K.coord.device;
+frame(fiff_member(fields.kind, [K.ch.eeg K.ch.seeg K.ch.dbs K.ch.ecog K.ch.fnirs])) = K.coord.head;
 % The struct array from one cell of its fields, a row a field.
 cells = [names
          num2cell([fields.scanno; fields.logno; fields.kind; fields.range; fields.cal; fields.coil_type])
@@ -50,14 +51,16 @@ end
 
 function [fields, names, mapping] = fiff_extended(f, ext, fields, names)
 % Fields of the extended channel blocks replace those of the records.
-keys = {250, 'scanno'; 251, 'logno'; 252, 'kind'; 253, 'range'; 254, 'cal'; 255, 'loc'; ...
-        256, 'unit'; 257, 'unit_mul'; 350, 'coil_type'};
+K = fiff_kinds();
+keys = {K.tag.ch_scan_no, 'scanno'; K.tag.ch_logical_no, 'logno'; K.tag.ch_kind, 'kind'; ...
+        K.tag.ch_range, 'range'; K.tag.ch_cal, 'cal'; K.tag.ch_loc, 'loc'; K.tag.ch_unit, 'unit'; ...
+        K.tag.ch_unit_mul, 'unit_mul'; K.tag.ch_coil_type, 'coil_type'};
 mapping = cell(2, 0);
 for c = 1:numel(ext)
   tags = fiff_in(f, ext(c));
   for i = tags
     kind = f.kind(i);
-    if kind == 258
+    if kind == K.tag.ch_dacq_name
       whole = fiff_string(f, i);
       mapping(:, end + 1) = {names{c}; whole};
       names{c} = whole;

@@ -4,13 +4,14 @@ function info = fiff_fwd_info(f, parent_mri)
 %   measurement block), their bad channels and the transforms, as
 %   mne.read_forward_solution gives in fwd['info']. parent_mri is the
 %   forward's parent-MRI block.
-meg = fiff_blocks(f, 354);
+K = fiff_kinds();
+meg = fiff_blocks(f, K.block.mne_parent_meas_file);
 if isempty(meg)
   fiff_fail('badStructure', f.file, 'the forward solution lacks its parent measurement block');
 end
 meg = meg(1);
 tags = fiff_in(f, meg);
-[chs, mapping] = fiff_chs(f, meg, tags(f.kind(tags) == 203));
+[chs, mapping] = fiff_chs(f, meg, tags(f.kind(tags) == K.tag.ch_info));
 info.nchan = numel(chs);
 info.ch_names = {chs.ch_name};
 info.chs = chs;
@@ -19,24 +20,24 @@ info.bads = info.bads(ismember(info.bads, info.ch_names));
 info.mri_head_t = fiff_mri_head_t(f, parent_mri);
 info.dev_head_t = [];
 info.ctf_head_t = [];
-t = fiff_anat_first(f, meg, 222);
+t = fiff_anat_first(f, meg, K.tag.coord_trans);
 if isempty(t)
   fiff_fail('badStructure', f.file, 'the forward solution lacks its device-to-head transform');
 end
 c = fiff_trans(f, t);
-if c.from == 1 && c.to == 4
+if c.from == K.coord.device && c.to == K.coord.head
   info.dev_head_t = c;
-elseif c.from == 1004 && c.to == 4
+elseif c.from == K.coord.ctf_head && c.to == K.coord.head
   info.ctf_head_t = c;
 else
   fiff_fail('badStructure', f.file, 'the parent measurement transform goes from frame %d to %d, not to head coordinates', ...
             c.from, c.to);
 end
-info.mri_file = fiff_string(f, fiff_anat_first(f, parent_mri, 3508));
-info.mri_id = fiff_fwd_id(f, fiff_anat_first(f, parent_mri, 109));
-info.meas_file = fiff_string(f, fiff_anat_first(f, meg, 3508));
-info.meas_id = fiff_fwd_id(f, fiff_anat_first(f, meg, 109));
-info.custom_ref_applied = fiff_number(f, fiff_anat_first(f, parent_mri, [3567 236]), ...
+info.mri_file = fiff_string(f, fiff_anat_first(f, parent_mri, K.tag.mne_file_name));
+info.mri_id = fiff_fwd_id(f, fiff_anat_first(f, parent_mri, K.tag.parent_file_id));
+info.meas_file = fiff_string(f, fiff_anat_first(f, meg, K.tag.mne_file_name));
+info.meas_id = fiff_fwd_id(f, fiff_anat_first(f, meg, K.tag.parent_file_id));
+info.custom_ref_applied = fiff_number(f, fiff_anat_first(f, parent_mri, [K.tag.mne_custom_ref K.tag.mne_custom_ref_old]), ...
                                         'custom reference', 0);
 env = fiff_anat_env(f);
 info.working_dir = env.working_dir;

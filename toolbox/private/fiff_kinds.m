@@ -353,6 +353,8 @@ K.tag.mne_epochs_raw_sfreq = 3803;
 K.tag.baseline_min_old = 304;      % MNE's baseline bounds before its version 0.11
 K.tag.baseline_max_old = 305;
 K.tag.mne_custom_ref_old = 236;    % MNE's custom reference before 0.11 (hpi_coil_freq elsewhere)
+K.tag.annotation_onset = 3568;     % in an annotation block (baseline_min elsewhere)
+K.tag.annotation_end = 3569;       % (baseline_max elsewhere)
 % Tag types; a matrix type is the element type with the matrix bit set
 % (dense: bit 30; sparse matrices also carry their coding in bits 16-19).
 K.type.void = 0;
@@ -418,4 +420,6 @@ K.coord.dicom_device = 8;
 K.coord.imaging_device = 9;
 K.coord.ctf_device = 1001;
 K.coord.ctf_head = 1004;
+K.coord.mri_voxel = 2001;          % MNE's MRI voxel and scanner RAS frames
+K.coord.ras = 2002;
 end

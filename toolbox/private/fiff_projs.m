@@ -4,50 +4,50 @@ function projs = fiff_projs(f, parent, mapping)
 %   col_names and data (nvec x ncol). A vector matrix stored as ncol x nvec
 %   is turned round, as MNE does. Column names stored cut are mapped back
 %   through mapping (see fiff_chs).
+K = fiff_kinds();
 if nargin < 3
   mapping = cell(2, 0);
 end
 projs = struct('desc', {}, 'kind', {}, 'active', {}, 'col_names', {}, 'data', {}, ...
                'explained_var', {});
-blocks = fiff_blocks(f, 313, parent);
+blocks = fiff_blocks(f, K.block.proj, parent);
 if isempty(blocks)
   return;
 end
-items = fiff_blocks(f, 314, blocks(1));
+items = fiff_blocks(f, K.block.proj_item, blocks(1));
 for b = items
   tags = fiff_in(f, b);
-  k = f.kind(tags);
-  one = @(kind) tags(find(k == kind, 1));
-  desc = one(206);
+  one = @(kind) fiff_pick(f, tags, kind, 'first');
+  desc = one(K.tag.comment);
   if isempty(desc)
-    desc = one(233);
+    desc = one(K.tag.name);
   end
-  need = {desc, 'description'; one(3411), 'kind'; one(3414), 'number of vectors'; ...
-          one(3417), 'channel list'; one(3415), 'vectors'};
+  need = {desc, 'description'; one(K.tag.proj_item_kind), 'kind'; one(K.tag.proj_item_nvec), 'number of vectors'; ...
+          one(K.tag.proj_item_ch_name_list), 'channel list'; one(K.tag.proj_item_vectors), 'vectors'};
   for r = 1:size(need, 1)
     if isempty(need{r, 1})
       fiff_fail('badStructure', f.file, 'a projector item lacks its %s', need{r, 2});
     end
   end
-  kind = fiff_value(f, one(3411), []);
-  nvec = fiff_value(f, one(3414), []);
-  names = fiff_split(fiff_string(f, one(3417)));
-  [M, dims] = fiff_matrix(f, one(3415));
+  kind = fiff_number(f, one(K.tag.proj_item_kind), 'projector kind');
+  nvec = fiff_number(f, one(K.tag.proj_item_nvec), 'number of vectors');
+  names = fiff_split(fiff_string(f, one(K.tag.proj_item_ch_name_list)));
+  [M, dims] = fiff_matrix(f, one(K.tag.proj_item_vectors));
   data = M';                            % nvec x ncol as stored
   if numel(dims) ~= 2
     fiff_fail('badStructure', f.file, 'projector vectors are not a 2-D matrix');
   end
-  if dims(1) == numel(names) && dims(2) == nvec(1)
+  if dims(1) == numel(names) && dims(2) == nvec
     data = M;
   end
   if size(data, 2) ~= numel(names)
     fiff_fail('badStructure', f.file, 'a projector has %d channel names for %d columns', ...
               numel(names), size(data, 2));
   end
-  active = fiff_value(f, one(3560), 0);
-  ev = fiff_value(f, one(3605), []);
+  active = fiff_number(f, one(K.tag.mne_proj_item_active), 'active flag', 0);
+  ev = fiff_value(f, one(K.tag.mne_ica_pca_explained_var), []);   % where MNE keeps it
   names = fiff_rename(names, mapping);
-  projs(end + 1) = struct('desc', fiff_string(f, desc), 'kind', kind(1), 'active', active(1) ~= 0, ...
+  projs(end + 1) = struct('desc', fiff_string(f, desc), 'kind', kind, 'active', active ~= 0, ...
                           'col_names', {names}, 'data', data, 'explained_var', ev);
 end
 end

@@ -7,16 +7,18 @@ function S = fiff_sparse(f, i)
 %   nrow, ncol, ndim (= 2), all big-endian. Sizes, pointers and indices are
 %   checked before the matrix is built.
 %
-%   Some old files hold the pointers, and all but the first n + 1 indices,
-%   in little-endian order; when the big-endian pointers make no sense they
-%   are read that way, as other readers of these files do.
+%   Some old files hold the pointers, and every index after the first
+%   nind + 1, in little-endian order (nind, the length of the index
+%   dimension: nrow for column coding, ncol for row coding; the first
+%   nind + 1 indices stay big-endian); when the big-endian pointers make no
+%   sense they are read that way, as other readers of these files do.
 t = f.type(i);
-coding = floor(t / 65536);
-if t < 0 || (coding ~= 16400 && coding ~= 16416)
+coding = fiff_matrix_type(t);
+if ~strcmp(coding, 'ccs') && ~strcmp(coding, 'rcs')
   fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d is not a sparse matrix (type %d)', ...
             f.kind(i), f.fpos(i), t);
 end
-ccs = coding == 16400;
+ccs = strcmp(coding, 'ccs');
 sz = f.size(i);
 if sz < 16
   fiff_fail('badStructure', f.file, 'the sparse matrix of kind %d at byte %d has no dimension trailer', ...

@@ -20,9 +20,10 @@ s = struct('type', {}, 'id', {}, 'coord_frame', {}, 'np', {}, 'nuse', {}, 'ntri'
 end
 
 function s = fiff_src_one(f, b)
+K = fiff_kinds();
 one = @(kinds) fiff_anat_first(f, b, kinds);
 s = cell2struct(cell(numel(fieldnames(fiff_src_empty())), 1), fieldnames(fiff_src_empty()), 1);
-code = fiff_number(f, one(3518), 'source space type');
+code = fiff_number(f, one(K.tag.mne_source_space_type), 'source space type');
 types = {1, 'surf'; 2, 'vol'; 3, 'discrete'};
 r = find([types{:, 1}] == code, 1);
 if isempty(r)
@@ -30,22 +31,22 @@ if isempty(r)
             f.fpos(f.blk.first(b)), code);
 end
 s.type = types{r, 2};
-s.id = fiff_number(f, one(3517), 'source space id', -1);
-s.np = fiff_number(f, one(3512), 'number of source space points');
-s.ntri = fiff_number(f, one([3104 3590]), 'number of triangles', 0);
-s.coord_frame = fiff_number(f, one(3506), 'source space coordinate frame');
-s.rr = fiff_anat_rows(f, one(3510), s.np, 3, 'source space point');
-s.nn = fiff_anat_rows(f, one(3511), s.np, 3, 'source space normal');
+s.id = fiff_number(f, one(K.tag.mne_source_space_id), 'source space id', -1);
+s.np = fiff_number(f, one(K.tag.mne_source_space_npoints), 'number of source space points');
+s.ntri = fiff_number(f, one([K.tag.bem_surf_ntri K.tag.mne_source_space_ntri]), 'number of triangles', 0);
+s.coord_frame = fiff_number(f, one(K.tag.mne_coord_frame), 'source space coordinate frame');
+s.rr = fiff_anat_rows(f, one(K.tag.mne_source_space_points), s.np, 3, 'source space point');
+s.nn = fiff_anat_rows(f, one(K.tag.mne_source_space_normals), s.np, 3, 'source space normal');
 s.tris = zeros(0, 3);
 if s.ntri > 0
-  s.tris = fiff_src_tris(f, one([3106 3591]), s.ntri, s.np, 'triangle');
+  s.tris = fiff_src_tris(f, one([K.tag.bem_surf_triangles K.tag.mne_source_space_triangles]), s.ntri, s.np, 'triangle');
 end
 % Points in use: without a count none are, and the selection is empty.
 s.inuse = false(0, 1);
 s.vertno = zeros(1, 0);
-s.nuse = fiff_number(f, one(3514), 'number of points in use', 0);
-if ~isempty(one(3514))
-  sel = one(3513);
+s.nuse = fiff_number(f, one(K.tag.mne_source_space_nuse), 'number of points in use', 0);
+if ~isempty(one(K.tag.mne_source_space_nuse))
+  sel = one(K.tag.mne_source_space_selection);
   if isempty(sel)
     fiff_fail('badStructure', f.file, 'a source space lacks its selection of points in use');
   end
@@ -58,17 +59,17 @@ if ~isempty(one(3514))
 end
 s.nuse_tri = 0;
 s.use_tris = zeros(0, 3);
-if ~isempty(one(3592)) && ~isempty(one(3593))
-  s.nuse_tri = fiff_number(f, one(3592), 'number of use triangles');
-  s.use_tris = fiff_src_tris(f, one(3593), NaN, s.np, 'use triangle');
+if ~isempty(one(K.tag.mne_source_space_nuse_tri)) && ~isempty(one(K.tag.mne_source_space_use_triangles))
+  s.nuse_tri = fiff_number(f, one(K.tag.mne_source_space_nuse_tri), 'number of use triangles');
+  s.use_tris = fiff_src_tris(f, one(K.tag.mne_source_space_use_triangles), NaN, s.np, 'use triangle');
 end
 % The nearest point in use of every point, and the distance to it.
 s.nearest = zeros(0, 1);
 s.nearest_dist = zeros(0, 1);
-if ~isempty(one(3515)) && ~isempty(one(3516))
-  s.nearest = fiff_value(f, one(3515), []);
+if ~isempty(one(K.tag.mne_source_space_nearest)) && ~isempty(one(K.tag.mne_source_space_nearest_dist))
+  s.nearest = fiff_value(f, one(K.tag.mne_source_space_nearest), []);
   s.nearest = s.nearest(:) + 1;
-  s.nearest_dist = fiff_matrix(f, one(3516));
+  s.nearest_dist = fiff_matrix(f, one(K.tag.mne_source_space_nearest_dist));
   s.nearest_dist = s.nearest_dist(:);
   if numel(s.nearest) ~= s.np || numel(s.nearest_dist) ~= s.np || ...
      any(s.nearest < 1 | s.nearest > s.np | s.nearest ~= round(s.nearest))
@@ -78,16 +79,16 @@ end
 % Distances between points in use: the upper triangle is stored.
 s.dist = [];
 s.dist_limit = [];
-if ~isempty(one(3599)) && ~isempty(one(3600))
-  d = fiff_sparse(f, one(3599));
+if ~isempty(one(K.tag.mne_source_space_dist)) && ~isempty(one(K.tag.mne_source_space_dist_limit))
+  d = fiff_sparse(f, one(K.tag.mne_source_space_dist));
   if ~isequal(size(d), [s.np s.np])
     fiff_fail('badStructure', f.file, 'the distance matrix of a source space is %d x %d for %d points', ...
               size(d, 1), size(d, 2), s.np);
   end
   s.dist = d + d.';
-  s.dist_limit = reshape(fiff_matrix(f, one(3600)), 1, []);
+  s.dist_limit = reshape(fiff_matrix(f, one(K.tag.mne_source_space_dist_limit)), 1, []);
 end
-s.subject_his_id = fiff_string(f, one(410));
+s.subject_his_id = fiff_string(f, one(K.tag.subj_his_id));
 if strcmp(s.type, 'vol')
   s = fiff_src_volume(f, b, s);
 end
@@ -104,45 +105,46 @@ end
 function s = fiff_src_volume(f, b, s)
 % The grid of a volume space and the MRI volume it was made on (kept in
 % the parent-MRI block inside the space's own block).
+K = fiff_kinds();
 one = @(kinds) fiff_anat_first(f, b, kinds);
-shape = one(3596);
+shape = one(K.tag.mne_source_space_voxel_dims);
 if ~isempty(shape)
   s.shape = fiff_value(f, shape, []);
 end
-t = one(222);
+t = one(K.tag.coord_trans);
 if ~isempty(t)
   s.src_mri_t = fiff_trans(f, t);
 end
-mri = fiff_blocks(f, 353, b);
+mri = fiff_blocks(f, K.block.mne_parent_mri_file, b);
 if isempty(mri)
   fiff_fail('badStructure', f.file, 'a volume source space lacks its parent MRI block');
 end
 mri = mri(1);
-for i = fiff_in(f, mri, 222)
+for i = fiff_in(f, mri, K.tag.coord_trans)
   c = fiff_trans(f, i);
-  if c.from == 2001
+  if c.from == K.coord.mri_voxel
     s.vox_mri_t = c;
   end
-  if c.to == 2002
+  if c.to == K.coord.ras
     s.mri_ras_t = c;
   end
 end
 m = @(kind) fiff_anat_first(f, mri, kind);
-if ~isempty(m(3597))
-  s.interpolator = fiff_sparse(f, m(3597));
+if ~isempty(m(K.tag.mne_source_space_interpolator))
+  s.interpolator = fiff_sparse(f, m(K.tag.mne_source_space_interpolator));
   if nnz(s.interpolator) == 0
     s.interpolator = [];
   end
 end
-s.mri_file = fiff_string(f, m(3598));
-s.mri_width = fiff_number(f, m(2010), 'MRI width', []);
-s.mri_height = fiff_number(f, m(2012), 'MRI height', []);
-s.mri_depth = fiff_number(f, m(2014), 'MRI depth', []);
-s.mri_volume_name = fiff_string(f, m(3508));
-counts = one(3594);
+s.mri_file = fiff_string(f, m(K.tag.mne_source_space_mri_file));
+s.mri_width = fiff_number(f, m(K.tag.mri_width), 'MRI width', []);
+s.mri_height = fiff_number(f, m(K.tag.mri_height), 'MRI height', []);
+s.mri_depth = fiff_number(f, m(K.tag.mri_depth), 'MRI depth', []);
+s.mri_volume_name = fiff_string(f, m(K.tag.mne_file_name));
+counts = one(K.tag.mne_source_space_nneighbors);
 if ~isempty(counts)
   n = fiff_value(f, counts, []);
-  all_ = fiff_value(f, one(3595), []);
+  all_ = fiff_value(f, one(K.tag.mne_source_space_neighbors), []);
   if any(n < 0 | n ~= round(n)) || sum(n) ~= numel(all_)
     fiff_fail('badStructure', f.file, 'the neighbour lists of a volume source space hold %d entries, not %d', ...
               numel(all_), sum(n));
@@ -150,5 +152,5 @@ if ~isempty(counts)
   % 1-based point numbers; 0 where a grid neighbour lies outside the grid.
   s.neighbor_vert = mat2cell(all_(:)' + 1, 1, n(:)')';
 end
-s.seg_name = fiff_string(f, one(206));
+s.seg_name = fiff_string(f, one(K.tag.comment));
 end

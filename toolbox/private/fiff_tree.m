@@ -11,8 +11,9 @@ function f = fiff_tree(f)
 %   in file order of their starts; f.owner(i) is the innermost block holding
 %   tag i (a start or end tag belongs to its own block), 0 for none.
 n = numel(f.kind);
-isS = f.kind == 104;
-isE = f.kind == 105;
+K = fiff_kinds();
+isS = f.kind == K.tag.block_start;
+isE = f.kind == K.tag.block_end;
 depth = cumsum(double(isS) - double(isE));
 bad = find(depth < 0, 1);
 if ~isempty(bad)
