@@ -11,17 +11,33 @@ the same main info fields (channels and their records, sampling rate,
 filters, bad channels, measurement date, projectors, digitized points,
 device-to-head transform) with the first sample and the annotations of the
 original cropped to the range. Prints what it compared; exits 0 when
-everything agrees, 3 when something differs.
+everything agrees, 3 when something differs (or MNE cannot read the
+copy), 4 when MNE reads the copy but not the original (a damaged file that
+the toolbox reads), 2 when MNE-Python or NumPy is missing.
 """
 import sys
 
-import numpy as np
-import mne
+try:
+    import numpy as np
+    import mne
+except ImportError as err:
+    print(f"  {err}")
+    sys.exit(2)
 
 mne.set_log_level("ERROR")
 original, copy, start, stop = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-a = mne.io.read_raw_fif(original, preload=False)
-b = mne.io.read_raw_fif(copy, preload=True)
+try:
+    b = mne.io.read_raw_fif(copy, preload=True)
+except Exception as err:
+    print(f"  MNE-Python cannot read the copy: {type(err).__name__}: {err}")
+    sys.exit(3)
+try:
+    a = mne.io.read_raw_fif(original, preload=False)
+except Exception as err:          # MNE refuses some damaged files the toolbox recovers
+    print(f"  MNE-Python reads the copy: {b.info['nchan']} channels, samples {b.first_samp} to "
+          f"{b.last_samp}, {len(b.annotations)} annotations; it cannot read the original "
+          f"({type(err).__name__}: {err}), so there is nothing to compare the copy with")
+    sys.exit(4)
 differ = []
 
 ours = b.get_data()

@@ -300,9 +300,13 @@ function copy_and_check(file, raw, outdir, buffer_type)
   [status, out] = system(sprintf('/usr/bin/python3 %s %s %s %d %d 2>&1', shell_quote(check), ...
                                  shell_quote(raw.files{1}), shell_quote(copy), first - 1, last));
   fprintf('%s', out);
-  if status ~= 0 && status ~= 3
-    error('zor_demo:mne', ['the demo reads its copy back with MNE-Python (Debian package ' ...
-          'python3-mne, installed by scripts/setup.sh), which failed: %s'], strtrim(out));
+  % 0: they agree; 3: they do not (said above); 4: MNE cannot read the
+  % original (said above); 2: no MNE-Python.
+  if status == 2 || status == 127
+    error('zor_demo:mne', ['the demo reads its copy back with MNE-Python, from the Debian ' ...
+          'package python3-mne (installed by scripts/setup.sh), which is missing: %s'], strtrim(out));
+  elseif ~any(status == [0 3 4])
+    error('zor_demo:mne', 'the check of the copy with MNE-Python failed: %s', strtrim(out));
   end
 end
 
