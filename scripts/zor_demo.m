@@ -2,10 +2,14 @@ function zor_demo(file, outdir)
   % The demo: what a FIFF file holds, first as the module decodes it (the
   % file check, the tag listing, the channels, the raw data buffers and
   % their first samples), then through the toolbox readers: the measurement
-  % info, the recording's range, annotations and events, and a PNG of the
-  % first seconds of a few channels of each type (a raw-browser view) in
-  % OUTDIR. Files of other kinds get the summary of their own reader, or
-  % the tag summary alone.
+  % info, the recording's range, annotations and events, a raw-browser
+  % picture of the first seconds of a dozen channels across the types
+  % (raw_<name>.png in OUTDIR, see DEMO_TRACES_PNG), and a cropped copy
+  % written by zor_raw_save (crop_<name>_raw.fif in OUTDIR) that MNE-Python
+  % reads back and compares with the original (demo_mne_check.py). Files
+  % of other kinds get the summary of their own reader (and evoked and BEM
+  % files a plot), or the tag summary alone. The plots need gnuplot and
+  % Ghostscript (see DEMO_FIGURE): without them the demo stops.
   if nargin < 2
     outdir = fullfile(fileparts(mfilename('fullpath')), '..', 'build', 'render');
   end
