@@ -3,12 +3,26 @@ function name = fiff_kind_name(kind, group)
   % fiff_kind_name(kind, 'channel') names a channel kind instead (the kind
   % field of a channel record: 'MEG', 'EEG', 'REF_MEG', 'MISC', ...), as
   % MNE-Python's constants name them, or '' for kinds they do not name.
-  % Given a name, either form gives the number ('ch_info' is 203; 'STIM'
-  % with 'channel' is 3): the demo writes its kinds by name this way.
-  if nargin > 1 && strcmp(group, 'channel')
-    table = channel_kinds();
-  else
-    table = tag_kinds();
+  % 'coord' names coordinate frames ('device', 'head', 'MRI', ...) and
+  % 'proj' projector kinds ('field', 'EEG average reference', ...). Given a
+  % name, each form gives the number ('ch_info' is 203; 'STIM' with
+  % 'channel' is 3): the demo writes its kinds by name this way.
+  if nargin < 2
+    group = 'tag';
+  end
+  switch group
+    case 'channel'
+      table = channel_kinds();
+    case 'coord'
+      table = small_table({0, 'unknown'; 1, 'device'; 2, 'isotrak'; 3, 'HPI'; 4, 'head';
+                           5, 'MRI'; 6, 'MRI slice'; 7, 'MRI display'; 8, 'DICOM device';
+                           9, 'imaging device'});
+    case 'proj'
+      table = small_table({0, 'none'; 1, 'field'; 2, 'fixed dipole'; 3, 'rotating dipole';
+                           4, 'homogeneous gradient'; 5, 'homogeneous field';
+                           10, 'EEG average reference'});
+    otherwise
+      table = tag_kinds();
   end
   if ischar(kind)
     numbers = cell2mat(keys(table));
@@ -83,4 +97,8 @@ function table = channel_kinds()
     kinds = containers.Map(pairs(:, 1), pairs(:, 2));
   end
   table = kinds;
+end
+
+function table = small_table(pairs)
+  table = containers.Map(pairs(:, 1), pairs(:, 2));
 end

@@ -183,19 +183,18 @@ end
 end
 
 function show_trans(t)
-frames = {1, 'device'; 4, 'head'; 5, 'MRI'; 3, 'MRI voxel'; 2, 'isotrak'; 6, 'MRI slice'};
-fprintf('\n== coordinate transformation: %s to %s\n', frame_word(t.from, frames), frame_word(t.to, frames));
+fprintf('\n== coordinate transformation: %s to %s\n', frame_word(t.from), frame_word(t.to));
 R = t.trans(1:3, 1:3);
 angle = acos(max(-1, min(1, (trace(R) - 1) / 2))) * 180 / pi;
 fprintf('  translation %.2f %.2f %.2f mm, rotation by %.2f degrees\n', 1000 * t.trans(1:3, 4), angle);
 end
 
-function w = frame_word(code, frames)
-r = find([frames{:, 1}] == code, 1);
-if isempty(r)
+function w = frame_word(code)
+w = fiff_kind_name(code, 'coord');
+if isempty(w)
   w = sprintf('frame %d', code);
 else
-  w = sprintf('%s (%d)', frames{r, 2}, code);
+  w = sprintf('%s (%d)', w, code);
 end
 end
 
@@ -206,7 +205,11 @@ for k = 1:numel(projs)
   if p.active
     state = 'active';
   end
-  fprintf('%s%-32s kind %d, %s, %d vector(s) x %d channels\n', indent, p.desc, p.kind, state, ...
+  kind = fiff_kind_name(p.kind, 'proj');
+  if isempty(kind)
+    kind = sprintf('kind %d', p.kind);
+  end
+  fprintf('%s%-32s %s, %s, %d vector(s) x %d channels\n', indent, p.desc, kind, state, ...
           size(p.data, 1), size(p.data, 2));
 end
 end

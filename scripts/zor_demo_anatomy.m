@@ -80,6 +80,13 @@ elseif any(k == fiff_kind_name('bem_surf_nodes'))
 end
 end
 
+function name = frame_name(code)
+name = fiff_kind_name(code, 'coord');
+if isempty(name)
+  name = sprintf('%d', code);
+end
+end
+
 function name = surf_name(id)
 names = {1, 'inner skull'; 2, 'CSF'; 3, 'outer skull'; 4, 'head'};
 r = find([names{:, 1}] == id, 1);
@@ -98,8 +105,8 @@ for s = surfs
     normals = 'normals computed';
   end
   ext = max(s.rr) - min(s.rr);
-  fprintf('  %-12s %6d vertices %7d triangles  sigma %.4g S/m  frame %d  %s  extent %.0f x %.0f x %.0f mm\n', ...
-          surf_name(s.id), s.np, s.ntri, s.sigma, s.coord_frame, normals, 1e3 * ext);
+  fprintf('  %-12s %6d vertices %7d triangles  sigma %.4g S/m  %s frame  %s  extent %.0f x %.0f x %.0f mm\n', ...
+          surf_name(s.id), s.np, s.ntri, s.sigma, frame_name(s.coord_frame), normals, 1e3 * ext);
 end
 end
 
@@ -119,8 +126,8 @@ for s = src
   if ~isempty(s.dist)
     extra = sprintf('%s, distances to %.0f mm', extra, 1e3 * s.dist_limit(1));
   end
-  fprintf('  %-8s id %4d  %6d points, %6d in use  frame %d%s\n', s.type, s.id, s.np, s.nuse, ...
-          s.coord_frame, extra);
+  fprintf('  %-8s id %4d  %6d points, %6d in use  %s frame%s\n', s.type, s.id, s.np, s.nuse, ...
+          frame_name(s.coord_frame), extra);
 end
 end
 
@@ -133,7 +140,7 @@ meg = fiff_kind_name('MEG', 'channel');
 eeg = fiff_kind_name('EEG', 'channel');
 fprintf('  %d MEG and %d EEG channels of %d in the measurement info; %d bad\n', ...
         sum(kinds == meg), sum(kinds == eeg), fwd.info.nchan, numel(fwd.info.bads));
-fprintf('  coordinate frame %d; source spaces:\n', fwd.coord_frame);
+fprintf('  %s coordinate frame; source spaces:\n', frame_name(fwd.coord_frame));
 for s = fwd.src
   fprintf('    %-8s id %4d  %6d points, %6d in use\n', s.type, s.id, s.np, s.nuse);
 end
