@@ -226,8 +226,40 @@ def regression_seeds():
     # 5 rows and 6 columns, which runs for seconds instead of microseconds.
 
 
+def engine_seeds():
+    """fuzz_engine: the committed raw fixtures as files in memory, with
+    control tails that read them as each buffer type (the toolbox's own
+    table), with picks and skips, and a few hand-made images: a buffer cut by
+    the end, tiny buffers, a negative size."""
+    def control(keep, nchan, type_index, skips, changes, picks, start, length, threads):
+        c = bytes([keep, nchan - 1, type_index])
+        # one skip byte per buffer, then the table changes and picks
+        c += bytes(skips) + bytes([changes]) + bytes([len(picks)])
+        for p in picks:
+            c += bytes([p, 1])
+        c += bytes([1]) + struct.pack(">I", start) + struct.pack(">I", length + 2)
+        return c + bytes([1, threads])
+    for name in ("raw_short.fif", "raw_int.fif", "raw_single.fif"):
+        img = open(os.path.join(fixtures, name), "rb").read()
+        base = "fixture_" + name.replace(".fif", "")
+        nbuf = sum(1 for _, k, _ in walk(img) if k == 300)
+        for t in range(5):
+            write("fuzz_engine", "%s_type%d" % (base, t),
+                  seed(img, control(t % 4, 6, t, [1] * nbuf, 0, [], 5, 120, 1 + t % 4)))
+        write("fuzz_engine", base + "_picks_skips",
+              seed(img, control(0, 6, 0, ([0, 1, 1] * nbuf)[:nbuf], 0, [4, 1, 4], 0, 400, 2)))
+    # Hand-made: small buffers, the last one cut short.
+    bufs = b"".join(tag(300, 4, struct.pack(">4f", 1, 2, -0.0, 3.5)) for _ in range(50))
+    img = tag(100, 31, bytes(20)) + bufs
+    write("fuzz_engine", "tiny_buffers", seed(img, control(0, 2, 3, [1] * 50, 0, [], 3, 90, 3)))
+    write("fuzz_engine", "cut_buffer", seed(img[:-7], control(0, 1, 3, [1] * 50, 0, [], 150, 60, 1)))
+    img = tag(100, 31, bytes(20)) + tag(300, 4, bytes(8), size=-20)
+    write("fuzz_engine", "negative_size", seed(img, control(0, 1, 3, [], 0, [], 0, 1, 1)))
+
+
 if __name__ == "__main__":
     regression_seeds()
     fiff_seeds()
     volume_seeds()
     args_seeds()
+    engine_seeds()

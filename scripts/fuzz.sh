@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (build/fuzz, clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and fuzzes each named target (default: all
-# three) for the given number of seconds on every core, one target after the
+# four) for the given number of seconds on every core, one target after the
 # other. Prints the executions of each target, summed over its jobs.
 #
-#   scripts/fuzz.sh <seconds> [fuzz_fiff|fuzz_volume|fuzz_args ...]
+#   scripts/fuzz.sh <seconds> [fuzz_fiff|fuzz_volume|fuzz_args|fuzz_engine ...]
 #
 # New inputs go to build/fuzz/work/<target> (the committed seeds in
 # fuzz/corpus/<target> are read, never written); findings go to
@@ -25,7 +25,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_fiff fuzz_volume fuzz_args)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_fiff fuzz_volume fuzz_args fuzz_engine)
 jobs=${JOBS:-$(nproc)}
 timeout=${TIMEOUT:-5}
 rss=${RSS_MB:-1024}

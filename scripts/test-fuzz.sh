@@ -10,7 +10,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
-targets=(fuzz_fiff fuzz_volume fuzz_args)
+targets=(fuzz_fiff fuzz_volume fuzz_args fuzz_engine)
 
 echo "== fuzz corpus replay"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_FUZZ=ON \

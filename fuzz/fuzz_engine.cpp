@@ -1,0 +1,152 @@
+// Fuzz target for the toolbox's raw-reading engine (engine/zor_engine.h):
+// the input's image bytes are a file held in memory. The engine lists its
+// tags (the scan, with a keep limit from the control bytes), then reads
+// samples over a segment table built from the scan as the toolbox builds it
+// (the data buffers of the file, a channel count and a buffer type from the
+// control bytes, skips between some of them), with entries of the table
+// changed to hostile values, and a sample range and picks from the control
+// bytes. Input layout as in fuzz_common.h: [image][control][L].
+//
+// A call passes when it succeeds or fails with a "zor:" error whose message
+// names the file; a scan must list tags that lie inside the image, kept
+// bytes equal to the image's, and a read must fill exactly its result.
+// Sanitizer reports, crashes and hangs are caught by libFuzzer itself.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zor_engine.h"
+
+namespace {
+
+[[noreturn]] void finding(const char *what, const std::string &detail) {
+    std::fprintf(stderr, "\n== fiff_engine fuzz finding: %s: %s\n", what, detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+struct Control {
+    const uint8_t *p;
+    size_t n, at = 0;
+    uint8_t byte() { return at < n ? p[at++] : 0; }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | byte();
+        return v;
+    }
+    double edge() {
+        static const double values[] = {0, 1, -1, 0.5, 2147483647.0, 2147483648.0, -2147483648.0,
+                                        9007199254740992.0, 1e300, -1e300, INFINITY, -INFINITY, NAN, 16, 1e6};
+        uint8_t b = byte();
+        if (b < sizeof values / sizeof values[0]) return values[b];
+        return static_cast<double>(static_cast<int32_t>(u32()));
+    }
+};
+
+void check_error(const ZorEngineError &e, const char *op) {
+    if (e.id.rfind("zor:", 0) != 0) finding(op, "error id " + e.id);
+    if (e.message.rfind("fuzz.fif: ", 0) != 0) finding(op, "message does not name the file: " + e.message);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0) return 0;
+    size_t L = data[size - 1];
+    if (L > size - 1) L = size - 1;
+    size_t nimg = size - 1 - L;
+    Control c{data + nimg, L};
+    // The image in its own heap block, so that a read past it is caught.
+    std::vector<char> img(data, data + nimg);
+    ZorSource src;
+    src.set_memory(img.data(), static_cast<int64_t>(img.size()), "/fuzz/fuzz.fif");
+
+    const int64_t keeps[] = {int64_t(1) << 53, 0, 16, 4 << 20};
+    int64_t keep_max = keeps[c.byte() % 4];
+    ZorScan s;
+    ZorEngineError err;
+    if (!zor_EngineScan(src, keep_max, &s, &err)) {
+        check_error(err, "scan");
+        return 0;
+    }
+    int64_t kept = 0;
+    for (size_t i = 0; i < s.kind.size(); ++i) {
+        if (s.fpos[i] < 0 || s.fpos[i] + 16 > static_cast<int64_t>(nimg)) finding("scan", "a header outside the image");
+        if (s.bpos[i] >= 0) {
+            int64_t n = 16 + static_cast<int64_t>(s.size[i]);
+            if (s.bpos[i] != kept || std::memcmp(s.kept.data() + kept, img.data() + s.fpos[i], n) != 0)
+                finding("scan", "kept bytes differ from the image");
+            kept += n;
+        }
+    }
+    if (kept != static_cast<int64_t>(s.kept.size())) finding("scan", "kept byte count");
+
+    // A segment table over the data buffers, as the toolbox builds it.
+    int64_t nchan = 1 + c.byte() % 40;
+    const double types[] = {2, 16, 3, 4, 5};
+    const double widths[] = {2, 2, 4, 4, 8};
+    int ti = c.byte() % 5;
+    std::vector<double> segs;
+    double first = 0;
+    for (size_t i = 0; i < s.kind.size() && segs.size() < 7 * 100000; ++i) {
+        if (s.kind[i] != ZOR_KIND_DATA_BUFFER || s.size[i] < 0) continue;
+        double n = std::floor(s.size[i] / (widths[ti] * nchan));
+        double have = n;
+        if (static_cast<int64_t>(i + 1) == s.cut)
+            have = std::floor((static_cast<double>(nimg) - s.fpos[i] - 16) / (widths[ti] * nchan));
+        if (c.byte() % 8 == 0) {   // a skip before this buffer
+            double skip[] = {first, n, n, -1, 0, 0, 1};
+            segs.insert(segs.end(), skip, skip + 7);
+            first += n;
+        }
+        double e[] = {first, n, have, static_cast<double>(s.fpos[i] + 16), types[ti], widths[ti], 1};
+        segs.insert(segs.end(), e, e + 7);
+        first += n;
+    }
+    int changes = c.byte() % 4;
+    for (int k = 0; k < changes && !segs.empty(); ++k) {
+        size_t at = c.u32() % segs.size();
+        segs[at] = c.edge();
+    }
+    ZorReadRequest req;
+    req.segs = segs.data();
+    req.nseg = static_cast<int64_t>(segs.size() / 7);
+    req.nchan = nchan;
+    int npick = c.byte() % 6;
+    for (int k = 0; k < npick; ++k) {
+        int32_t pick = static_cast<int32_t>(c.byte() % (nchan + 1));
+        if (c.byte() % 7 == 0) pick = -1 - pick;   // outside the channels
+        req.picks.push_back(pick);
+    }
+    std::vector<double> cals(req.picks.empty() ? nchan : req.picks.size(), 1e-13);
+    if (c.byte() % 9 == 0) cals.pop_back();
+    req.cals = cals.data();
+    req.ncals = static_cast<int64_t>(cals.size());
+    int64_t total = static_cast<int64_t>(first);
+    int64_t a = total > 0 ? static_cast<int64_t>(c.u32() % (total + 2)) : 0;
+    int64_t b = a + static_cast<int64_t>(c.u32() % 3000) - 2;
+    req.start = a;
+    req.stop = b;
+    std::vector<const ZorSource *> srcs = {&src};
+    if (c.byte() % 11 == 0) srcs.clear();   // a table naming a part that is not there
+    ZorReadPlan plan;
+    if (!zor_EnginePlanRead(srcs, req, &plan, &err)) {
+        if (srcs.empty()) {
+            if (err.id.rfind("zor:", 0) != 0) finding("plan", "error id " + err.id);
+        } else {
+            check_error(err, "plan");
+        }
+        return 0;
+    }
+    if (plan.npick * plan.ncols > (int64_t(1) << 26)) return 0;   // the host would refuse it too
+    // One guard double after the result: nothing may be written there.
+    std::vector<double> out(static_cast<size_t>(plan.npick * plan.ncols) + 1, 0.0);
+    out.back() = 12345.0;
+    if (!zor_EngineRunRead(srcs, plan, out.data(), 1 + c.byte() % 4, &err)) check_error(err, "read");
+    if (out.back() != 12345.0) finding("read", "wrote past the result");
+    return 0;
+}
