@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Octave package tarball build/zor_core-<version>.tar.gz from the
 # repo: the package skeleton under package/ (DESCRIPTION, COPYING, INDEX, the
-# help file in inst/, src/Makefile) with the module's sources copied into its
-# src/ and the toolbox (toolbox/*.m and toolbox/private/*.m) into inst/.
-# `pkg install` then builds zor_core.mex on the user's machine.
+# help file in inst/, src/Makefile) with the sources of the module and of the
+# toolbox's engine copied into its src/ and the toolbox (toolbox/*.m and
+# toolbox/private/*.m) into inst/. `pkg install` then builds zor_core.mex
+# and the engine, fiff_engine.oct, on the user's machine.
 # Usage: scripts/make-package.sh [output-dir]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ cp package/DESCRIPTION package/COPYING package/INDEX package/post_install.m "$to
 cp -r package/inst "$top/inst"
 mkdir -p "$top/inst/private"
 cp toolbox/*.m "$top/inst/"
-cp toolbox/private/*.m "$top/inst/private/"
+cp toolbox/private/*.m "$top/inst/private/"   # (not a locally built engine)
 # The index lists the toolbox's readers after the module.
 {
   echo "FIFF file readers"
@@ -31,7 +32,7 @@ cp toolbox/private/*.m "$top/inst/private/"
 mkdir -p "$top/src"
 cp package/src/Makefile "$top/src/"
 shopt -s nullglob
-for dir in gateway bigendian fiff volume; do
+for dir in gateway bigendian fiff volume engine; do
   mkdir -p "$top/src/$dir"
   for f in "$dir"/*.cpp "$dir"/*.h "$dir"/*.map; do
     cp "$f" "$top/src/$dir/"

@@ -150,6 +150,14 @@ function check_installed(root, prefix)
           [name{1} ' resolves to ' w]);
     check(~isempty(strfind(evalc(['help ' name{1}]), 'Example')), ['help ' name{1}]);
   end
+  % The toolbox reads through its engine, built by the install into the
+  % package's private folder (there is no other path to the samples).
+  engine = fullfile(fileparts(which('zor_raw_open')), 'private', 'fiff_engine.oct');
+  check(numel(dir(engine)) == 1, ['the engine at ' engine]);
+  check(exist('fiff_engine') == 0, 'the engine is visible outside the toolbox');
+  check(isempty(dir(fullfile(fileparts(which('zor_core')), 'fiff_engine*'))), ...
+        'the engine left beside zor_core.mex');
+  printf('engine: %s\n', engine);
   raw = zor_raw_open(fullfile(fixtures, 'raw_short.fif'));
   check(raw.info.nchan == 6 && isequal(raw.info.ch_names{1}, 'MEG 0111') && raw.n_times == 200, ...
         'zor_raw_open of raw_short.fif');
