@@ -35,18 +35,33 @@ void zor_SetChInform(const char *bytes, const double *positions, int32_t count, 
     }
 }
 
+namespace {
+
+// Channel kinds and coil types of the unit-scale rule, as FIFF numbers them.
+constexpr int32_t ZOR_CH_MEG = 1;               // MEG channel
+constexpr int32_t ZOR_CH_EEG = 2;               // EEG channel
+constexpr int32_t ZOR_COIL_NM_122 = 2;          // Neuromag-122 planar gradiometer
+constexpr int32_t ZOR_COIL_VV_PLANAR_FIRST = 3011;  // Vectorview planar gradiometers
+constexpr int32_t ZOR_COIL_VV_PLANAR_LAST = 3014;
+constexpr int32_t ZOR_COIL_VV_MAG_FIRST = 3021;     // Vectorview magnetometers
+constexpr int32_t ZOR_COIL_VV_MAG_LAST = 3024;
+
+}  // namespace
+
 void zor_SetChanProp(const double *kindCoil, double *scale, int32_t count) {
+    // EEG in microvolts, planar gradiometers in fT/cm, magnetometers in fT;
+    // other MEG coils leave the element as it is, other kinds give 1.
     for (int32_t i = 0; i < count; ++i) {
         int32_t kind = zor_TruncInt(kindCoil[2 * i]);
-        if (kind == 2) {
+        if (kind == ZOR_CH_EEG) {
             scale[i] = 1e6;
-        } else if (kind != 1) {
+        } else if (kind != ZOR_CH_MEG) {
             scale[i] = 1.0;
         } else {
             int32_t coil = zor_TruncInt(kindCoil[2 * i + 1]);
-            if (coil > 3014) {
-                if (coil >= 3021 && coil <= 3024) scale[i] = 1e15;
-            } else if (coil >= 3011 || coil == 2) {
+            if (coil > ZOR_COIL_VV_PLANAR_LAST) {
+                if (coil >= ZOR_COIL_VV_MAG_FIRST && coil <= ZOR_COIL_VV_MAG_LAST) scale[i] = 1e15;
+            } else if (coil >= ZOR_COIL_VV_PLANAR_FIRST || coil == ZOR_COIL_NM_122) {
                 scale[i] = 1e13;
             }
         }

@@ -11,10 +11,11 @@ out=${1:-$root/build/aarch64}
 case $out in /*) ;; *) out=$root/$out ;; esac
 jobs=$(nproc)
 export CC=aarch64-linux-gnu-gcc CXX=aarch64-linux-gnu-g++
+# Only the variables each configure step reads (CMake warns of any other):
+# GoogleTest's build and the project's search no libraries in the target's
+# root, and only the project's looks in it at all.
 cross=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=aarch64
-       -DCMAKE_FIND_ROOT_PATH="/usr/aarch64-linux-gnu;$out/gtest"
        -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
-       -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY
        -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY
        -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
 
@@ -32,7 +33,7 @@ fi
 # Only what the suite needs: the module, the host layer, the kernels and the
 # suite itself (no benchmarks, no fuzzers).
 cmake -S "$root" -B "$out/zor" -DCMAKE_BUILD_TYPE=Release -DZOR_BENCH=OFF \
-  -DCMAKE_PREFIX_PATH="$out/gtest" \
+  -DCMAKE_PREFIX_PATH="$out/gtest" -DCMAKE_FIND_ROOT_PATH="/usr/aarch64-linux-gnu;$out/gtest" \
   "${cross[@]}" >/dev/null
 cmake --build "$out/zor" -j"$jobs" --target zor_unit_tests zor_core >"$out/build.log" 2>&1 ||
   { cat "$out/build.log"; exit 1; }

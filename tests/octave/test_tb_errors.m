@@ -71,6 +71,25 @@ function test_tb_errors()
   };
   tb_error_table(cases);
 
+  % The prefix of a message is the public function called, and the file
+  % its base name, also under a caller whose name starts with zor_ (the
+  % demo, a user's own function).
+  fid = fopen(fullfile(tmp, 'zor_user_call.m'), 'w');
+  fprintf(fid, 'function zor_user_call(file)\n  zor_read_info(file);\nend\n');
+  fclose(fid);
+  addpath(tmp);
+  unpath = onCleanup(@() rmpath(tmp));
+  for call = {@(file) zor_user_call(file), @(file) zor_read_info(file)}
+    try
+      call{1}(text);
+      error('the call returned');
+    catch err
+      assert(strcmp(err.identifier, 'zor:notFiff') && strncmp(err.message, 'zor_read_info: text.fif: not a FIFF file', 40), ...
+             'prefix: "%s"', err.message);
+    end
+  end
+  clear unpath;
+
   % Recordings cut short: inside the third data buffer, between tags after
   % the fourth, and one byte before the end (inside the closing tag's
   % header, every sample there). They open with a warning that says what
