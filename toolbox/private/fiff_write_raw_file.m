@@ -173,19 +173,19 @@ while k <= numel(js)
     fiff_fail('badArgument', w.file, 'the data of samples %d to %d are %d x %d, not %d x %d', ...
               a, b, size(v, 1), size(v, 2), nchan, b - a + 1);
   end
-  v = bsxfun(@rdivide, v, cals);
+  v = v ./ cals;
   if ~isempty(fm.lim)
-    v = fix(v);
-    bad = ~(v >= fm.lim(1) & v <= fm.lim(2));
-    if any(bad(:))
+    % Stored as fix(v), as MNE stores it: v must lie strictly between
+    % lim(1) - 1 and lim(2) + 1 (and be a number).
+    if min(v(:)) <= fm.lim(1) - 1 || max(v(:)) >= fm.lim(2) + 1 || any(isnan(v(:)))
+      bad = ~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1);
       [c, s] = find(bad, 1);
-      fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g stored) does not fit ' ...
-                'the format ''%s'''], info.ch_names{c}, a + s - 1, v(c, s) * cals(c), v(c, s), fm.name);
+      fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g in units of cal * range) ' ...
+                'does not fit the format ''%s'''], info.ch_names{c}, a + s - 1, v(c, s) * cals(c), v(c, s), fm.name);
     end
+    v = fix(v);
   end
-  payload = reshape(fiff_be_bytes(v, fm.cls), [], m);
-  head = reshape(fiff_be_bytes(repmat([K.tag.data_buffer; fm.type; size(payload, 1); 0], 1, m), 'int32'), 16, m);
-  w = fiff_out_write(w, [head; payload]);
+  w = fiff_out_buffers(w, v, m, K.tag.data_buffer, fm.type, fm.cls);
   k = e + 1;
 end
 end
