@@ -29,6 +29,113 @@ function test_tb_info()
   % A compensation matrix naming a channel the file lacks: MNE refuses it.
   expect_error(@() zor_read_info(tb_fixture('tb_info_badcomp_raw.fif')), 'zor:badStructure', ...
                'compensation channel NOT-A-CHANNEL appears 0 times');
+  check_written();
+  check_layout();
+  check_refused();
+end
+
+function check_written()
+  % Written by the toolbox's writers, every part reads back in MNE as it
+  % does from MNE's own writing of the same content (the file id is made
+  % anew; a raw writer stores every range as 1, so an uncalibrated
+  % compensation matrix comes back calibrated otherwise, in MNE as here),
+  % and in our reader as MNE reads our file. Rows: {fixture, writer}.
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  cases = {'tb_info_full_raw.fif', 'raw'; 'tb_info_hand_raw.fif', 'info'; 'tb_info_full-ave.fif', 'evoked'};
+  for c = 1:size(cases, 1)
+    src = tb_fixture(cases{c, 1});
+    out = fullfile(tmp, sprintf('w%d%s', c, cases{c, 1}(numel('tb_info_') + 1:end)));
+    switch cases{c, 2}
+      case 'raw'
+        raw = zor_raw_open(src);
+        zor_write_raw(out, raw.info, zor_raw_read(raw), 'first_samp', raw.first_samp);
+      case 'info'
+        % An info without samples: one second of zeros.
+        info = zor_read_info(src);
+        zor_write_raw(out, info, zeros(info.nchan, info.sfreq));
+      case 'evoked'
+        zor_write_evoked(out, zor_read_evoked(src));
+    end
+    what = [cases{c, 1} ' written (' cases{c, 2} ')'];
+    theirs = mne_read(['resave_' cases{c, 2}], src, 'mne_read_info.py', ...
+                      ['"' fullfile(tmp, ['mne_' cases{c, 1}]) '"']);
+    back = mne_read('parts', out, 'mne_read_info.py');
+    theirs.present = rmfield(theirs.present, 'file_id');
+    back.present = rmfield(back.present, 'file_id');
+    tb_check_parts(zor_read_info(out), theirs, what);
+    tb_check_parts(zor_read_info(out), back, [what ', read by MNE']);
+  end
+end
+
+function check_layout()
+  % Each piece is encoded byte for byte as MNE's writer encodes it, and in
+  % its order: every piece of the info read from a file is a stretch of the
+  % file that MNE writes from its own reading of it. (MNE's writing of the
+  % fixture itself holds transform inverses made from the values before
+  % they were stored as floats.)
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  file = fullfile(tmp, 'mne_raw.fif');
+  mne_read('resave_raw', tb_fixture('tb_info_full_raw.fif'), 'mne_read_info.py', ['"' file '"']);
+  info = zor_read_info(file);
+  here = pwd();
+  back = onCleanup(@() cd(here));
+  cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
+  S = fiff_put_info_parts(info, file, 'slots');
+  [inner, history] = fiff_put_info_parts(info, file);
+  whole = fiff_put_info_parts(info, file);
+  clear back
+  fid = fopen(file, 'r');
+  bytes = fread(fid, Inf, 'uint8=>char')';
+  fclose(fid);
+  % The measurement id is also the measurement block's parent id: its
+  % stretch in the info block is the last.
+  names = fieldnames(S)';
+  at = zeros(size(names));
+  for k = 1:numel(names)
+    piece = S.(names{k});
+    assert(~isempty(piece), 'slot %s is empty', names{k});
+    found = strfind(bytes, char(piece));
+    assert(~isempty(found), 'slot %s is not in the file MNE wrote', names{k});
+    at(k) = found(end);
+  end
+  assert(all(diff(at) > 0), 'the slots are not in the order of MNE''s writer');
+  assert(isequal(history, S.history) && isequal(whole, [inner history]));
+  assert(isequal(inner, [S.id S.hpi S.acq S.trans S.proj S.utc S.gantry S.ref S.tail]));
+end
+
+function check_refused()
+  % A mistyped part is refused before a byte is written, naming the field.
+  % Rows: {change to the info, the field named in the message}.
+  info = zor_read_info(tb_fixture('tb_info_full_raw.fif'));
+  data = zeros(info.nchan, 10);
+  cases = {@(i) setfield(i, 'ctf_head_t', struct('from', 1004, 'to', 4, 'trans', eye(3))), 'info.ctf_head_t'; ...
+           @(i) setfield(i, 'comps', setfield(i.comps, {1}, 'data', setfield(i.comps(1).data, 'row_names', {'MLC11-4408'}))), ...
+           'info.comps(1).data.row_names'; ...
+           @(i) setfield(i, 'comps', setfield(i.comps, {1}, 'rowcals', [1 0 1])), 'info.comps(1).rowcals'; ...
+           @(i) setfield(i, 'subject_info', setfield(i.subject_info, 'birthday', [1987 6])), 'info.subject_info.birthday'; ...
+           @(i) setfield(i, 'hpi_results', setfield(i.hpi_results, {1}, 'order', [1 2.5 3])), 'info.hpi_results(1).order'; ...
+           @(i) setfield(i, 'meas_id', setfield(i.meas_id, 'machid', [1 2 3])), 'info.meas_id'; ...
+           @(i) setfield(i, 'proj_name', 7), 'info.proj_name'; ...
+           @(i) setfield(i, 'gantry_angle', Inf), 'info.gantry_angle'; ...
+           @(i) setfield(i, 'proc_history', fiff_set_cal(i.proc_history, NaN)), ...
+           'info.proc_history(1).max_info.sss_cal.cal_corrs'};
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  out = fullfile(tmp, 'refused_raw.fif');
+  for c = 1:size(cases, 1)
+    bad = cases{c, 1}(info);
+    expect_error(@() zor_write_raw(out, bad, data), 'zor:badArgument', cases{c, 2});
+    assert(numel(dir(tmp)) == 2, '%s: the folder is not left empty', cases{c, 2});
+  end
+end
+
+function h = fiff_set_cal(h, v)
+  h(1).max_info.sss_cal.cal_corrs(2, 3) = v;
 end
 
 function check_full(info)
