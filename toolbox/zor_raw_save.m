@@ -74,7 +74,6 @@ info = fiff_check_info(info, filename);
 r = fiff_raw_write_opts(filename, o, info);
 r.skip_first = raw.first_samp;
 r.start = first - 1;
-r.chunk_values = 2^20;
 fiff_out_open(filename, r.overwrite, true);
 fiff_write_raw_file(filename, info, @(a, b) zor_raw_read(raw, first - 1 + a, first - 1 + b, sel), ...
                     last - first + 1, r);

@@ -141,33 +141,43 @@ function w = fiff_write_buffers(w, source, js, starts, lens, skipped, cals, fm, 
 % samples read once, converted, and written with its headers in one fwrite.
 K = fiff_kinds();
 nchan = info.nchan;
-target = 2^22;    % values in a chunk: about 32 MB of doubles
+% Values in a chunk: about 4 MB of doubles. The host's element-wise steps
+% run two to three times faster on arrays that stay in the processor's
+% caches than on large ones, and the count of chunks depends on the
+% samples, not on the number of buffers.
+target = 2^19;
 if isfield(o, 'chunk_values')
   target = o.chunk_values;
 end
 per = max(1, floor(target / (nchan * max(lens))));
-run = 0;
-k = 1;
-while k <= numel(js)
+% Chunks: runs of written buffers of one length, cut at skips and every
+% PER buffers; a chunk comes after its skip tag when skipped buffers are
+% right before it. Found without a loop over the buffers.
+js = reshape(js, 1, []);
+n = numel(js);
+wr = ~skipped(js);
+runs = fiff_skip_runs(~wr);
+len = lens(js);
+brk = [true, diff(len) ~= 0] | [true, ~wr(1:end - 1)] | ~wr;
+g = cumsum(brk);
+gstart = find(brk);
+pos = (1:n) - gstart(g);
+first = wr & (brk | mod(pos, per) == 0);
+bound = find(first | ~wr);
+[~, at] = ismember(find(first), bound);
+ends = [bound(2:end) - 1, n];
+heads = bound(at);
+lasts = ends(at);
+for q = 1:numel(heads)
+  k = heads(q);
+  e = lasts(q);
+  if runs(k) > 0
+    w = fiff_out_write(w, fiff_put_tag(K.tag.data_skip, K.type.int, runs(k)));
+  end
   j = js(k);
-  if skipped(j)
-    run = run + 1;
-    k = k + 1;
-    continue;
-  end
-  if run > 0
-    w = fiff_out_write(w, fiff_put_tag(K.tag.data_skip, K.type.int, run));
-    run = 0;
-  end
-  % A chunk: consecutive written buffers of one length.
-  e = k;
-  while e < numel(js) && e - k + 1 < per && ~skipped(js(e + 1)) && lens(js(e + 1)) == lens(j)
-    e = e + 1;
-  end
   m = e - k + 1;
-  L = lens(j);
   a = starts(j) + 1;
-  b = starts(js(e)) + L;
+  b = starts(js(e)) + lens(j);
   v = source(a, b);
   if ~isequal(size(v), [nchan, b - a + 1])
     fiff_fail('badArgument', w.file, 'the data of samples %d to %d are %d x %d, not %d x %d', ...
@@ -177,7 +187,7 @@ while k <= numel(js)
   if ~isempty(fm.lim)
     % Stored as fix(v), as MNE stores it: v must lie strictly between
     % lim(1) - 1 and lim(2) + 1 (and be a number).
-    if min(v(:)) <= fm.lim(1) - 1 || max(v(:)) >= fm.lim(2) + 1 || any(isnan(v(:)))
+    if min(v(:)) <= fm.lim(1) - 1 || max(v(:)) >= fm.lim(2) + 1 || ~isfinite(sum(v(:)))
       bad = ~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1);
       [c, s] = find(bad, 1);
       fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g in units of cal * range) ' ...
@@ -186,22 +196,18 @@ while k <= numel(js)
     v = fix(v);
   end
   w = fiff_out_buffers(w, v, m, K.tag.data_buffer, fm.type, fm.cls);
-  k = e + 1;
 end
 end
 
 function r = fiff_skip_runs(s)
-% For each entry, the number of skipped entries right before it.
-r = zeros(size(s));
-c = 0;
-for k = 1:numel(s)
-  r(k) = c;
-  if s(k)
-    c = c + 1;
-  else
-    c = 0;
-  end
-end
+% For each entry, the number of skipped entries right before it: its
+% index less one, less the index of the last entry before it that is not
+% skipped.
+n = numel(s);
+idx = 1:n;
+lastns = cummax(idx .* ~reshape(s, 1, []));
+r = zeros(1, n);
+r(2:n) = (idx(2:n) - 1) - lastns(1:n - 1);
 end
 
 function skipped = fiff_skipped(o, starts, lens, sfreq)
