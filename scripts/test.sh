@@ -26,7 +26,7 @@ python3 tests/check_matlab_syntax.py toolbox/*.m toolbox/private/*.m
 echo "== Octave suite through the real host (module and toolbox)"
 scripts/build-octave.sh build/octave >/dev/null
 tests/check_exports.sh build/octave/zor_core.mex
-octave-cli --no-gui --norc tests/octave/run_tests.m build/octave
+octave-cli --no-gui --norc --no-history tests/octave/run_tests.m build/octave
 
 # Further stages (fuzz corpus replay and leak check, Octave package install)
 # each live in a script of their own, added below this line.

@@ -1,0 +1,40 @@
+% ZOR toolbox: read and write FIFF files (MEG and EEG measurements, their
+% analyses and anatomy) as MNE-Python reads and writes them.
+%
+% Raw recordings
+%   zor_raw_open           - Open a raw recording (also split or gzipped): info,
+%                            sample range, annotations; no samples read.
+%   zor_raw_read           - Calibrated samples of an open recording.
+%   zor_find_events        - Events from its stimulus channels.
+%   zor_raw_save           - Write a crop and pick of an open recording.
+%   zor_write_raw          - Write a raw recording from an info and a data matrix.
+%
+% Measurement info
+%   zor_read_info          - The measurement info of a raw, evoked or epochs file.
+%
+% Analysis files
+%   zor_read_evoked        - Evoked data sets (averages).
+%   zor_read_epochs        - Epochs, with all split parts.
+%   zor_read_events        - An event list.
+%   zor_read_cov           - A noise covariance.
+%   zor_read_proj          - Projectors (SSP vectors); none for a file without.
+%   zor_read_trans         - A coordinate transformation.
+%   zor_write_evoked, zor_write_epochs, zor_write_events, zor_write_cov,
+%   zor_write_proj, zor_write_trans
+%                          - Write what the readers above return.
+%
+% Anatomy
+%   zor_read_bem           - Boundary-element surfaces.
+%   zor_read_source_spaces - Source spaces.
+%   zor_read_forward       - A forward solution and its source spaces.
+%
+% Errors and warnings
+%   Every error and warning of the toolbox has an identifier zor:<what>
+%   (zor:fileNotFound, zor:notFiff, zor:truncated, zor:badStructure,
+%   zor:wrongKind, zor:badArgument, ...) and a message that starts with the
+%   function called and the file's name: "zor_read_info: raw.fif: ...".
+%   A file cut short whose needed part is whole (a recording that stops
+%   between buffers) is read with the warning zor:truncated.
+%
+% The native module zor_core decodes the bytes; the private helpers behind
+% these functions are listed by layer in private/Contents.m.
