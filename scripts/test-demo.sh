@@ -44,5 +44,5 @@ path_without() {
   rm -f "$dir/$1"
   echo "$dir"
 }
-run_checks "check_demo_without('$root/tests/fixtures/raw_short.fif', '$tmp', 'ghostscript', '$(path_without gs)')"
-run_checks "check_demo_without('$root/build/fixtures/tb_evoked-ave.fif', '$tmp', 'gnuplot-nox', '$(path_without gnuplot)')"
+run_checks "check_demo_without('$root/tests/fixtures/raw_short.fif', '$tmp/out-without-gs', 'ghostscript', '$(path_without gs)')"
+run_checks "check_demo_without('$root/build/fixtures/tb_evoked-ave.fif', '$tmp/out-without-gnuplot', 'gnuplot-nox', '$(path_without gnuplot)')"
