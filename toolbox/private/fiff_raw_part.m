@@ -12,7 +12,8 @@ function p = fiff_raw_part(f, first_part)
 % A cut inside the measurement info (or any tag but a data buffer) is fatal;
 % a recording that stops inside its buffers or between tags is read as far
 % as it goes.
-if f.cut > 0 && f.kind(f.cut) ~= 300
+K = fiff_kinds();
+if f.cut > 0 && f.kind(f.cut) ~= K.tag.data_buffer
   fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
             f.kind(f.cut), f.fpos(f.cut));
 end
@@ -21,7 +22,7 @@ if f.blk.open(mi)
   fiff_fail('truncated', f.file, 'the file ends inside the measurement info');
 end
 raw_block = [];
-for kind = [102 112 119]
+for kind = [K.block.raw_data K.block.continuous_data K.block.ias_raw_data]
   raw_block = fiff_blocks(f, kind);
   if ~isempty(raw_block)
     break;
@@ -37,24 +38,23 @@ nchan = info.nchan;
 tags = fiff_in(f, raw_block);
 first_samp = 0;
 at = 1;
-if ~isempty(tags) && f.kind(tags(1)) == 208
+if ~isempty(tags) && f.kind(tags(1)) == K.tag.first_sample
   first_samp = fiff_int1(f, tags(1));
   at = 2;
 end
 first_skip = 0;
-if numel(tags) >= at && f.kind(tags(at)) == 301
+if numel(tags) >= at && f.kind(tags(at)) == K.tag.data_skip
   first_skip = fiff_int1(f, tags(at));
   at = at + 1;
 end
 tags = tags(at:end);
-bufs = tags(f.kind(tags) == 300);
-skips = tags(f.kind(tags) == 301);
-% Bytes per value of each buffer type; complex types are refused.
+bufs = tags(f.kind(tags) == K.tag.data_buffer);
+skips = tags(f.kind(tags) == K.tag.data_skip);
+% Bytes per value of each buffer type; other types (complex ones, say)
+% are refused.
 types = f.type(bufs);
-width = zeros(size(types));
-width(types == 2 | types == 16) = 2;
-width(types == 3 | types == 4) = 4;
-width(types == 5) = 8;
+[~, width] = fiff_elem_type(types);
+width(~fiff_member(types, [K.type.short K.type.dau_pack16 K.type.int K.type.float K.type.double])) = 0;
 odd = find(width == 0, 1);
 if ~isempty(odd)
   fiff_fail('unsupportedType', f.file, 'the data buffer at byte %d has type %d, which is not int16, int32, float or double', ...
