@@ -15,7 +15,10 @@ function build_zor_core(outdir)
 %                            mexFunction, under the version node MEX
 %     -pthread               the renderer traces rays on all cores
 %   and copies the help file package/inst/zor_core.m beside the module, so
-%   that "help zor_core" answers once outdir is on the path:
+%   that "help zor_core" answers once outdir is on the path. It then builds
+%   the toolbox's engine, <repo>/toolbox/private/fiff_engine.mexa64 (engine/
+%   and the kernels of bigendian/ and fiff/, same flags and version script),
+%   which the toolbox's readers call and say so when it is missing:
 %
 %     addpath(fullfile(repo, 'build', 'matlab'));
 %     help zor_core
@@ -54,4 +57,23 @@ mex('-compatibleArrayDims', '-outdir', outdir, '-output', 'zor_core', ...
 
 copyfile(fullfile(root, 'package', 'inst', 'zor_core.m'), outdir);
 fprintf('built %s\n', fullfile(outdir, ['zor_core.' mexext]));
+
+% The toolbox's engine, fiff_engine: its MEX gateway and file-reading core
+% (engine/) over the kernels it shares with the module (bigendian/, fiff/),
+% built into the toolbox's private folder, where only the toolbox finds it.
+engine = {fullfile(root, 'engine', 'fiff_engine_mex.cpp'), fullfile(root, 'engine', 'zor_engine.cpp')};
+for folder = {'bigendian', 'fiff'}
+  found = dir(fullfile(root, folder{1}, '*.cpp'));
+  for j = 1:numel(found)
+    engine{end+1} = fullfile(root, folder{1}, found(j).name); %#ok<AGROW>
+  end
+end
+private = fullfile(root, 'toolbox', 'private');
+mex('-compatibleArrayDims', '-outdir', private, '-output', 'fiff_engine', ...
+    'CXXFLAGS=$CXXFLAGS -std=c++17 -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden -pthread', ...
+    ['LINKEXPORT=' export], ['LINKEXPORTVER=' export], ...
+    'LDFLAGS=$LDFLAGS -pthread', ...
+    ['-I' fullfile(root, 'engine')], ['-I' fullfile(root, 'bigendian')], ['-I' fullfile(root, 'fiff')], ...
+    engine{:});
+fprintf('built %s\n', fullfile(private, ['fiff_engine.' mexext]));
 end

@@ -35,12 +35,16 @@ fi
 cmake -S "$root" -B "$out/zor" -DCMAKE_BUILD_TYPE=Release -DZOR_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$out/gtest" -DCMAKE_FIND_ROOT_PATH="/usr/aarch64-linux-gnu;$out/gtest" \
   "${cross[@]}" >/dev/null
-cmake --build "$out/zor" -j"$jobs" --target zor_unit_tests zor_core >"$out/build.log" 2>&1 ||
+cmake --build "$out/zor" -j"$jobs" --target zor_unit_tests zor_core fiff_engine >"$out/build.log" 2>&1 ||
   { cat "$out/build.log"; exit 1; }
 
-readelf -h "$out/zor/zor_core.mexa64" | grep -q "Machine: *AArch64" ||
-  { echo "FAIL: $out/zor/zor_core.mexa64 is not an aarch64 module" >&2; exit 1; }
-"$root/tests/check_exports.sh" "$out/zor/zor_core.mexa64"
+# The module and the toolbox's engine (its C++ core and MEX gateway; the
+# oct-file gateway needs Octave, which this stage does not have).
+for mod in zor_core fiff_engine; do
+  readelf -h "$out/zor/$mod.mexa64" | grep -q "Machine: *AArch64" ||
+    { echo "FAIL: $out/zor/$mod.mexa64 is not an aarch64 module" >&2; exit 1; }
+  "$root/tests/check_exports.sh" "$out/zor/$mod.mexa64"
+done
 
 # The suite in a few shards side by side (the emulator runs each guest
 # thread on one host thread), each shard's output kept and shown on failure.

@@ -1,0 +1,54 @@
+function test_tb_engine()
+  % The toolbox's engine on raw recordings of every shape, against MNE-Python
+  % reading the same files, bit for bit: int16, int32, float32 and float64
+  % samples in buffers of 1 sample, 10 samples and 1 s (the last one
+  % shorter), MNE's data skips, a recording split into four parts, and a
+  % buffer cut by the end of the file. Each case reads the whole recording,
+  % windows inside one buffer, across buffers, skips and parts, and picks
+  % in any order with repeats.
+  cases = {};
+  for fmt = {'short', 'int', 'single', 'double'}
+    for buf = {'1', '10', '100'}
+      cases(end + 1, :) = {sprintf('tb_engine_%s_%s_raw.fif', fmt{1}, buf{1}), str2double(buf{1})}; %#ok<AGROW>
+    end
+  end
+  cases(end + 1, :) = {'tb_engine_skip_raw.fif', 10};
+  cases(end + 1, :) = {'tb_engine_split_raw.fif', 10};
+  for c = 1:size(cases, 1)
+    file = tb_fixture(cases{c, 1});
+    what = cases{c, 1};
+    m = mne_read('raw', file);
+    raw = zor_raw_open(file);
+    n = raw.n_times;
+    assert(n == m.n_times && isequal(raw.files, m.files), '%s: sample range and parts', what);
+    assert(isequal(zor_raw_read(raw), m.data), '%s: whole read', what);
+    b = cases{c, 2};
+    windows = [1 1; n n; 2 b + 1; b b + 1; 3 * b + 1 3 * b + 2; 5 n - 4; ...
+               floor(n / 2) min(n, floor(n / 2) + 2 * b)];
+    picks = {[], [8 1 8 3], 5};
+    for w = 1:size(windows, 1)
+      for p = 1:numel(picks)
+        rows_ = picks{p};
+        if isempty(rows_)
+          rows_ = 1:raw.info.nchan;
+        end
+        [x, t] = zor_raw_read(raw, windows(w, 1), windows(w, 2), picks{p});
+        assert(isequal(x, m.data(rows_, windows(w, 1):windows(w, 2))), ...
+               '%s: samples %d to %d, picks %s', what, windows(w, 1), windows(w, 2), mat2str(rows_));
+        assert(isequal(t, m.times(windows(w, 1):windows(w, 2))), '%s: times', what);
+      end
+    end
+  end
+
+  % A buffer cut by the end of the file (37 bytes into the payload of its
+  % 20th buffer: one whole sample of 8 float channels): it opens with a
+  % warning, the samples before the cut read as MNE reads them from the
+  % whole file, and a read that needs a lost sample is an error.
+  whole = mne_read('raw', tb_fixture('tb_engine_single_10_raw.fif'));
+  raw = tb_warns(@() zor_raw_open(tb_fixture('tb_engine_cut_raw.fif')), 'zor:truncated', ...
+                 {'cut short', sprintf('hold %d of its', 19 * 10 + 1)});
+  assert(raw.n_available == 191, 'the cut recording holds %d samples', raw.n_available);
+  assert(isequal(zor_raw_read(raw, 1, 191), whole.data(:, 1:191)), 'the samples before the cut');
+  assert(isequal(zor_raw_read(raw, 181, 191, [2 7]), whole.data([2 7], 181:191)), 'the last buffers');
+  expect_error(@() zor_raw_read(raw, 185, 192), 'zor:truncated', 'cut short after sample 191');
+end
