@@ -39,12 +39,12 @@ tags = fiff_in(f, raw_block);
 first_samp = 0;
 at = 1;
 if ~isempty(tags) && f.kind(tags(1)) == K.tag.first_sample
-  first_samp = fiff_int1(f, tags(1));
+  first_samp = fiff_number(f, tags(1), 'first sample');
   at = 2;
 end
 first_skip = 0;
 if numel(tags) >= at && f.kind(tags(at)) == K.tag.data_skip
-  first_skip = fiff_int1(f, tags(at));
+  first_skip = fiff_number(f, tags(at), 'initial data skip');
   at = at + 1;
 end
 tags = tags(at:end);
@@ -119,11 +119,6 @@ p.annotations = [];
 if first_part
   p.annotations = fiff_annotations(f, info, first_samp);
 end
-end
-
-function v = fiff_int1(f, i)
-fiff_need(f, i, 4, 'integer');
-v = fiff_first_int(f, i);
 end
 
 function v = fiff_first_ints(f, idx)
