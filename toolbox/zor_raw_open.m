@@ -23,9 +23,10 @@ function raw = zor_raw_open(filename)
 %     fiff          what ZOR_RAW_READ uses: the table of buffers and skips
 %   Each part names the next (relative to its own folder); opening a later
 %   part gives that part and those after it. A recording cut short (the file
-%   ends between tags or inside a data buffer) opens with the warning
-%   zor:truncated saying how many samples are left; reading past them is an
-%   error.
+%   ends between tags, inside a data buffer or inside its closing tags)
+%   opens with the warning zor:truncated, which says what the end of the
+%   file cuts off and how many samples are left (or that none is lost);
+%   reading past them is an error.
 %   Errors: zor:fileNotFound, zor:notFiff, zor:truncated (the file ends
 %   inside a tag that is not a data buffer), zor:badStructure,
 %   zor:missingSplit (a part named by the one before is missing),
