@@ -12,13 +12,15 @@ jobs=$(nproc)
 echo "== build and unit tests (release)"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs" >/dev/null
-ctest --test-dir build/release --output-on-failure
+# ctest run in its folder (with --test-dir it logs the folder it moves to)
+(cd build/release && ctest --output-on-failure)
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$jobs" >/dev/null
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure
+(cd build/sanitize &&
+ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   ctest --output-on-failure)
 
 echo "== toolbox: MATLAB syntax only"
 python3 tests/check_matlab_syntax.py toolbox/*.m toolbox/private/*.m
