@@ -22,7 +22,10 @@ end
 names = {chs.ch_name};
 factor = [chs.range] .* [chs.cal];
 % CTF's codes for the first, second and third gradient compensation.
-ctf_codes = [hex2dec('47314252') hex2dec('47324252') hex2dec('47334252')];
+persistent ctf_codes
+if isempty(ctf_codes)
+  ctf_codes = hex2dec({'47314252', '47324252', '47334252'})';
+end
 for b = blocks
   tags = fiff_in(f, b);
   k = f.kind(tags);

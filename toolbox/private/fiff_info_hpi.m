@@ -18,11 +18,16 @@ result_table = {T.hpi_digitization_order, 'order', 'value'; T.hpi_coils_used, 'u
                 T.hpi_coil_moments, 'moments', 'value'; T.hpi_fit_goodness, 'goodness', 'value'; ...
                 T.hpi_fit_good_limit, 'good_limit', 'scalar'; T.hpi_fit_dist_limit, 'dist_limit', 'scalar'; ...
                 T.hpi_fit_accept, 'accept', 'scalar'; T.coord_trans, 'coord_trans', 'value'};
-results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
-for b = fiff_blocks(f, K.block.hpi_result, mi)
-  r = fiff_info_fields(f, b, result_table);
-  r.dig_points = fiff_dig_points(f, fiff_in(f, b, T.dig_point), K.coord.unknown);
-  results(end + 1) = orderfields(r, results);
+blocks = fiff_blocks(f, K.block.hpi_result, mi);
+results = fiff_info_fields(f, blocks, result_table);
+if isempty(blocks)
+  results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
+end
+for j = 1:numel(blocks)
+  results(j).dig_points = fiff_dig_points(f, fiff_in(f, blocks(j), T.dig_point), K.coord.unknown);
+end
+if ~isempty(blocks)
+  results = orderfields(results, [{'dig_points'}, result_table(:, 2)']);
 end
 
 meas_table = {T.creator, 'creator', 'value'; T.sfreq, 'sfreq', 'scalar'; T.nchan, 'nchan', 'scalar'; ...
@@ -30,11 +35,13 @@ meas_table = {T.creator, 'creator', 'value'; T.sfreq, 'sfreq', 'scalar'; T.nchan
               T.first_sample, 'first_samp', 'scalar'; T.last_sample, 'last_samp', 'scalar'};
 coil_table = {T.hpi_coil_no, 'number', 'scalar'; T.epoch, 'epoch', 'value'; T.hpi_slopes, 'slopes', 'value'; ...
               T.hpi_corr_coeff, 'corr_coeff', 'value'; T.hpi_coil_freq, 'coil_freq', 'scalar'};
-meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
-for b = fiff_blocks(f, K.block.hpi_meas, mi)
-  m = fiff_info_fields(f, b, meas_table);
-  m.hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, b), coil_table);
-  meas(end + 1) = m;
+blocks = fiff_blocks(f, K.block.hpi_meas, mi);
+meas = fiff_info_fields(f, blocks, meas_table);
+if isempty(blocks)
+  meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
+end
+for j = 1:numel(blocks)
+  meas(j).hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, blocks(j)), coil_table);
 end
 
 subsystem = [];
