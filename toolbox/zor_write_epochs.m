@@ -147,13 +147,13 @@ try
     nbytes = nt * info.nchan * m * width + 16;
     mtype = bitor(K.type.matrix, type);
     w = fiff_out_write(w, [head, fiff_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
-    % The matrix (epochs x channels x times, row-major), a group of epochs
-    % at a time.
-    per = max(1, floor(2^22 / (nt * info.nchan)));
+    % The matrix (epochs x channels x times, row-major), a few epochs at a
+    % time (about 8 MB of doubles, which the host handles fastest).
+    per = max(1, floor(2^20 / (nt * info.nchan)));
     for a = 1:per:m
       b = min(m, a + per - 1);
-      block = bsxfun(@times, double(D(:, :, idx(a:b))), decal);
-      w = fiff_out_write(w, fiff_be_bytes(permute(block, [2 1 3]), cls)');
+      block = double(D(:, :, idx(a:b))) .* decal;
+      w = fiff_out_values(w, permute(block, [2 1 3]), cls);
     end
     pdrop = drop;
     pdrop(setdiff(1:ne, idx)) = {{'IGNORED'}};

@@ -1,0 +1,105 @@
+function tb_write_bench(dir_, peer, times)
+% The writers' benchmark (run by bench/run-tb-write-bench.sh): zor_write_raw
+% of a 300 s, 316-channel, 1 kHz recording in each format, zor_write_epochs
+% of 1000 epochs of 316 channels x 700 samples, and zor_raw_save of a
+% 10-minute crop (int16) of a 1.96 GB recording, beside MNE-Python's
+% raw.save and epochs.save of the same content with the same options
+% (tb_write_bench.py, run before and after this; tb_write_bench_table
+% prints the table) and the pure MATLAB-language writer of the mne-matlab
+% peer (its raw writer stores float and double only). Each time is the best
+% of two runs; the written file is removed after each job. No fsync is made
+% before the rename into place, so none is counted. The times go to the
+% file TIMES, a line a job: key, ours, peer (NaN when the peer has none).
+addpath(peer);
+out = fullfile(dir_, 'ours_out_raw.fif');
+base = fullfile(dir_, 'base_raw.fif');
+raw = zor_raw_open(base);
+x = zor_raw_read(raw);
+rows = {};
+global FIFF;
+FIFF = fiff_define_constants();
+praw = fiff_setup_read_raw(base);
+if isfield(praw, 'fid') && praw.fid >= 3
+  try
+    fclose(praw.fid);
+  catch
+  end
+end
+for fmt = {'single', 'double', 'int', 'short'}
+  t = best(@() zor_write_raw(out, raw.info, x, 'format', fmt{1}, 'buffer_seconds', 1, 'overwrite', true));
+  check_raw(out, x, fmt{1});
+  p = NaN;
+  if any(strcmp(fmt{1}, {'single', 'double'}))
+    p = best(@() peer_raw(fullfile(dir_, 'peer_out_raw.fif'), praw.info, x, fmt{1}));
+  end
+  rows(end + 1, :) = {['raw_' fmt{1}], t, p}; %#ok<AGROW>
+end
+delete(out);
+clear x;
+epo = fullfile(dir_, 'epochs-epo.fif');
+ep = zor_read_epochs(epo);
+eout = fullfile(dir_, 'ours_out-epo.fif');
+t = best(@() zor_write_epochs(eout, ep, 'overwrite', true));
+delete(eout);
+clear ep;
+p = NaN;
+try
+  pep = fiff_read_epochs(epo);
+  p = best(@() fiff_write_epochs(fullfile(dir_, 'peer_out-epo.fif'), pep));
+  clear pep;
+catch err
+  fprintf('peer epochs writer: %s\n', err.message);
+end
+rows(end + 1, :) = {'epochs_single', t, p};
+big = zor_raw_open(fullfile(dir_, 'big_raw.fif'));
+cout = fullfile(dir_, 'ours_crop_raw.fif');
+t = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));
+delete(cout);
+rows(end + 1, :) = {'save_crop_short', t, NaN};
+delete(fullfile(dir_, 'peer_out*'));
+fid = fopen(times, 'w');
+for i = 1:size(rows, 1)
+  fprintf(fid, '%s %.4f %.4f\n', rows{i, :});
+end
+fclose(fid);
+end
+
+function peer_raw(file, info, x, fmt)
+% The peer's raw writer: 1 s buffers, as MNE's example writes them.
+global FIFF;
+[fid, cals] = fiff_start_writing_raw(file, info, [], fmt);
+type = FIFF.FIFFT_FLOAT;
+if strcmp(fmt, 'double')
+  type = FIFF.FIFFT_DOUBLE;
+end
+n = size(x, 2);
+w = warning('off', 'all');
+for a = 1:1000:n
+  fiff_write_raw_buffer(fid, x(:, a:min(n, a + 999)), cals, type);
+end
+warning(w);
+fiff_finish_writing_raw(fid);
+end
+
+function check_raw(file, x, fmt)
+% The file written reads back as the data (exactly for float formats; to
+% within a stored integer step for the integer ones).
+raw = zor_raw_open(file);
+y = zor_raw_read(raw, 1, 1000);
+cal = [raw.info.chs.cal]' .* [raw.info.chs.range]';
+if any(strcmp(fmt, {'single', 'double'}))
+  ok = isequal(y, double(cast(x(:, 1:1000) ./ cal, fmt)) .* cal);
+else
+  ok = all(all(abs(y - x(:, 1:1000)) <= repmat(cal, 1, 1000)));
+end
+assert(ok, 'the %s file does not read back', fmt);
+end
+
+function t = best(job)
+t = Inf;
+for k = 1:2
+  tic;
+  job();
+  t = min(t, toc);
+end
+end
