@@ -15,7 +15,7 @@ out = fullfile(dir_, 'ours_out_raw.fif');
 base = fullfile(dir_, 'base_raw.fif');
 raw = zor_raw_open(base);
 x = zor_raw_read(raw);
-rows = {};
+jobs = {};
 global FIFF;
 FIFF = fiff_define_constants();
 praw = fiff_setup_read_raw(base);
@@ -32,7 +32,7 @@ for fmt = {'single', 'double', 'int', 'short'}
   if any(strcmp(fmt{1}, {'single', 'double'}))
     p = best(@() peer_raw(fullfile(dir_, 'peer_out_raw.fif'), praw.info, x, fmt{1}));
   end
-  rows(end + 1, :) = {['raw_' fmt{1}], t, p}; %#ok<AGROW>
+  jobs(end + 1, :) = {['raw_' fmt{1}], t, p}; %#ok<AGROW>
 end
 delete(out);
 clear x;
@@ -50,16 +50,16 @@ try
 catch err
   fprintf('peer epochs writer: %s\n', err.message);
 end
-rows(end + 1, :) = {'epochs_single', t, p};
+jobs(end + 1, :) = {'epochs_single', t, p};
 big = zor_raw_open(fullfile(dir_, 'big_raw.fif'));
 cout = fullfile(dir_, 'ours_crop_raw.fif');
 t = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));
 delete(cout);
-rows(end + 1, :) = {'save_crop_short', t, NaN};
+jobs(end + 1, :) = {'save_crop_short', t, NaN};
 delete(fullfile(dir_, 'peer_out*'));
 fid = fopen(times, 'w');
-for i = 1:size(rows, 1)
-  fprintf(fid, '%s %.4f %.4f\n', rows{i, :});
+for i = 1:size(jobs, 1)
+  fprintf(fid, '%s %.4f %.4f\n', jobs{i, :});
 end
 fclose(fid);
 end
