@@ -14,6 +14,10 @@
 //       matrix. segs is the 7 x nseg segment table (rows: first, n, have,
 //       pos, type, width, part); part k is file k, read from disk when mem k
 //       is [] and from the uint8 row mem k otherwise
+//   X = fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])
+//       the data of an epochs file: nepochs x nchan x ntimes values of FIFF
+//       type `type` (4 float, 5 double) stored from byte pos on, as an
+//       nchan x ntimes x nepochs double array, each channel times its cal
 //   b = fiff_engine('bytes', file, pos, n [, bytes])
 //       n bytes of the file from byte pos (0-based) on, as a uint8 row
 //
@@ -236,6 +240,35 @@ void read(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     }
 }
 
+void epochs(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    std::string name = text(arg(nrhs, prhs, 1, "the file name"), "the file name");
+    ZorBlocksRequest req;
+    req.pos = whole(arg(nrhs, prhs, 2, "the position"), "the position", 0, kMaxBytes);
+    req.nrow = whole(arg(nrhs, prhs, 3, "the channel count"), "the channel count", 1, INT32_MAX);
+    req.ncol = whole(arg(nrhs, prhs, 4, "the sample count"), "the sample count", 0, INT32_MAX);
+    req.nblock = whole(arg(nrhs, prhs, 5, "the epoch count"), "the epoch count", 0, INT32_MAX);
+    req.fiff_type = static_cast<int32_t>(whole(arg(nrhs, prhs, 6, "the data type"), "the data type", 0, INT32_MAX));
+    const mxArray *cl = arg(nrhs, prhs, 7, "the calibrations");
+    req.cals = doubles(cl, "the calibrations");
+    req.ncals = static_cast<int64_t>(mxGetNumberOfElements(cl));
+    ZorSource src;
+    open_source(name, nrhs > 8 ? prhs[8] : nullptr, &src);
+    ZorEngineError err;
+    if (!zor_EngineCheckBlocks(src, req, &err)) raise(err);
+    if (static_cast<double>(req.nrow) * static_cast<double>(req.ncol) * static_cast<double>(req.nblock) >
+        2147483647.0)
+        raise("zor:badArgument", zor_EngineFileLabel(name) + ": the result would have more elements than the host allows");
+    const mwSize dims[3] = {static_cast<mwSize>(req.nrow), static_cast<mwSize>(req.ncol),
+                            static_cast<mwSize>(req.nblock)};
+    plhs[0] = mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
+    if (!zor_EngineRunBlocks(src, req, static_cast<double *>(mxGetData(plhs[0])), 0, &err)) {
+        mxDestroyArray(plhs[0]);
+        plhs[0] = nullptr;
+        raise(err);
+    }
+}
+
 // Runs the call; false when it failed (g_id and g_message say why), with
 // every C++ object of the call already destroyed.
 bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -244,7 +277,8 @@ bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         if (op == "scan") scan(nlhs, plhs, nrhs, prhs);
         else if (op == "read") read(nlhs, plhs, nrhs, prhs);
         else if (op == "bytes") bytes(nlhs, plhs, nrhs, prhs);
-        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read or bytes)");
+        else if (op == "epochs") epochs(nlhs, plhs, nrhs, prhs);
+        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs or bytes)");
         return true;
     } catch (const Failure &) {
         return false;

@@ -166,17 +166,40 @@ octave_value_list read(const octave_value_list &args) {
     return octave_value_list(octave_value(out));
 }
 
+octave_value_list epochs(const octave_value_list &args) {
+    std::string name = text(arg(args, 1, "the file name"), "the file name");
+    ZorBlocksRequest req;
+    req.pos = whole(arg(args, 2, "the position"), "the position", 0, kMaxBytes);
+    req.nrow = whole(arg(args, 3, "the channel count"), "the channel count", 1, INT32_MAX);
+    req.ncol = whole(arg(args, 4, "the sample count"), "the sample count", 0, kMaxBytes);
+    req.nblock = whole(arg(args, 5, "the epoch count"), "the epoch count", 0, kMaxBytes);
+    req.fiff_type = static_cast<int32_t>(whole(arg(args, 6, "the data type"), "the data type", 0, INT32_MAX));
+    NDArray cals = doubles(arg(args, 7, "the calibrations"), "the calibrations");
+    req.cals = cals.data();
+    req.ncals = cals.numel();
+    ZorSource src;
+    uint8NDArray hold;
+    open_source(name, args.length() > 8 ? &args(8) : nullptr, &src, &hold);
+    ZorEngineError err;
+    if (!zor_EngineCheckBlocks(src, req, &err)) raise(err);
+    NDArray out(dim_vector(static_cast<octave_idx_type>(req.nrow), static_cast<octave_idx_type>(req.ncol),
+                           static_cast<octave_idx_type>(req.nblock)));
+    if (!zor_EngineRunBlocks(src, req, out.fortran_vec(), 0, &err)) raise(err);
+    return octave_value_list(octave_value(out));
+}
+
 }  // namespace
 
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, bytes).\n"
+          "The toolbox's private raw-reading engine (scan, read, epochs, bytes).\n"
           "@end deftypefn")
 {
     std::string op = text(arg(args, 0, "the operation"), "the operation");
     if (op == "scan") return scan(args, nargout);
     if (op == "read") return read(args);
     if (op == "bytes") return bytes(args);
-    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read or bytes)");
+    if (op == "epochs") return epochs(args);
+    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs or bytes)");
 }

@@ -489,3 +489,94 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
     }
     return true;
 }
+
+// ---- Blocks ----------------------------------------------------------------
+
+bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, ZorEngineError *err) {
+    ZorSampleType st;
+    if (!zor_SampleTypeOfFiff(req.fiff_type, &st)) {
+        fail(err, "unsupportedType", src.name(), "the data are of type %d, not int16, int32, float or double",
+             req.fiff_type);
+        return false;
+    }
+    if (req.nblock < 0 || req.nrow < 1 || req.nrow > INT32_MAX || req.ncol < 0 || req.pos < 0 ||
+        req.ncals != req.nrow || !req.cals) {
+        fail(err, "badArgument", src.name(), "the data are %lld x %lld x %lld values with %lld calibrations",
+             static_cast<long long>(req.nblock), static_cast<long long>(req.nrow),
+             static_cast<long long>(req.ncol), static_cast<long long>(req.ncals));
+        return false;
+    }
+    // The bytes, without overflow: each factor bounded by what the source holds.
+    const int64_t w = zor_SampleWidth(st);
+    const int64_t room = req.pos <= src.length() ? src.length() - req.pos : -1;
+    bool fits = room >= 0;
+    if (fits && req.nblock > 0 && req.ncol > 0) {
+        fits = req.ncol <= room / (w * req.nrow) &&
+               req.nblock <= room / (w * req.nrow * req.ncol);
+    }
+    if (!fits) {
+        fail(err, "truncated", src.name(), "the file ends inside the data that begin at byte %lld",
+             static_cast<long long>(req.pos));
+        return false;
+    }
+    return true;
+}
+
+bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
+                         ZorEngineError *err) {
+    ZorSampleType st;
+    zor_SampleTypeOfFiff(req.fiff_type, &st);
+    const int64_t w = zor_SampleWidth(st);
+    const int64_t per = req.nrow * req.ncol;   // values a block
+    if (req.nblock == 0 || per == 0) return true;
+    // Chunks of whole blocks, about kPieceBytes a read (at least one block).
+    const int64_t chunk = std::max<int64_t>(1, kPieceBytes / (w * per));
+    const int64_t nchunks = (req.nblock + chunk - 1) / chunk;
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex m;
+    ZorEngineError first;
+    auto work = [&]() {
+        std::vector<char> scratch;
+        try {
+            scratch = pool().take();
+            for (;;) {
+                if (failed.load(std::memory_order_relaxed)) break;
+                int64_t k = next.fetch_add(1);
+                if (k >= nchunks) break;
+                int64_t b0 = k * chunk, nb = std::min(chunk, req.nblock - b0);
+                const char *bytes = src.fetch(req.pos + w * per * b0, w * per * nb, scratch);
+                if (!bytes) {
+                    std::lock_guard<std::mutex> lock(m);
+                    if (!failed.exchange(true))
+                        fail(&first, "truncated", src.name(), "the file ends inside the data (it was cut while open)");
+                    break;
+                }
+                zor_SetCalibratedBlocks(st, bytes, nb, static_cast<int32_t>(req.nrow), req.ncol, req.cals,
+                                        out + per * b0);
+            }
+        } catch (const std::bad_alloc &) {
+            std::lock_guard<std::mutex> lock(m);
+            if (!failed.exchange(true)) fail(&first, "outOfMemory", src.name(), "no memory for the read's buffers");
+        }
+        pool().give(std::move(scratch));
+    };
+    int n = threads;
+    if (n <= 0) {
+        unsigned hw = std::thread::hardware_concurrency();
+        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, w * per * req.nblock / kThreadBytes, nchunks}));
+        if (n < 1) n = 1;
+    }
+    std::vector<std::thread> ts;
+    try {
+        for (int t = 1; t < n; ++t) ts.emplace_back(work);
+    } catch (const std::system_error &) {
+    }
+    work();
+    for (std::thread &t : ts) t.join();
+    if (failed.load()) {
+        *err = first;
+        return false;
+    }
+    return true;
+}

@@ -142,6 +142,24 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
 bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
                        double *out, int threads, ZorEngineError *err);
 
+// ---- Blocks (the data of epochs) -------------------------------------------
+
+// nblock blocks of nrow x ncol values of one sample type stored row by row
+// from byte pos of the source (an epochs file's data: epoch after epoch,
+// channel after channel), read into column-major nrow x ncol x nblock
+// calibrated doubles (zor_SetCalibratedBlocks). The check comes first, the
+// read after the caller made the result.
+struct ZorBlocksRequest {
+    int64_t pos = 0;
+    int64_t nblock = 0, nrow = 0, ncol = 0;
+    int32_t fiff_type = 0;         // 4 float, 5 double (and the raw types)
+    const double *cals = nullptr;  // one per row
+    int64_t ncals = 0;
+};
+bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, ZorEngineError *err);
+bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
+                         ZorEngineError *err);
+
 // ---- Bytes ---------------------------------------------------------------
 
 // n bytes at pos of the source into dst, or zor:truncated when the source

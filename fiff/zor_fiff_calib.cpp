@@ -136,7 +136,34 @@ void calib(ZorSimdLevel level, const char *src, int64_t nsamp, int32_t nchan,
     calib_plain<T>(src, nsamp, nchan, picks, cals, npick, out);
 }
 
+template <ZorSampleType T>
+void blocks(const char *src, int64_t nblock, int32_t nrow, int64_t ncol, const double *cals,
+            double *out) {
+    constexpr int64_t w = T == ZOR_SAMPLE_INT16 ? 2 : T == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+    const int64_t per = static_cast<int64_t>(nrow) * ncol;
+    for (int64_t b = 0; b < nblock; ++b) {
+        const char *s = src + w * b * per;
+        double *o = out + b * per;
+        for (int32_t r = 0; r < nrow; ++r) {
+            const char *row = s + w * r * ncol;
+            const double c = cals[r];
+            for (int64_t j = 0; j < ncol; ++j) o[j * nrow + r] = load<T>(row + w * j) * c;
+        }
+    }
+}
+
 }  // namespace
+
+void zor_SetCalibratedBlocks(ZorSampleType t, const char *src, int64_t nblock, int32_t nrow,
+                             int64_t ncol, const double *cals, double *out) {
+    if (nblock <= 0 || nrow <= 0 || ncol <= 0) return;
+    switch (t) {
+        case ZOR_SAMPLE_INT16: return blocks<ZOR_SAMPLE_INT16>(src, nblock, nrow, ncol, cals, out);
+        case ZOR_SAMPLE_INT32: return blocks<ZOR_SAMPLE_INT32>(src, nblock, nrow, ncol, cals, out);
+        case ZOR_SAMPLE_FLOAT: return blocks<ZOR_SAMPLE_FLOAT>(src, nblock, nrow, ncol, cals, out);
+        case ZOR_SAMPLE_DOUBLE: return blocks<ZOR_SAMPLE_DOUBLE>(src, nblock, nrow, ncol, cals, out);
+    }
+}
 
 void zor_SetCalibratedAt(ZorSimdLevel level, ZorSampleType t, const char *src, int64_t nsamp,
                          int32_t nchan, const int32_t *picks, const double *cals, int32_t npick,

@@ -40,4 +40,13 @@ void zor_SetCalibratedAt(ZorSimdLevel level, ZorSampleType t, const char *src, i
 void zor_SetCalibrated(ZorSampleType t, const char *src, int64_t nsamp, int32_t nchan,
                        const int32_t *picks, const double *cals, int32_t npick, double *out);
 
+// Blocks of values stored row by row (epochs: per epoch, channel after
+// channel, each channel's samples together), turned into column-major
+// blocks of calibrated doubles:
+//     out[b * nrow * ncol + j * nrow + r] = (double)value(b, r, j) * cals[r]
+// for nblock blocks of nrow rows and ncol columns. src holds nblock * nrow *
+// ncol values; out as many doubles.
+void zor_SetCalibratedBlocks(ZorSampleType t, const char *src, int64_t nblock, int32_t nrow,
+                             int64_t ncol, const double *cals, double *out);
+
 #endif

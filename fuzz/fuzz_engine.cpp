@@ -65,6 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ZorSource src;
     src.set_memory(img.data(), static_cast<int64_t>(img.size()), "/fuzz/fuzz.fif");
 
+    // The epochs read: blocks of values from a position in the image, from
+    // the second half of the control bytes (the first half drives the raw
+    // read, so that the seeds keep their meaning).
+    {
+        Control c{data + nimg, L, L / 2};
+        ZorBlocksRequest blk;
+        blk.pos = c.byte() % 64;
+        blk.nrow = 1 + c.byte() % 9;
+        blk.ncol = c.byte() % 40;
+        blk.nblock = c.byte() % 30;
+        const int32_t btypes[] = {2, 3, 4, 5, 16, 6};
+        blk.fiff_type = btypes[c.byte() % 6];
+        std::vector<double> bc(static_cast<size_t>(blk.nrow) - (c.byte() % 13 == 0), 0.5);
+        blk.cals = bc.data();
+        blk.ncals = static_cast<int64_t>(bc.size());
+        ZorEngineError berr;
+        if (zor_EngineCheckBlocks(src, blk, &berr)) {
+            std::vector<double> out(static_cast<size_t>(blk.nrow * blk.ncol * blk.nblock) + 1, 0.0);
+            out.back() = 6789.0;
+            if (!zor_EngineRunBlocks(src, blk, out.data(), 1 + c.byte() % 3, &berr)) check_error(berr, "epochs");
+            if (out.back() != 6789.0) finding("epochs", "wrote past the result");
+        } else {
+            check_error(berr, "epochs");
+        }
+    }
     const int64_t keeps[] = {int64_t(1) << 53, 0, 16, 4 << 20};
     int64_t keep_max = keeps[c.byte() % 4];
     ZorScan s;

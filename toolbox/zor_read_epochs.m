@@ -48,36 +48,33 @@ try
   nc = numel(epochs.info.ch_names);
   nt = numel(epochs.times);
   n = size(epochs.events, 1);
-  epochs.data = zeros(nc, nt, n);
-  e = 0;
+  % Each part's data through the toolbox's engine, in one call: the stored
+  % epochs x channels x samples values (float or double) turned into
+  % channels x samples x epochs, each value widened to double and times its
+  % channel's cal, as MNE computes them; from the file, the kept bytes or
+  % the decompressed file.
+  data = cell(1, numel(parts));
   for p = 1:numel(parts)
     q = parts{p};
-    cal = q.cal(:);
-    if q.f.bpos(q.i) < 0 && isempty(q.f.mem)
-      % On disk: one epoch a read, straight into its place.
-      [fid, closer] = fiff_reopen(q.f.file);
-      fseek(fid, q.f.fpos(q.i) + 16, 'bof');
-      prec = 'float32=>single';
-      if q.width == 8
-        prec = 'float64=>double';
+    type = 4 + (q.width == 8);
+    try
+      if q.f.bpos(q.i) >= 0
+        data{p} = fiff_engine('epochs', q.f.file, q.f.bpos(q.i) + 16, nc, nt, q.n, type, q.cal, q.f.B);
+      elseif ~isempty(q.f.mem)
+        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, type, q.cal, q.f.mem);
+      else
+        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, type, q.cal);
       end
-      for a = 1:q.n
-        [v, got] = fread(fid, [nt nc], prec, 0, 'ieee-be');
-        if got ~= nt * nc
-          fiff_fail('truncated', q.f.file, 'the file ends inside the epochs data');
-        end
-        epochs.data(:, :, e + a) = double(v.') .* cal;
-      end
-      clear closer;
-    else
-      V = fiff_matrix(q.f, q.i);         % ntimes x nchan x n_epochs
-      for a = 1:q.n
-        epochs.data(:, :, e + a) = V(:, :, a).' .* cal;
-      end
-      clear V;
+    catch err
+      fiff_engine_error(err, q.f.file);
     end
-    e = e + q.n;
   end
+  if numel(data) == 1
+    epochs.data = data{1};
+  else
+    epochs.data = cat(3, data{:});
+  end
+  clear data;
   epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
                                 'times', 'baseline', 'files', 'info'});
 catch err

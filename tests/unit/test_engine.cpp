@@ -504,6 +504,60 @@ TEST(EngineRead, FileSourceAndAFileCutWhileOpen) {
     EXPECT_EQ(err.id, "zor:truncated");
 }
 
+// ---- Blocks (epochs data) ---------------------------------------------------
+
+TEST(EngineBlocks, EpochsTurnedAndCalibratedOnEveryType) {
+    std::mt19937 rng(21);
+    const int fifftype[] = {2, 3, 4, 5};
+    for (ZorSampleType t : {ZOR_SAMPLE_INT16, ZOR_SAMPLE_INT32, ZOR_SAMPLE_FLOAT, ZOR_SAMPLE_DOUBLE}) {
+        const int64_t nblock = 7, nrow = 5, ncol = 33;
+        std::vector<uint8_t> bytes;
+        std::vector<double> values;
+        random_samples(t, static_cast<size_t>(nblock * nrow * ncol), rng, bytes, values);
+        bytes.insert(bytes.begin(), 3, 0xEE);   // the data start at byte 3
+        std::vector<double> cals = {1e-13, 2.0, -0.5, 3e-6, 1.0};
+        ZorSource src;
+        src.set_memory(reinterpret_cast<const char *>(bytes.data()), static_cast<int64_t>(bytes.size()), "e-epo.fif");
+        ZorBlocksRequest req;
+        req.pos = 3;
+        req.nblock = nblock;
+        req.nrow = nrow;
+        req.ncol = ncol;
+        req.fiff_type = fifftype[t];
+        req.cals = cals.data();
+        req.ncals = nrow;
+        ZorEngineError err;
+        ASSERT_TRUE(zor_EngineCheckBlocks(src, req, &err)) << err.message;
+        for (int threads : {1, 3}) {
+            std::vector<double> out(static_cast<size_t>(nblock * nrow * ncol), -7.0);
+            ASSERT_TRUE(zor_EngineRunBlocks(src, req, out.data(), threads, &err)) << err.message;
+            for (int64_t b = 0; b < nblock; ++b)
+                for (int64_t r = 0; r < nrow; ++r)
+                    for (int64_t j = 0; j < ncol; ++j)
+                        ASSERT_EQ(bits64(out[(b * ncol + j) * nrow + r]),
+                                  bits64(values[(b * nrow + r) * ncol + j] * cals[r]));
+        }
+        // One value too many, a bad type, calibrations that do not match.
+        ZorBlocksRequest bad = req;
+        bad.ncol = ncol + 1;
+        EXPECT_FALSE(zor_EngineCheckBlocks(src, bad, &err));
+        EXPECT_EQ(err.id, "zor:truncated");
+        bad = req;
+        bad.nblock = INT64_MAX / 2;
+        EXPECT_FALSE(zor_EngineCheckBlocks(src, bad, &err));
+        EXPECT_EQ(err.id, "zor:truncated");
+        bad = req;
+        bad.fiff_type = 6;
+        EXPECT_FALSE(zor_EngineCheckBlocks(src, bad, &err));
+        EXPECT_EQ(err.id, "zor:unsupportedType");
+        bad = req;
+        bad.ncals = 4;
+        EXPECT_FALSE(zor_EngineCheckBlocks(src, bad, &err));
+        EXPECT_EQ(err.id, "zor:badArgument");
+        EXPECT_EQ(err.message.rfind("e-epo.fif: ", 0), 0u);
+    }
+}
+
 // ---- The MEX gateway --------------------------------------------------------
 
 zorhost::MexEntry engine_entry() {
