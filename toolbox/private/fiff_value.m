@@ -9,8 +9,8 @@ if isempty(i)
   return;
 end
 i = i(1);
-[cls, w] = fiff_elem_type(mod(f.type(i), 65536));
-if w == 0 || ~isempty(fiff_matrix_type(f.type(i)))
+[cls, w] = fiff_elem_type(f.type(i));   % 0 for a matrix type too
+if w == 0
   fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d has type %d, not a number', ...
             f.kind(i), f.fpos(i), f.type(i));
 end
