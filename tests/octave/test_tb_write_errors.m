@@ -29,6 +29,8 @@ function test_tb_write_errors()
   big(2, 700) = 1e3;                 % far outside int16 once divided by cal
   nan_ = x;
   nan_(4, 5) = NaN;
+  edge = x;                          % EEG 001: cal 1e-6 (as stored), range 1
+  edge(4, 1:3) = [-32768.9 32767.9 32768.5] * (info.chs(4).cal * info.chs(4).range);
   ev_bad = ev;
   ev_bad(2).data = ev_bad(2).data(:, 1:end - 1);
   ep_bad = ep;
@@ -53,6 +55,7 @@ function test_tb_write_errors()
     'bad annotations', @() zor_write_raw(out, info, x, 'annotations', struct('onset', 1, 'duration', [1 2], 'description', {{'a'}})), 'zor:badArgument', 'annotations.duration'
     'short overflow', @() zor_write_raw(out, info, big, 'format', 'short'), 'zor:outOfRange', 'channel MEG 0112, sample 700'
     'NaN as int', @() zor_write_raw(out, info, nan_, 'format', 'int'), 'zor:outOfRange', 'channel EEG 001, sample 5'
+    'just past int16', @() zor_write_raw(out, info, edge, 'format', 'short'), 'zor:outOfRange', 'channel EEG 001, sample 3'
     'an existing file', @() zor_write_raw(existing, info, x), 'zor:fileExists', 'old_raw.fif'
     'a missing folder', @() zor_write_raw(at('none/x_raw.fif'), info, x), 'zor:badArgument', 'does not exist'
     'save: last past the end', @() zor_raw_save(raw, out, 1, raw.n_times + 1), 'zor:badArgument', 'last'
@@ -75,6 +78,14 @@ function test_tb_write_errors()
     assert(isequal(listing(tmp), before), '%s: the folder changed', cases{i, 1});
   end
   old = tb_bytes(existing);
+
+  % The values that truncate into int16 at both ends are stored.
+  edge(4, 3) = 0;
+  zor_write_raw(out, info, edge, 'format', 'short');
+  y = zor_raw_read(zor_raw_open(out), 1, 2, 4);
+  c = info.chs(4);
+  assert(isequal(y, [-32768 32767] * (c.cal * c.range)), 'int16 ends: %s', mat2str(y));
+  delete(out);
 
   % A disk that fills up in the middle of the data, with 'overwrite': the
   % old file stays whole and no temporary file is left. Then the same for

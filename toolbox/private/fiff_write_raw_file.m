@@ -186,8 +186,11 @@ for q = 1:numel(heads)
   v = v ./ cals;
   if ~isempty(fm.lim)
     % Stored as fix(v), as MNE stores it: v must lie strictly between
-    % lim(1) - 1 and lim(2) + 1 (and be a number).
-    if min(v(:)) <= fm.lim(1) - 1 || max(v(:)) >= fm.lim(2) + 1 || ~isfinite(sum(v(:)))
+    % lim(1) - 1 and lim(2) + 1 (and be a number). One pass finds the
+    % largest magnitude (NaN when there is a NaN); only a chunk that comes
+    % near the limits is looked at value by value.
+    if ~(norm(v(:), Inf) < fm.lim(2) + 1) && ...
+        any(any(~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1)))
       bad = ~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1);
       [c, s] = find(bad, 1);
       fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g in units of cal * range) ' ...
