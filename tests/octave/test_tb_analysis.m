@@ -11,6 +11,7 @@ function test_tb_analysis()
   check_epochs('tb_epochs_double-epo.fif.gz', 1);
   check_epochs('tb_long-epo.fif', 1);          % data read from the file
   check_renamed_split();
+  check_negative_events();
   for name = {'tb_events-eve.fif', 'tb_epochs-epo.fif'}
     file = tb_fixture(name{1});
     assert(isequal(zor_read_events(file), mne_analysis('events', file).events), name{1});
@@ -100,6 +101,24 @@ function check_epochs(name, nparts)
   if nparts > 1
     assert(numel(unique(ep.events(:, 3))) >= 3, 'several event types');
   end
+end
+
+function check_negative_events()
+  % Negative event samples are renumbered 1..n with a warning, as MNE does.
+  d = tempname();
+  mkdir(d);
+  cleanup = onCleanup(@() rmdir(d, 's'));
+  B = tb_bytes(tb_fixture('tb_epochs_double-epo.fif'));
+  [kind, pos] = tb_list(B);
+  p = pos(kind == 3561);
+  B(p(1) + (17:20)) = typecast(swapbytes(int32(-5)), 'uint8');   % the first event's sample
+  file = tb_write(fullfile(d, 'negative-epo.fif'), B);
+  want = zor_read_epochs(tb_fixture('tb_epochs_double-epo.fif'));
+  n = size(want.events, 1);
+  ep = tb_warns(@() zor_read_epochs(file), 'zor:badEvents', ...
+                sprintf('zor_read_epochs: negative-epo.fif: negative event samples, renumbered 1..%d', n));
+  assert(isequal(ep.events(:, 1), (1:n)') && isequal(ep.events(:, 2:3), want.events(:, 2:3)) && ...
+         isequal(ep.data, want.data), 'negative events: renumbered');
 end
 
 function check_renamed_split()
