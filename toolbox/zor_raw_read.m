@@ -24,7 +24,7 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 %
 %   See also ZOR_RAW_OPEN, ZOR_FIND_EVENTS.
 if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times')
-  error('zor:badArgument', 'zor_raw_read: the first argument must be a recording opened by zor_raw_open');
+  fiff_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
 end
 n = raw.n_times;
 t = raw.fiff;
@@ -37,12 +37,11 @@ end
 % The checks a read in a loop pays for are kept few and inline.
 if ~(isnumeric(first) && isscalar(first) && isreal(first) && first == round(first)) || ...
     ~(isnumeric(last) && isscalar(last) && isreal(last) && last == round(last))
-  error('zor:badArgument', 'zor_raw_read: first and last must be whole numbers');
+  fiff_fail('badArgument', '', 'first and last must be whole numbers');
 end
 if first < 1 || last > n || first > last
-  error('zor:badArgument', ...
-        'zor_raw_read: samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
-        first, last, n);
+  fiff_fail('badArgument', '', 'samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
+            first, last, n);
 end
 if nargin < 4 || isempty(picks)
   picks = 1:t.nchan;
@@ -50,9 +49,8 @@ else
   picks = fiff_picks(picks, raw.info.ch_names);
 end
 if last > raw.n_available
-  error('zor:truncated', ...
-        'zor_raw_read: %s: samples %d to %d are asked, but the recording was cut short after sample %d', ...
-        raw.files{end}, first, last, raw.n_available);
+  fiff_fail('truncated', raw.files{end}, 'samples %d to %d are asked, but the recording was cut short after sample %d', ...
+            first, last, raw.n_available);
 end
 if nargout > 1
   times = (first - 1:last - 1) / raw.sfreq;
@@ -76,14 +74,14 @@ if iscell(picks)
   [hit, idx] = ismember(picks, names);
   if ~all(hit)
     miss = picks(~hit);
-    error('zor:unknownChannel', 'zor_raw_read: no channel named ''%s''', miss{1});
+    fiff_fail('unknownChannel', '', 'no channel named ''%s''', miss{1});
   end
   idx = reshape(idx, 1, []);
   return;
 end
 if ~isnumeric(picks) || ~isreal(picks) || any(picks(:) ~= round(picks(:))) || ...
     any(picks(:) < 1) || any(picks(:) > nchan)
-  error('zor:badArgument', 'zor_raw_read: picks must be channel numbers from 1 to %d (or names)', nchan);
+  fiff_fail('badArgument', '', 'picks must be channel numbers from 1 to %d (or names)', nchan);
 end
 idx = reshape(double(picks), 1, []);
 end

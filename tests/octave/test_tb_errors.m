@@ -116,7 +116,10 @@ function test_tb_errors()
     assert(part.n_times == listed && part.n_available == have && part.cut_short, 'cut %d: sample counts', c);
     assert(isequal(zor_raw_read(part, 1, have), whole(:, 1:have)), 'cut %d: samples left', c);
     if have < listed
-      expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', 'cut short');
+      expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', ...
+                   sprintf('zor_raw_read: cut%d.fif: samples %d to %d are asked, but the recording was cut short', c, have - 1, have + 1));
+      % Under another public function, that function names the error.
+      expect_error(@() zor_find_events(part), 'zor:truncated', sprintf('zor_find_events: cut%d.fif: samples 1 to', c));
     end
     got = tb_warns(@() zor_read_info(name), 'zor:truncated', ...
                    {sprintf('zor_read_info: cut%d.fif: the file is cut short', c), 'measurement info is whole'});
