@@ -82,7 +82,7 @@ for k = 1:numel(names)
     idstr = [idstr ';']; %#ok<AGROW>
   end
 end
-minfo = fiff_put_meas_info(info, [], true);
+minfo = fiff_put_meas_info(info, [], true, filename);
 % The number of parts as MNE counts it: the data, events and selection
 % shared out, and a fixed overhead in each part (here with the info's own
 % size in bytes, where MNE estimates the size of its info object).

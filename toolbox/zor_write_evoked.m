@@ -78,6 +78,6 @@ head = [fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id())];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   head = [head, fiff_put_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
 end
-inner = [head, fiff_put_meas_info(info, [], true), fiff_put_block(K.block.processed_data, [sets{:}])];
+inner = [head, fiff_put_meas_info(info, [], true, filename), fiff_put_block(K.block.processed_data, [sets{:}])];
 fiff_write_small(filename, o.overwrite, fiff_put_block(K.block.meas, inner));
 end

@@ -25,6 +25,14 @@ function test_tb_write()
   % tb_epochs-epo.fif over two parts (MNE counts the info's overhead by
   % the size of its Python object, the toolbox by its bytes).
   epo_split = 1082758;
+  full = tb_fixture('tb_info_full_raw.fif');
+  full_ave = tb_fixture('tb_info_full-ave.fif');
+  full_epo = tb_fixture('tb_info_full-epo.fif');
+  % Every channel but the first compensation reference: MNE's pick drops
+  % every compensation matrix.
+  finfo = zor_read_info(full);
+  keep = setdiff(1:finfo.nchan, find([finfo.chs.kind] == 301, 1));
+  assert(~isempty(finfo.comps) && numel(keep) < finfo.nchan, 'tb_info_full_raw.fif: no compensation');
 
   % name, source, writer (of the source's content, into the file given),
   % kind, MNE's options.
@@ -42,7 +50,11 @@ function test_tb_write()
     'save crop of a gzipped file', gz, @(f) zor_raw_save(zor_raw_open(gz), [f '.gz'], 10, 900, [], 'format', 'short'), 'raw', struct('fmt', 'short', 'buffer_size_sec', [], 'tmin', 9 / 250, 'tmax', 899 / 250)
     'save split across parts', split, @(f) zor_raw_save(zor_raw_open(split), f, 2001, 29000, [], 'buffer_seconds', 0.1, 'split_size', 1500000), 'raw', struct('fmt', 'single', 'buffer_size_sec', 0.1, 'split_size', 1500000, 'tmin', 2, 'tmax', 28.999)
     'save pick by names, no date', nodate, @(f) zor_raw_save(zor_raw_open(nodate), f, 10, 200, {'EEG-LONG-CHANNEL-NAME-B', 'MEG 0111'}), 'raw', struct('fmt', 'single', 'buffer_size_sec', [], 'tmin', 9 / 250, 'tmax', 199 / 250, 'picks', [5 0])
+    'save the whole info', full, @(f) zor_raw_save(zor_raw_open(full), f), 'raw', struct('fmt', 'single', 'buffer_size_sec', [])
+    'save the whole info, a compensation channel dropped', full, @(f) zor_raw_save(zor_raw_open(full), f, [], [], keep), 'raw', struct('fmt', 'single', 'buffer_size_sec', [], 'picks', keep - 1)
     'evoked', ave, @(f) zor_write_evoked(f, zor_read_evoked(ave)), 'evoked', struct()
+    'evoked with the whole info', full_ave, @(f) zor_write_evoked(f, zor_read_evoked(full_ave)), 'evoked', struct()
+    'epochs with the whole info', full_epo, @(f) zor_write_epochs(f, zor_read_epochs(full_epo)), 'epochs', struct('fmt', 'single')
     'epochs single, split', epo, @(f) zor_write_epochs(f, zor_read_epochs(epo), 'split_size', epo_split), 'epochs', struct('fmt', 'single', 'split_size', epo_split)
     'epochs double', dbl, @(f) zor_write_epochs(f, zor_read_epochs(dbl), 'format', 'double'), 'epochs', struct('fmt', 'double')
     'epochs gzipped', dbl, @(f) zor_write_epochs([f '.gz'], zor_read_epochs(dbl), 'format', 'double'), 'epochs', struct('fmt', 'double')
@@ -123,14 +135,8 @@ function v = read_back(kind, file)
 end
 
 function names = ignored()
-  % The info fields left out: file_id, which each writer makes anew, and,
-  % until the encoder of the info's further parts (fiff_put_info_parts)
-  % is there, meas_id, which that encoder writes.
+  % The info field left out: file_id, which each writer makes anew.
   names = {'file_id'};
-  here = fileparts(mfilename('fullpath'));
-  if ~exist(fullfile(here, '..', '..', 'toolbox', 'private', 'fiff_put_info_parts.m'), 'file')
-    names{end + 1} = 'meas_id';
-  end
 end
 
 function info = strip_info(info)

@@ -1,23 +1,34 @@
-function bytes = fiff_put_meas_info(info, data_type, reset_range)
+function bytes = fiff_put_meas_info(info, data_type, reset_range, file)
 % FIFF_PUT_MEAS_INFO  The measurement-info block of INFO as bytes, in the
-%   order MNE writes it: digitized points, the device-to-head transform,
-%   projectors, bad channels, the general tags, the channel records (and,
-%   when any name is longer than 15 characters, one extended channel block
-%   per channel with the whole name), then the further parts of the info
-%   (FIFF_PUT_INFO_PARTS). DATA_TYPE (a FIFF type, [] for none) is stored
-%   as the data-pack tag; with RESET_RANGE every channel's range is stored
-%   as 1, as MNE does for floating-point data. Scan numbers are stored as
-%   1..nchan. INFO must have passed FIFF_CHECK_INFO.
+%   order MNE writes it, followed by the processing-history block (which
+%   MNE writes right after the info block): the measurement id, events and
+%   HPI records, digitized points, acquisition parameters, the
+%   device-to-head and CTF transforms, projectors, bad channels, the
+%   general tags, the channel records (and, when any name is longer than 15
+%   characters, one extended channel block per channel with the whole
+%   name), then subject, device, helium, HPI subsystem, compensation and
+%   KIT records. The parts beyond the channels and the main fields come
+%   from FIFF_PUT_INFO_PARTS, each put in its place. DATA_TYPE (a FIFF
+%   type, [] for none) is stored as the data-pack tag; with RESET_RANGE
+%   every channel record's range is stored as 1, as MNE does for
+%   floating-point data. Scan numbers are stored as 1..nchan. INFO must
+%   have passed FIFF_CHECK_INFO; FILE names the file in errors.
+if nargin < 4
+  file = '';
+end
 K = fiff_kinds();
 [cut, mapped] = fiff_short_names(info.ch_names);
-parts = {};
+S = fiff_put_info_parts(info, file, 'slots');
+parts = {S.id, S.hpi};
 if ~isempty(info.dig)
   parts{end + 1} = fiff_put_block(K.block.isotrak, ...
                                   fiff_put_tag(K.tag.dig_point, K.type.dig_point_struct, info.dig));
 end
+parts{end + 1} = S.acq;
 if isfield(info, 'dev_head_t') && ~isempty(info.dev_head_t)
   parts{end + 1} = fiff_put_tag(K.tag.coord_trans, K.type.coord_trans_struct, info.dev_head_t);
 end
+parts{end + 1} = S.trans;
 if isfield(info, 'projs') && ~isempty(info.projs)
   parts{end + 1} = fiff_put_projs(info.projs, info.ch_names, cut);
 end
@@ -28,10 +39,12 @@ if isfield(info, 'bads') && ~isempty(info.bads)
 end
 parts{end + 1} = fiff_put_tag(K.tag.experimenter, K.type.string, fiff_field(info, 'experimenter', ''));
 parts{end + 1} = fiff_put_tag(K.tag.comment, K.type.string, fiff_field(info, 'description', ''));
+parts{end + 1} = S.proj;
 date = fiff_field(info, 'meas_date', []);
 if ~isempty(date)
   parts{end + 1} = fiff_put_tag(K.tag.meas_date, K.type.int, date(1:2));
 end
+parts{end + 1} = S.utc;
 parts{end + 1} = fiff_put_tag(K.tag.nchan, K.type.int, info.nchan);
 parts{end + 1} = fiff_put_tag(K.tag.sfreq, K.type.float, info.sfreq);
 lowpass = fiff_field(info, 'lowpass', []);
@@ -48,9 +61,11 @@ line_freq = fiff_field(info, 'line_freq', []);
 if ~isempty(line_freq)
   parts{end + 1} = fiff_put_tag(K.tag.line_freq, K.type.float, line_freq);
 end
+parts{end + 1} = S.gantry;
 if ~isempty(data_type)
   parts{end + 1} = fiff_put_tag(K.tag.data_pack, K.type.int, data_type);
 end
+parts{end + 1} = S.ref;
 % The records get scan numbers 1..n (and range 1 with reset_range); the
 % extended blocks keep the channels as given, as MNE writes them.
 stored = info.chs;
@@ -64,11 +79,8 @@ parts{end + 1} = fiff_put_tag(K.tag.ch_info, K.type.ch_info_struct, stored);
 if mapped
   parts{end + 1} = fiff_put_ext_chs(info.chs);
 end
-here = fileparts(mfilename('fullpath'));
-if exist(fullfile(here, 'fiff_put_info_parts.m'), 'file')
-  parts{end + 1} = fiff_put_info_parts(info);
-end
-bytes = fiff_put_block(K.block.meas_info, [parts{:}]);
+parts{end + 1} = S.tail;
+bytes = [fiff_put_block(K.block.meas_info, [parts{:}]), S.history];
 end
 
 function v = fiff_field(s, name, default)

@@ -42,7 +42,7 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
 end
 [folder, base, ext] = fileparts(filename);
 annot = fiff_put_annotations(o.annotations, o.orig_time);
-minfo = fiff_put_meas_info(info, fm.type, fm.reset);
+minfo = fiff_put_meas_info(info, fm.type, fm.reset, filename);
 idb = fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id());
 meas_start = [fiff_put_tag(K.tag.block_start, K.type.int, K.block.meas), idb];
 if ~isempty(meas_id)
