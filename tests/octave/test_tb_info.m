@@ -5,7 +5,7 @@ function test_tb_info()
   % Rows: {fixture, how it is read}. Every value is exact, also the
   % transforms that both compute (an inverse, a product).
   cases = {'tb_info_full_raw.fif', 'info'; 'tb_info_full_raw.fif', 'raw'; ...
-           'tb_info_full-ave.fif', 'evoked'; 'tb_info_bare_raw.fif', 'info'; ...
+           'tb_info_full-ave.fif', 'evoked'; 'tb_info_full-epo.fif', 'epochs'; 'tb_info_bare_raw.fif', 'info'; ...
            'tb_info_hand_raw.fif', 'info'; 'tb_raw_single.fif', 'info'; 'tb_evoked-ave.fif', 'evoked'};
   for c = 1:size(cases, 1)
     file = tb_fixture(cases{c, 1});
@@ -19,9 +19,12 @@ function test_tb_info()
       case 'evoked'
         ev = zor_read_evoked(file);
         info = ev(1).info;
+      case 'epochs'
+        ep = zor_read_epochs(file);
+        info = ep.info;
     end
     tb_check_parts(info, mne_read('parts', file, 'mne_read_info.py'), what);
-    if c == 1 || c == 5
+    if any(strcmp(cases{c, 1}, {'tb_info_full_raw.fif', 'tb_info_hand_raw.fif'}))
       tb_check_info(info, mne_read('info', file), what);
     end
   end
@@ -32,6 +35,57 @@ function test_tb_info()
   check_written();
   check_layout();
   check_refused();
+  check_hostile();
+end
+
+function check_hostile()
+  % The tags of the info's parts given other stored types (every simple
+  % type, structs, dense and sparse matrices, nonsense) or garbled bytes,
+  % the measurement ids among them: zor_read_info returns or raises a zor:
+  % error, never another.
+  rand('seed', 4);
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  K = tb_kinds();
+  types = [0:37, K.type.matrix + [2 3 4 5 10 30], K.type.matrix_ccs + [3 4], K.type.matrix_rcs + 4, -1, 65539];
+  skip = [K.tag.file_id K.tag.dir_pointer K.tag.block_start K.tag.block_end K.tag.free_list K.tag.nop ...
+          K.tag.ch_info K.tag.data_buffer K.tag.nchan K.tag.sfreq];
+  ids = [K.tag.file_id K.tag.block_id K.tag.parent_file_id K.tag.parent_block_id];
+  settype = @(X, at, type) subsasgn(X, substruct('()', {at + (5:8)}), typecast(swapbytes(int32(type)), 'uint8'));
+  n = 0;
+  for name = {'tb_info_full_raw.fif', 'tb_info_hand_raw.fif'}
+    B = tb_bytes(tb_fixture(name{1}));
+    [kinds, pos] = tb_list(B);
+    % Every id tag as a number, a float, a string and a digitized point.
+    images = {};
+    for t = find(ismember(kinds, ids))
+      for type = [K.type.int K.type.float K.type.string K.type.dig_point_struct]
+        images(end + 1, :) = {settype(B, pos(t), type), kinds(t)}; %#ok<AGROW>
+      end
+    end
+    % Random tags of the parts with another type, or with garbled bytes.
+    parts = find(~ismember(kinds, skip));
+    for k = 1:50
+      t = parts(randi(numel(parts)));
+      X = B;
+      if k <= 35
+        X = settype(X, pos(t), types(randi(numel(types))));
+      end
+      sz = double(swapbytes(typecast(X(pos(t) + (9:12)), 'int32')));
+      if k > 25 && sz > 0
+        at = pos(t) + 16 + max(1, sz - randi(min(sz, 16), 1, 4) + 1);
+        X(at) = uint8(randi(256, 1, 4) - 1);
+      end
+      images(end + 1, :) = {X, kinds(t)}; %#ok<AGROW>
+    end
+    for k = 1:size(images, 1)
+      file = tb_write(fullfile(tmp, sprintf('p%d.fif', k)), images{k, 1});
+      tb_hostile_call(@(f) zor_read_info(f), file, sprintf('%s image %d (tag kind %d)', name{1}, k, images{k, 2}));
+      n = n + 1;
+    end
+  end
+  assert(n > 130);
 end
 
 function check_written()

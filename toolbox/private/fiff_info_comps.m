@@ -34,6 +34,9 @@ for b = blocks
     fiff_fail('badStructure', f.file, 'a compensation block at byte %d lacks its kind', f.fpos(f.blk.first(b)));
   end
   ctfkind = fiff_value(f, kt, []);
+  if isempty(ctfkind)
+    fiff_fail('badStructure', f.file, 'the compensation kind at byte %d holds no number', f.fpos(kt));
+  end
   ctfkind = ctfkind(1);
   kind = find(ctf_codes == ctfkind, 1);
   if isempty(kind)
@@ -48,6 +51,11 @@ for b = blocks
     rowcals = ones(1, mat.nrow);
     colcals = ones(1, mat.ncol);
   else
+    if numel(mat.row_names) ~= mat.nrow || numel(mat.col_names) ~= mat.ncol
+      fiff_fail('badStructure', f.file, ...
+                'a compensation matrix of %d x %d has %d row and %d column names; its calibration needs one each', ...
+                mat.nrow, mat.ncol, numel(mat.row_names), numel(mat.col_names));
+    end
     rowcals = factor(fiff_comp_channels(f, mat.row_names, names));
     colcals = 1 ./ factor(fiff_comp_channels(f, mat.col_names, names));
     mat.data = bsxfun(@times, bsxfun(@times, rowcals(:), mat.data), colcals);

@@ -49,13 +49,3 @@ switch t
     end
 end
 end
-
-function id = fiff_info_id(f, i)
-% An id struct: version, machine id (two words), seconds, microseconds.
-if f.size(i) < 20
-  fiff_fail('badStructure', f.file, 'the id tag of kind %d at byte %d holds %d bytes, fewer than 20', ...
-            f.kind(i), f.fpos(i), f.size(i));
-end
-w = double(fiff_swap(fiff_payload(f, i, 0, 20), 'int32'));
-id = struct('version', w(1), 'machid', w(2:3), 'secs', w(4), 'usecs', w(5));
-end

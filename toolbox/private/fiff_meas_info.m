@@ -141,11 +141,13 @@ end
 end
 
 function id = fiff_id(f, b, kind)
+% The last tag of KIND in block b read as an id (whatever its stored type,
+% as older files may give it), or [].
 i = fiff_in(f, b, kind);
 i = i(f.size(i) >= 20);
 id = [];
 if ~isempty(i)
-  id = fiff_info_value(f, i(end));
+  id = fiff_info_id(f, i(end));
 end
 end
 
