@@ -11,7 +11,8 @@ function [results, meas, subsystem] = fiff_info_hpi(f, mi)
 %                corr_coeff (rows), coil_freq)
 %     subsystem  [] unless there is exactly one HPI subsystem block; then
 %                ncoil, event_channel and hpi_coils (1 x m struct:
-%                event_bits, a row)
+%                event_bits, a row; none when the block holds no tags of
+%                its own, as in MNE)
 K = fiff_kinds();
 T = K.tag;
 result_table = {T.hpi_digitization_order, 'order', 'value'; T.hpi_coils_used, 'used', 'value'; ...
@@ -48,7 +49,12 @@ subsystem = [];
 sub = fiff_blocks(f, K.block.hpi_subsystem, mi);
 if numel(sub) == 1
   subsystem = fiff_info_fields(f, sub, {T.hpi_ncoil, 'ncoil', 'scalar'; T.event_channel, 'event_channel', 'value'});
-  subsystem.hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, sub), ...
-                                       {T.event_bits, 'event_bits', 'value'});
+  % MNE gathers the coils while it goes through the block's own tags, so a
+  % block without tags of its own gives none.
+  coils = fiff_blocks(f, K.block.hpi_coil, sub);
+  if isempty(fiff_in(f, sub))
+    coils = [];
+  end
+  subsystem.hpi_coils = fiff_info_list(f, coils, {T.event_bits, 'event_bits', 'value'});
 end
 end

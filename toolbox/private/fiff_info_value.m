@@ -28,24 +28,29 @@ switch t
   case K.type.dig_point_struct
     v = fiff_dig_points(f, i, K.coord.unknown);
   case K.type.julian
+    % Day 2440588 of the Julian count is 1 January 1970.
     day = fiff_value(f, i, []);
+    if isempty(day)
+      v = [];
+      return;
+    end
     v = datevec(day(1) - 2440588 + datenum(1970, 1, 1));
     v = v(1:3);
   otherwise
-    if t >= 0 && floor(t / 65536) == floor(K.type.matrix / 65536)
-      [M, dims] = fiff_matrix(f, i);
-      if numel(dims) == 1
-        v = reshape(M, 1, []);
-      elseif numel(dims) == 2
-        v = M.';
-      else
-        v = permute(M, numel(dims):-1:1);
-      end
-    elseif t == bitor(K.type.matrix_ccs, K.type.float) || t == bitor(K.type.matrix_rcs, K.type.float)
-      v = fiff_sparse(f, i);
-    else
-      v = fiff_value(f, i, []);
-      v = reshape(v, 1, []);
+    switch fiff_matrix_type(t)
+      case 'dense'
+        [M, dims] = fiff_matrix(f, i);
+        if numel(dims) == 1
+          v = reshape(M, 1, []);
+        elseif numel(dims) == 2
+          v = M.';
+        else
+          v = permute(M, numel(dims):-1:1);
+        end
+      case {'ccs', 'rcs'}
+        v = fiff_sparse(f, i);
+      otherwise
+        v = reshape(fiff_value(f, i, []), 1, []);
     end
 end
 end
