@@ -72,17 +72,11 @@ function info = zor_read_info(filename)
 %   See also ZOR_RAW_OPEN, ZOR_RAW_READ.
 try
   f = fiff_open(filename);
-  missing = fiff_missing(f);
-  if ~isempty(missing) && ~fiff_info_whole(f)
-    fiff_complete(f);
-  end
+  % As the raw reader: a file cut short after its info gives the info.
+  fiff_cut_ok(f, fiff_info_whole(f), 'its measurement info is whole');
   info = fiff_meas_info(f);
 catch err
   fiff_guard(err, filename);
-end
-if ~isempty(missing)
-  % As the raw reader: a file cut short after its info gives the info.
-  fiff_warn('truncated', f.file, 'the file is cut short (%s): its measurement info is whole', missing);
 end
 end
 

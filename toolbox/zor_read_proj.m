@@ -12,6 +12,8 @@ function projs = zor_read_proj(filename)
 %   Any FIFF file without projectors (a raw recording without them, an
 %   event file, ...) gives an empty result, as in MNE; the projectors of
 %   any file that has them (a raw or evoked file) are read the same way.
+%   A file cut short after its projectors gives them with the warning
+%   zor:truncated.
 %   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
 %   zor:badStructure.
 %
@@ -21,8 +23,12 @@ function projs = zor_read_proj(filename)
 %
 %   See also ZOR_READ_INFO, ZOR_READ_COV.
 try
+  K = fiff_kinds();
   f = fiff_open(filename);
-  fiff_complete(f);
+  % A file cut short after its projectors (a raw recording stopped inside
+  % its data) gives them, with a warning.
+  blocks = fiff_blocks(f, K.block.proj);
+  fiff_cut_ok(f, ~isempty(blocks) && ~f.blk.open(blocks(1)), 'its projectors are whole');
   projs = fiff_projs(f, 0);
 catch err
   fiff_guard(err, filename);

@@ -7,6 +7,8 @@ function trans = zor_read_trans(filename)
 %     trans      4 x 4 double: rotation and translation (m), last row 0 0 0 1
 %   Like MNE, it takes the first transformation of any file, so a raw file
 %   gives its device-to-head transformation.
+%   A file cut short after that transformation gives it with the warning
+%   zor:truncated.
 %   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
 %   zor:badStructure, zor:wrongKind (a file without a transformation: the
 %   message says what it holds).
@@ -19,8 +21,9 @@ function trans = zor_read_trans(filename)
 K = fiff_kinds();
 try
   f = fiff_open(filename);
-  fiff_complete(f);
   i = find(f.kind == K.tag.coord_trans, 1);
+  % A file cut short after its first transformation gives it, with a warning.
+  fiff_cut_ok(f, ~isempty(i) && i ~= f.cut, 'its first coordinate transformation is whole');
   if isempty(i)
     fiff_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', fiff_holds(f));
   end

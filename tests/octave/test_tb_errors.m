@@ -100,6 +100,8 @@ function test_tb_errors()
   buf = 75;
   whole = zor_raw_read(raw);
   info = zor_read_info(src);
+  projs = zor_read_proj(src);
+  trans = zor_read_trans(src);
   % {cut, samples listed, samples left, what the warning says}
   cuts = {bufs(3) + 16 + 2 * nchan * 10 + 3, 3 * buf, 2 * buf + 10, ...
           {'the recording is cut short', 'inside the tag of kind 300', sprintf('%d of its %d samples', 2 * buf + 10, 3 * buf)}
@@ -124,5 +126,12 @@ function test_tb_errors()
     got = tb_warns(@() zor_read_info(name), 'zor:truncated', ...
                    {sprintf('zor_read_info: cut%d.fif: the file is cut short', c), 'measurement info is whole'});
     assert(isequaln(got, info), 'cut %d: the info', c);
+    % So do the readers of a part of the info.
+    got = tb_warns(@() zor_read_proj(name), 'zor:truncated', ...
+                   {sprintf('zor_read_proj: cut%d.fif: the file is cut short', c), 'its projectors are whole'});
+    assert(isequaln(got, projs) && numel(projs) == 1, 'cut %d: the projectors', c);
+    got = tb_warns(@() zor_read_trans(name), 'zor:truncated', ...
+                   {sprintf('zor_read_trans: cut%d.fif: the file is cut short', c), 'transformation is whole'});
+    assert(isequaln(got, trans), 'cut %d: the transformation', c);
   end
 end
