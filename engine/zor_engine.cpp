@@ -277,6 +277,59 @@ ScratchPool &pool() {
     return p;
 }
 
+// Runs task(k, scratch, err) for k = 0 .. ntasks - 1 on up to `threads`
+// threads (0: as many as `bytes` in all pay for), each with a scratch buffer
+// from the pool. The first task that fails (returns false, having filled
+// err) stops the others; every thread is joined before this returns.
+template <typename Task>
+bool run_tasks(int64_t ntasks, int threads, int64_t bytes, const std::string &name, Task task,
+               ZorEngineError *err) {
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex m;
+    ZorEngineError first;
+    auto work = [&]() {
+        std::vector<char> scratch;
+        ZorEngineError mine;
+        bool ok = true;
+        try {
+            scratch = pool().take();
+            while (ok && !failed.load(std::memory_order_relaxed)) {
+                int64_t k = next.fetch_add(1);
+                if (k >= ntasks) break;
+                ok = task(k, scratch, &mine);
+            }
+        } catch (const std::bad_alloc &) {
+            ok = false;
+            fail(&mine, "outOfMemory", name, "no memory for the read's buffers");
+        }
+        if (!ok) {
+            std::lock_guard<std::mutex> lock(m);
+            if (!failed.exchange(true)) first = mine;
+        }
+        pool().give(std::move(scratch));
+    };
+    int n = threads;
+    if (n <= 0) {
+        unsigned hw = std::thread::hardware_concurrency();
+        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, bytes / kThreadBytes, ntasks}));
+        if (n < 1) n = 1;
+    }
+    std::vector<std::thread> ts;
+    try {
+        for (int t = 1; t < n; ++t) ts.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads than asked: the ones started and this one do it all.
+    }
+    work();
+    for (std::thread &t : ts) t.join();
+    if (failed.load()) {
+        *err = first;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const ZorReadRequest &req,
@@ -429,65 +482,23 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
     const int32_t nchan = static_cast<int32_t>(plan.nchan);
     const int32_t npick = static_cast<int32_t>(plan.npick);
 
-    std::atomic<int64_t> next_group{0};
-    std::atomic<bool> failed{false};
-    std::mutex err_mutex;
-    ZorEngineError first_err;
-
-    auto work = [&]() {
-        std::vector<char> scratch;
-        try {
-            scratch = pool().take();
-            for (;;) {
-                if (failed.load(std::memory_order_relaxed)) break;
-                int64_t gi = next_group.fetch_add(1);
-                if (gi >= ngroups) break;
-                const ZorReadPlan::Group &g = plan.groups[gi];
-                const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
-                const char *bytes = src.fetch(g.pos, g.bytes, scratch);
-                if (!bytes) {
-                    std::lock_guard<std::mutex> lock(err_mutex);
-                    if (!failed.exchange(true))
-                        fail(&first_err, "truncated", src.name(),
-                             "the file ends before byte %lld (it was cut while open)",
-                             static_cast<long long>(g.pos + g.bytes));
-                    break;
-                }
-                for (int64_t i = g.first_piece; i < g.end_piece; ++i) {
-                    const ZorReadPlan::Piece &pc = plan.pieces[i];
-                    zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes + (pc.pos - g.pos),
-                                      pc.nsamp, nchan, picks, plan.cals.data(), npick,
-                                      out + pc.column * plan.npick);
-                }
-            }
-        } catch (const std::bad_alloc &) {
-            std::lock_guard<std::mutex> lock(err_mutex);
-            if (!failed.exchange(true))
-                fail(&first_err, "outOfMemory", sources[0]->name(), "no memory for the read's buffers");
+    auto task = [&](int64_t gi, std::vector<char> &scratch, ZorEngineError *e) {
+        const ZorReadPlan::Group &g = plan.groups[gi];
+        const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
+        const char *bytes = src.fetch(g.pos, g.bytes, scratch);
+        if (!bytes) {
+            fail(e, "truncated", src.name(), "the file ends before byte %lld (it was cut while open)",
+                 static_cast<long long>(g.pos + g.bytes));
+            return false;
         }
-        pool().give(std::move(scratch));
+        for (int64_t i = g.first_piece; i < g.end_piece; ++i) {
+            const ZorReadPlan::Piece &pc = plan.pieces[i];
+            zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes + (pc.pos - g.pos), pc.nsamp,
+                              nchan, picks, plan.cals.data(), npick, out + pc.column * plan.npick);
+        }
+        return true;
     };
-
-    int n = threads;
-    if (n <= 0) {
-        unsigned hw = std::thread::hardware_concurrency();
-        int64_t by_bytes = plan.bytes / kThreadBytes;
-        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, by_bytes, ngroups}));
-        if (n < 1) n = 1;
-    }
-    std::vector<std::thread> pool_threads;
-    try {
-        for (int t = 1; t < n; ++t) pool_threads.emplace_back(work);
-    } catch (const std::system_error &) {
-        // Fewer threads than asked: the ones started and this one do it all.
-    }
-    work();
-    for (std::thread &t : pool_threads) t.join();
-    if (failed.load()) {
-        *err = first_err;
-        return false;
-    }
-    return true;
+    return run_tasks(ngroups, threads, plan.bytes, sources[0]->name(), task, err);
 }
 
 // ---- Blocks ----------------------------------------------------------------
@@ -532,51 +543,16 @@ bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, doub
     // Chunks of whole blocks, about kPieceBytes a read (at least one block).
     const int64_t chunk = std::max<int64_t>(1, kPieceBytes / (w * per));
     const int64_t nchunks = (req.nblock + chunk - 1) / chunk;
-    std::atomic<int64_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex m;
-    ZorEngineError first;
-    auto work = [&]() {
-        std::vector<char> scratch;
-        try {
-            scratch = pool().take();
-            for (;;) {
-                if (failed.load(std::memory_order_relaxed)) break;
-                int64_t k = next.fetch_add(1);
-                if (k >= nchunks) break;
-                int64_t b0 = k * chunk, nb = std::min(chunk, req.nblock - b0);
-                const char *bytes = src.fetch(req.pos + w * per * b0, w * per * nb, scratch);
-                if (!bytes) {
-                    std::lock_guard<std::mutex> lock(m);
-                    if (!failed.exchange(true))
-                        fail(&first, "truncated", src.name(), "the file ends inside the data (it was cut while open)");
-                    break;
-                }
-                zor_SetCalibratedBlocks(st, bytes, nb, static_cast<int32_t>(req.nrow), req.ncol, req.cals,
-                                        out + per * b0);
-            }
-        } catch (const std::bad_alloc &) {
-            std::lock_guard<std::mutex> lock(m);
-            if (!failed.exchange(true)) fail(&first, "outOfMemory", src.name(), "no memory for the read's buffers");
+    auto task = [&](int64_t k, std::vector<char> &scratch, ZorEngineError *e) {
+        int64_t b0 = k * chunk, nb = std::min(chunk, req.nblock - b0);
+        const char *bytes = src.fetch(req.pos + w * per * b0, w * per * nb, scratch);
+        if (!bytes) {
+            fail(e, "truncated", src.name(), "the file ends inside the data (it was cut while open)");
+            return false;
         }
-        pool().give(std::move(scratch));
+        zor_SetCalibratedBlocks(st, bytes, nb, static_cast<int32_t>(req.nrow), req.ncol, req.cals,
+                                out + per * b0);
+        return true;
     };
-    int n = threads;
-    if (n <= 0) {
-        unsigned hw = std::thread::hardware_concurrency();
-        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, w * per * req.nblock / kThreadBytes, nchunks}));
-        if (n < 1) n = 1;
-    }
-    std::vector<std::thread> ts;
-    try {
-        for (int t = 1; t < n; ++t) ts.emplace_back(work);
-    } catch (const std::system_error &) {
-    }
-    work();
-    for (std::thread &t : ts) t.join();
-    if (failed.load()) {
-        *err = first;
-        return false;
-    }
-    return true;
+    return run_tasks(nchunks, threads, w * per * req.nblock, src.name(), task, err);
 }
