@@ -5,7 +5,8 @@ function test_tb_engine()
   % shorter), MNE's data skips, a recording split into four parts, and a
   % buffer cut by the end of the file. Each case reads the whole recording,
   % windows inside one buffer, across buffers, skips and parts, and picks
-  % in any order with repeats.
+  % in any order with repeats. A toolbox without its engine says what to
+  % build.
   cases = {};
   for fmt = {'short', 'int', 'single', 'double'}
     for buf = {'1', '10', '100'}
@@ -51,4 +52,23 @@ function test_tb_engine()
   assert(isequal(zor_raw_read(raw, 1, 191), whole.data(:, 1:191)), 'the samples before the cut');
   assert(isequal(zor_raw_read(raw, 181, 191, [2 7]), whole.data([2 7], 181:191)), 'the last buffers');
   expect_error(@() zor_raw_read(raw, 185, 192), 'zor:truncated', 'cut short after sample 191');
+
+  % A copy of the toolbox whose engine was never built, first on the path.
+  here = fileparts(mfilename('fullpath'));
+  src = fullfile(here, '..', '..', 'toolbox');
+  tmp = tempname();
+  mkdir(fullfile(tmp, 'private'));
+  copyfile(fullfile(src, '*.m'), tmp);
+  copyfile(fullfile(src, 'private', '*.m'), fullfile(tmp, 'private'));
+  addpath(tmp);
+  restore = onCleanup(@() cleanup_copy(tmp));
+  file = tb_fixture('tb_engine_short_10_raw.fif');
+  for call = {@() zor_raw_open(file), @() zor_read_info(file), @() zor_read_epochs(tb_fixture('tb_epochs-epo.fif'))}
+    expect_error(call{1}, 'zor:engineMissing', 'scripts/build-octave.sh');
+  end
+end
+
+function cleanup_copy(tmp)
+  rmpath(tmp);
+  rmdir(tmp, 's');
 end
