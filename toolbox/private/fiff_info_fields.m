@@ -18,18 +18,22 @@ if nb == 0
   found = zeros(1, 0);
   return;
 end
-kinds = [table{:, 1}];
-pick = zeros(n, nb);
-for j = 1:nb
-  tags = fiff_in(f, blocks(j));
-  k = f.kind(tags);
-  for r = 1:n
-    i = find(k == kinds(r), 1, 'last');
-    if ~isempty(i)
-      pick(r, j) = tags(i);
-    end
-  end
+% The tags each block holds itself (those it owns between its start and
+% its end), all blocks at once, and the last of each kind in each block.
+blocks = reshape(blocks, 1, []);
+lens = f.blk.last(blocks) - f.blk.first(blocks) + 1;
+idx = fiff_ranges(f.blk.first(blocks), lens);
+bid = repelem(1:nb, lens);
+own = f.owner(idx) == blocks(bid);
+idx = idx(own);
+bid = bid(own);
+row = zeros(size(idx));
+k = f.kind(idx);
+for r = 1:n
+  row(k == table{r, 1}) = r;
 end
+sel = row > 0;
+pick = accumarray([row(sel)', bid(sel)'], idx(sel)', [n nb], @max);
 has = pick > 0;
 vals = cell(n, nb);
 at = pick(has);
@@ -53,16 +57,15 @@ for g = 1:size(groups, 1)
   end
   vals(cells) = mat2cell(reshape(v, 1, []), 1, counts);
 end
-slow = find(has & ~ismember(types, [groups{:, 1}]));
+slow = find(has & ~fiff_member(types, [groups{:, 1}]));
 for c = reshape(slow, 1, [])
   vals{c} = fiff_info_value(f, pick(c));
 end
-scalar = find(strcmp(table(:, 3), 'scalar'));
-for c = reshape(find(has(scalar, :)), 1, [])
-  [r, j] = ind2sub([numel(scalar), nb], c);
-  v = vals{scalar(r), j};
-  if isnumeric(v) && ~isempty(v)
-    vals{scalar(r), j} = v(1);
+scalar = strcmp(table(:, 3), 'scalar');
+for c = reshape(find(has & repmat(scalar, 1, nb)), 1, [])
+  v = vals{c};
+  if isnumeric(v) && numel(v) > 1
+    vals{c} = v(1);
   end
 end
 s = reshape(cell2struct(vals, names, 1), 1, []);
