@@ -9,10 +9,20 @@ if isempty(i)
   return;
 end
 i = i(1);
-[cls, w] = fiff_elem_type(f.type(i));   % 0 for a matrix type too
+% The element-type table of fiff_elem_type, kept here: this is the most
+% called decoder, and a look-up costs less than a call.
+persistent names widths
+if isempty(widths)
+  [names, widths] = fiff_elem_type(0:255);
+end
+t = f.type(i);
+w = 0;
+if t >= 0 && t < numel(widths)        % a matrix type is outside the table
+  w = widths(t + 1);
+end
 if w == 0
   fiff_fail('badStructure', f.file, 'the tag of kind %d at byte %d has type %d, not a number', ...
             f.kind(i), f.fpos(i), f.type(i));
 end
-v = double(fiff_swap(fiff_payload(f, i), cls));
+v = double(fiff_swap(fiff_payload(f, i), names{t + 1}));
 end
