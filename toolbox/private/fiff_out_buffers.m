@@ -19,6 +19,16 @@ if ~exist('OCTAVE_VERSION', 'builtin') || w.written + total > w.fault
 end
 prec = struct('int16', 'int16', 'int32', 'int32', 'single', 'float32', 'double', 'float64');
 start = ftell(w.fid);
+if strcmp(cls, 'int16')
+  % Whole numbers within int16 (the raw writer has checked them) become
+  % int16 by their bits: 1.5 * 2^52 added puts a value in the low bits of
+  % the double, whose lowest 16 bits are the value's two's complement. The
+  % host's own conversion (rounding, saturating) is twice as slow.
+  bits = typecast(v(:) + 6755399441055744, 'int16');
+  [~, ~, e] = computer();
+  low = 1 + 3 * (e == 'B');     % the lowest 16 bits: first on a little-endian host
+  v = bits(low:4:end);
+end
 count = fwrite(w.fid, v, sprintf('%d*%s', per, prec.(cls)), 16, 'ieee-be');
 heads = repmat([kind; type; payload; 0], 1, m);
 fseek(w.fid, start, 'bof');
