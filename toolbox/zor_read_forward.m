@@ -228,6 +228,9 @@ end
 if s.coord_frame == t.from && frame == t.to
   T = t.trans;
 elseif s.coord_frame == t.to && frame == t.from
+  if ~all(isfinite(t.trans(:))) || rcond(t.trans) < eps
+    fiff_fail('badStructure', f.file, 'the MRI-to-head transform cannot be turned round (it is singular)');
+  end
   T = inv(t.trans);
 else
   fiff_fail('badStructure', f.file, 'a source space in frame %d cannot be moved into frame %d', ...

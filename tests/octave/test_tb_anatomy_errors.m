@@ -54,6 +54,10 @@ function test_tb_anatomy_errors()
   end
   methods_ = write('methods.fif', meth);
   frames = write('frames.fif', setint(F, fpos(find(fk == 222, 1)), 1));
+  % A head-to-MRI transform (turned round on reading) that is singular.
+  sing = setint(setint(F, fpos(find(fk == 222, 1)), 4), fpos(find(fk == 222, 1)) + 4, 5);
+  sing(fpos(find(fk == 222, 1)) + 16 + (9:56)) = 0;
+  singular = write('singular.fif', sing);
   % The last orientation, frame and row-count tags are the EEG part's (the
   % frames of both parts come after those of the source spaces).
   ori = write('ori.fif', setint(F, fpos(find(fk == 3521, 1, 'last')), 1));
@@ -91,6 +95,7 @@ function test_tb_anatomy_errors()
     'sources and columns', @() zor_read_forward(few), 'zor:badStructure', '999 sources'
     'no MEG or EEG part',  @() zor_read_forward(methods_), 'zor:badStructure', 'neither'
     'MRI transform',       @() zor_read_forward(frames), 'zor:badStructure', 'MRI and head'
+    'singular transform',  @() zor_read_forward(singular), 'zor:badStructure', 'head-to-MRI transform cannot be turned round'
     'MEG and EEG differ',  @() zor_read_forward(ori), 'zor:badStructure', 'do not match'
     'device frame',        @() zor_read_forward(dev), 'zor:badStructure', 'not head or MRI'
     'row count',           @() zor_read_forward(nrow), 'zor:badStructure', 'says 5 x'

@@ -11,6 +11,9 @@ if isempty(i)
 end
 t = fiff_trans(f, i);
 if t.from == K.coord.head && t.to == K.coord.mri
+  if ~all(isfinite(t.trans(:))) || rcond(t.trans) < eps
+    fiff_fail('badStructure', f.file, 'the head-to-MRI transform cannot be turned round (it is singular)');
+  end
   t = struct('from', t.to, 'to', t.from, 'trans', inv(t.trans));
 end
 if t.from ~= K.coord.mri || t.to ~= K.coord.head
