@@ -45,23 +45,46 @@ for b = blocks
   calibrated = fiff_value(f, tags(find(k == K.tag.mne_ctf_comp_calibrated, 1)), 0);
   calibrated = ~isempty(calibrated) && calibrated(1) ~= 0;
   mat = fiff_comp_matrix(f, b, K);
-  mat.row_names = fiff_rename(mat.row_names, mapping);
-  mat.col_names = fiff_rename(mat.col_names, mapping);
-  if calibrated
-    rowcals = ones(1, mat.nrow);
-    colcals = ones(1, mat.ncol);
-  else
-    if numel(mat.row_names) ~= mat.nrow || numel(mat.col_names) ~= mat.ncol
-      fiff_fail('badStructure', f.file, ...
-                'a compensation matrix of %d x %d has %d row and %d column names; its calibration needs one each', ...
-                mat.nrow, mat.ncol, numel(mat.row_names), numel(mat.col_names));
-    end
-    rowcals = factor(fiff_comp_channels(f, mat.row_names, names));
-    colcals = 1 ./ factor(fiff_comp_channels(f, mat.col_names, names));
-    mat.data = bsxfun(@times, bsxfun(@times, rowcals(:), mat.data), colcals);
-  end
   comps(end + 1) = struct('ctfkind', ctfkind, 'kind', kind, 'save_calibrated', calibrated, ...
-                          'rowcals', rowcals, 'colcals', colcals, 'data', mat);
+                          'rowcals', [], 'colcals', [], 'data', mat);
+end
+% The names of every matrix mapped back, and the channels of those to
+% calibrate looked up, in one pass each over all of them.
+lists = [arrayfun(@(c) c.data.row_names, comps, 'UniformOutput', false)
+         arrayfun(@(c) c.data.col_names, comps, 'UniformOutput', false)];
+lens = cellfun(@numel, lists);
+all_names = fiff_rename([lists{:}], mapping);
+lists = reshape(mat2cell(all_names, 1, lens(:)'), size(lists));
+todo = find(~[comps.save_calibrated]);
+for c = todo
+  m = comps(c).data;
+  if lens(1, c) ~= m.nrow || lens(2, c) ~= m.ncol
+    fiff_fail('badStructure', f.file, ...
+              'a compensation matrix of %d x %d has %d row and %d column names; its calibration needs one each', ...
+              m.nrow, m.ncol, lens(1, c), lens(2, c));
+  end
+end
+at = [];
+if ~isempty(todo)
+  at = fiff_comp_channels(f, [lists{:, todo}], names);
+end
+pos = 0;
+for c = 1:numel(comps)
+  m = comps(c).data;
+  m.row_names = lists{1, c};
+  m.col_names = lists{2, c};
+  if comps(c).save_calibrated
+    rowcals = ones(1, m.nrow);
+    colcals = ones(1, m.ncol);
+  else
+    rowcals = factor(at(pos + (1:m.nrow)));
+    colcals = 1 ./ factor(at(pos + m.nrow + (1:m.ncol)));
+    pos = pos + m.nrow + m.ncol;
+    m.data = bsxfun(@times, bsxfun(@times, rowcals(:), m.data), colcals);
+  end
+  comps(c).rowcals = rowcals;
+  comps(c).colcals = colcals;
+  comps(c).data = m;
 end
 end
 

@@ -6,9 +6,7 @@ if isempty(s)
   c = cell(1, 0);
   return;
 end
+s = reshape(s, 1, []);
 cuts = [0 find(s == ':') numel(s) + 1];
-c = cell(1, numel(cuts) - 1);
-for k = 1:numel(c)
-  c{k} = s(cuts(k) + 1:cuts(k + 1) - 1);
-end
+c = mat2cell(s(s ~= ':'), 1, diff(cuts) - 1);   % all names at once
 end
