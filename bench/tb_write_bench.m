@@ -44,7 +44,7 @@ delete(eout);
 clear ep;
 p = NaN;
 try
-  pep = fiff_read_epochs(epo);
+  pep = peer_epochs(fiff_read_epochs(epo));
   p = best(@() fiff_write_epochs(fullfile(dir_, 'peer_out-epo.fif'), pep));
   clear pep;
 catch err
@@ -79,6 +79,20 @@ for a = 1:1000:n
 end
 warning(w);
 fiff_finish_writing_raw(fid);
+end
+
+function d = peer_epochs(e)
+% The struct the peer's epochs writer takes (its fields under 'epoch'; it
+% scales 'epochs' and writes 'epoch'), from what its reader returns.
+ids = '';
+if ischar(e.event_id)
+  ids = e.event_id;
+end
+first = round(e.tmin * e.info.sfreq);
+d = e;
+d.epoch = struct('events', e.events, 'event_id', ids, 'comment', '', 'tmin', first, ...
+                 'tmax', first + numel(e.times) - 1, 'epochs', e.data, 'epoch', e.data, ...
+                 'baseline', e.baseline, 'drop_log', e.drop_log, 'selection', e.selection);
 end
 
 function check_raw(file, x, fmt)
