@@ -144,10 +144,41 @@ bool zor_EngineBytes(const ZorSource &src, int64_t pos, int64_t n, char *dst,
 
 namespace {
 
-constexpr int64_t kWindow = 1 << 20;      // bytes of a window
+constexpr int64_t kWindow = 1 << 20;      // bytes of a first window
+constexpr int64_t kMaxWindow = 16 << 20;  // windows grow by 4 up to this
 constexpr int64_t kHopWindow = 1 << 12;   // the window after a hop
 constexpr int64_t kHopMin = 1 << 16;      // a payload this large is hopped over
 constexpr int32_t kListChunk = 4096;      // walker entries per call
+constexpr int64_t kReadSlice = 2 << 20;   // a large window is read in slices side by side
+constexpr int kReadThreads = 8;
+
+// n bytes at pos into scratch (or a pointer into memory): a large window of
+// a file is read in slices on several threads, all joined before return,
+// since copying from the page cache is what a scan of small tags waits for.
+const char *fetch_window(const ZorSource &src, int64_t pos, int64_t n, std::vector<char> &scratch) {
+    if (src.memory() || n < 2 * kReadSlice) return src.fetch(pos, n, scratch);
+    if (pos < 0 || n > src.length() - pos) return nullptr;
+    if (static_cast<int64_t>(scratch.size()) < n) scratch.resize(static_cast<size_t>(n));
+    const int64_t slices = (n + kReadSlice - 1) / kReadSlice;
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> short_read{false};
+    auto work = [&]() {
+        for (;;) {
+            int64_t k = next.fetch_add(1);
+            if (k >= slices) break;
+            int64_t a = k * kReadSlice, m = std::min(kReadSlice, n - a);
+            if (src.read(pos + a, m, scratch.data() + a) != m) short_read = true;
+        }
+    };
+    std::vector<std::thread> ts;
+    try {
+        for (int64_t t = 1; t < std::min<int64_t>(slices, kReadThreads); ++t) ts.emplace_back(work);
+    } catch (const std::system_error &) {
+    }
+    work();
+    for (std::thread &t : ts) t.join();
+    return short_read ? nullptr : scratch.data();
+}
 
 }  // namespace
 
@@ -165,7 +196,7 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
                 break;
             }
             int64_t n = std::min(want, len - pos);
-            const char *w = src.fetch(pos, n, scratch);
+            const char *w = fetch_window(src, pos, n, scratch);
             if (!w) {
                 fail(err, "truncated", src.name(), "the file cannot be read at byte %lld",
                      static_cast<long long>(pos));
@@ -225,7 +256,8 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
             // The walk stops at the first tag whose header the window does
             // not hold whole, or after a tag that reaches the window's end.
             pos += local;
-            want = hopped ? kHopWindow : kWindow;
+            if (hopped) want = kHopWindow;
+            else want = want < kWindow ? kWindow : std::min(4 * want, kMaxWindow);
         }
     } catch (const std::bad_alloc &) {
         fail(err, "outOfMemory", src.name(), "the tag table does not fit in memory");
@@ -251,7 +283,9 @@ bool whole(double v, double lo, double hi) {
 }
 
 // The scratch buffers of the positioned reads, kept between calls so that a
-// read of a small window does not fault in fresh pages each time.
+// read of a small window does not fault in fresh pages each time. Only a
+// few small ones are kept (at most 8 of up to 2 MB), so that what stays
+// allocated between calls is bounded whatever the reads were.
 class ScratchPool {
    public:
     std::vector<char> take() {
@@ -263,7 +297,7 @@ class ScratchPool {
     }
     void give(std::vector<char> &&v) {
         std::lock_guard<std::mutex> lock(m_);
-        if (free_.size() < 16 && v.capacity() <= static_cast<size_t>(2 * kGroupBytes))
+        if (free_.size() < 8 && v.capacity() <= static_cast<size_t>(2 << 20))
             free_.push_back(std::move(v));
     }
 

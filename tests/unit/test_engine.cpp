@@ -201,9 +201,10 @@ struct TempFile {
 };
 
 TEST(EngineScan, ListsEveryTagOfMemoryAndFileAlike) {
-    // Tiny buffers (many tags a window, windows ending inside tags) and
-    // large ones (hopped over), and a small keep limit.
-    for (auto shape : {std::pair<int, int>{40000, 24}, {30, 300000}, {7, 70000}}) {
+    // Tiny buffers (many tags a window, windows ending inside tags; 7 MB of
+    // them, so that windows grow large enough to be read in slices side by
+    // side) and large ones (hopped over), and a small keep limit.
+    for (auto shape : {std::pair<int, int>{40000, 24}, {180000, 24}, {30, 300000}, {7, 70000}}) {
         FiffImage img = recording(shape.first, shape.second);
         for (int64_t keep_max : {int64_t(1) << 53, int64_t(3)}) {
             ZorSource mem;
