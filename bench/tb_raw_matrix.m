@@ -48,44 +48,35 @@ files = part_files(file, m(4));
 eplen = round(sf); winlen = round(2 * sf);
 cells = {};
 
-[t, ~, peak] = timed(@() zor_raw_open(file));
+[t, peak] = timed(@() zor_raw_open(file));
 cells(end + 1, :) = {'open', t, NaN, peak, NaN, '-', 1};
-[t, ~, peak] = timed(@() zor_read_info(file));
+[t, peak] = timed(@() zor_read_info(file));
 cells(end + 1, :) = {'info', t, NaN, peak, NaN, '-', 1};
 raw = zor_raw_open(file);
 
-res = nchan * segn * 8;
-[t, out, peak] = timed(@() zor_raw_read(raw, seg0 + 1, seg0 + segn));
-ok = isequal(out, read_ref([base '.seg.bin'], nchan));
-clear out;
+[t, peak, ok] = timed(@() zor_raw_read(raw, seg0 + 1, seg0 + segn), ...
+                      @(x) isequal(x, read_ref([base '.seg.bin'], nchan)));
 tf = timed(@() floor_job(files, bufs, seg0, segn, nchan, bps));
-cells(end + 1, :) = {'seg10s', t, tf, peak, res, verdict(ok), 1};
+cells(end + 1, :) = {'seg10s', t, tf, peak, nchan * segn * 8, verdict(ok), 1};
 
-res = 3 * n * 8;
-[t, out, peak] = timed(@() zor_raw_read(raw, [], [], picks));
-ok = isequal(out, read_ref([base '.three.bin'], 3));
-clear out;
+[t, peak, ok] = timed(@() zor_raw_read(raw, [], [], picks), ...
+                      @(x) isequal(x, read_ref([base '.three.bin'], 3)));
 tf = timed(@() floor_job(files, bufs, 0, n, 3, bps));
-cells(end + 1, :) = {'three', t, tf, peak, res, verdict(ok), 1};
+cells(end + 1, :) = {'three', t, tf, peak, 3 * n * 8, verdict(ok), 1};
 
-res = nchan * eplen * 8;
-[t, out, peak] = timed(@() loop_reads(raw, ep, eplen, false), @() loop_reads(raw, ep, eplen, true));
-ok = isequal(out, sums(:, 2));
+[t, peak, ok] = timed(@() loop_reads(raw, ep, eplen, false), ...
+                      @(~) isequal(loop_reads(raw, ep, eplen, true), sums(:, 2)));
 tf = timed(@() floor_job(files, bufs, ep, eplen, nchan, bps));
-cells(end + 1, :) = {'epochs50', t, tf, peak, res, verdict(ok), numel(ep)};
+cells(end + 1, :) = {'epochs50', t, tf, peak, nchan * eplen * 8, verdict(ok), numel(ep)};
 
-res = nchan * winlen * 8;
-[t, out, peak] = timed(@() loop_reads(raw, wins, winlen, false), @() loop_reads(raw, wins, winlen, true));
-ok = isequal(out, wsum);
+[t, peak, ok] = timed(@() loop_reads(raw, wins, winlen, false), ...
+                      @(~) isequal(loop_reads(raw, wins, winlen, true), wsum));
 tf = timed(@() floor_job(files, bufs, wins, winlen, nchan, bps));
-cells(end + 1, :) = {'windows2s', t, tf, peak, res, verdict(ok), numel(wins)};
+cells(end + 1, :) = {'windows2s', t, tf, peak, nchan * winlen * 8, verdict(ok), numel(wins)};
 
-res = nchan * n * 8;
-[t, out, peak] = timed(@() zor_raw_read(raw));
-ok = isequal(wsums(out), sums(:, 1));
-clear out;
+[t, peak, ok] = timed(@() zor_raw_read(raw), @(x) isequal(wsums(x), sums(:, 1)));
 tf = timed(@() floor_job(files, bufs, 0, n, nchan, bps));
-cells(end + 1, :) = {'whole', t, tf, peak, res, verdict(ok), 1};
+cells(end + 1, :) = {'whole', t, tf, peak, nchan * n * 8, verdict(ok), 1};
 end
 
 function cells = epochs_shape(datadir, name)
@@ -94,31 +85,28 @@ file = [base '-epo.fif'];
 m = load_numbers([base '.meta']);      % nepochs nchan ntimes
 sums = load_numbers([base '.sums']);
 res = prod(m) * 8;
-[t, out, peak] = timed(@() getfield(zor_read_epochs(file), 'data'));
-ok = isequal(size(out), [m(2) m(3) m(1)]) && isequal(wsums(reshape(out, m(2), [])), sums(:));
-clear out;
+[t, peak, ok] = timed(@() getfield(zor_read_epochs(file), 'data'), ...
+                      @(x) isequal(size(x), [m(2) m(3) m(1)]) && isequal(wsums(reshape(x, m(2), [])), sums(:)));
 d = dir(file);
 tf = timed(@() floor_epochs(file, d.bytes, [m(2) m(3) m(1)]));
 cells = {'epochs_file', t, tf, peak, res, verdict(ok), 1};
 end
 
-function [t, out, peak] = timed(job, warm)
-% A warm-up run (of WARM when given: the job with its checks), whose peak
-% memory and result are kept, then the best of 2 to 7 runs of JOB: as many
-% as fit in about 2 s (one after a warm-up of over 1.5 s).
-if nargin < 2 || isnumeric(warm)
-  warm = job;
-end
+function [t, peak, ok] = timed(job, check)
+% A warm-up run, whose peak memory is taken and whose result CHECK (when
+% given) judges, then, the result let go, the best of 2 to 7 runs of JOB:
+% as many as fit in about 2 s (one after a warm-up of over 1.5 s).
 clear_peak();
 rss0 = status_kb('VmRSS');
 tic;
-out = warm();
+out = job();
 t0 = toc;
 peak = (status_kb('VmHWM') - rss0) * 1024;
-if nargout < 2
-  clear out;
-  out = [];
+ok = [];
+if nargin > 1
+  ok = check(out);
 end
+clear out;
 runs = min(7, max(2, ceil(2 / max(t0, 1e-6))));
 if t0 > 1.5
   runs = 1;             % a long job: the warm-up and one run
