@@ -10,6 +10,8 @@ function events = zor_find_events(raw, stim_channel)
 %   STIM_CHANNEL is a name or a cell of names; by default 'STI101', else
 %   'STI 014', else every stimulus channel (the events of all of them
 %   together, each counted once, in sample order).
+%   Of a recording cut short (see ZOR_RAW_OPEN) the samples still in the
+%   files are searched.
 %   Like MNE it refuses two onsets closer than 2 samples on one channel
 %   (zor:shortEvents) and a recording without the channels asked for
 %   (zor:noStimChannel).
@@ -47,7 +49,11 @@ picks = find(ismember(names, stim_channel));    % in channel order, unknown name
 if isempty(picks)
   fiff_fail('noStimChannel', raw.files{1}, 'no stimulus channel named %s', strjoin(stim_channel, ', '));
 end
-data = zor_raw_read(raw, [], [], picks);
+% A recording cut short is searched as far as its files still go.
+data = zeros(numel(picks), 0);
+if raw.n_available > 0
+  data = zor_raw_read(raw, 1, raw.n_available, picks);
+end
 all_events = zeros(0, 3);
 for c = 1:numel(picks)
   ev = fiff_channel_events(data(c, :), raw.first_samp);

@@ -99,6 +99,7 @@ function test_tb_errors()
   nchan = raw.info.nchan;
   buf = 75;
   whole = zor_raw_read(raw);
+  all_ev = zor_find_events(raw);
   info = zor_read_info(src);
   projs = zor_read_proj(src);
   trans = zor_read_trans(src);
@@ -120,9 +121,11 @@ function test_tb_errors()
     if have < listed
       expect_error(@() zor_raw_read(part, have - 1, have + 1), 'zor:truncated', ...
                    sprintf('zor_raw_read: cut%d.fif: samples %d to %d are asked, but the recording was cut short', c, have - 1, have + 1));
-      % Under another public function, that function names the error.
-      expect_error(@() zor_find_events(part), 'zor:truncated', sprintf('zor_find_events: cut%d.fif: samples 1 to', c));
     end
+    % Events are found in the samples that are left: those of the whole
+    % file that begin before the cut (its pulses are short and end before).
+    ev = zor_find_events(part);
+    assert(~isempty(ev) && isequal(ev, all_ev(all_ev(:, 1) < raw.first_samp + have - 1, :)), 'cut %d: events', c);
     got = tb_warns(@() zor_read_info(name), 'zor:truncated', ...
                    {sprintf('zor_read_info: cut%d.fif: the file is cut short', c), 'measurement info is whole'});
     assert(isequaln(got, info), 'cut %d: the info', c);
@@ -135,3 +138,4 @@ function test_tb_errors()
     assert(isequaln(got, trans), 'cut %d: the transformation', c);
   end
 end
+
