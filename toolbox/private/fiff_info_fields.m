@@ -62,7 +62,7 @@ for c = reshape(slow, 1, [])
   vals{c} = fiff_info_value(f, pick(c));
 end
 scalar = strcmp(table(:, 3), 'scalar');
-for c = reshape(find(has & repmat(scalar, 1, nb)), 1, [])
+for c = reshape(find(has & scalar(:, ones(1, nb))), 1, [])
   v = vals{c};
   if isnumeric(v) && numel(v) > 1
     vals{c} = v(1);
