@@ -7,13 +7,14 @@
 //       the tag table of the file (or of its bytes held in memory, a uint8
 //       row; `file` then only names it): 1 x ntags double rows, the kept
 //       tags' bytes B (uint8 row), and cut and tail (see ZorScan)
-//   X = fiff_engine('read', segs, nchan, picks, cals, start, stop, file1, mem1, file2, mem2, ...)
+//   X = fiff_engine('read', first, n, have, pos, type, width, part, nchan, picks, cals,
+//                   start, stop, file1, mem1, file2, mem2, ...)
 //       calibrated samples start .. stop - 1 (0-based) of the channels
 //       picks (1-based, double row; [] for all channels in order), each
 //       times its entry of cals: a numel(picks) x (stop - start) double
-//       matrix. segs is the 7 x nseg segment table (rows: first, n, have,
-//       pos, type, width, part); part k is file k, read from disk when mem k
-//       is [] and from the uint8 row mem k otherwise
+//       matrix. first .. part are the rows of the segment table (see
+//       ZorReadRequest), of one length; part k is file k, read from disk
+//       when mem k is [] and from the uint8 row mem k otherwise
 //   X = fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])
 //       the data of an epochs file: nepochs x nchan x ntimes values of FIFF
 //       type `type` (4 float, 5 double) stored from byte pos on, as an
@@ -190,15 +191,17 @@ void bytes(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 
 void read(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     (void)nlhs;
-    const mxArray *segs = arg(nrhs, prhs, 1, "the segment table");
-    const double *S = doubles(segs, "the segment table");
-    if (mxGetM(segs) != ZOR_SEG_FIELDS && mxGetNumberOfElements(segs) != 0)
-        raise("zor:badArgument", "the segment table must have 7 rows");
     ZorReadRequest req;
-    req.segs = S;
-    req.nseg = static_cast<int64_t>(mxGetNumberOfElements(segs) / ZOR_SEG_FIELDS);
-    req.nchan = whole(arg(nrhs, prhs, 2, "the channel count"), "the channel count", 1, INT32_MAX);
-    const mxArray *pk = arg(nrhs, prhs, 3, "the picks");
+    for (int f = 0; f < ZOR_SEG_FIELDS; ++f) {
+        const mxArray *row = arg(nrhs, prhs, 1 + f, "a row of the segment table");
+        req.seg[f] = doubles(row, "a row of the segment table");
+        size_t n = mxGetNumberOfElements(row);
+        if (f == 0) req.nseg = static_cast<int64_t>(n);
+        else if (static_cast<int64_t>(n) != req.nseg)
+            raise("zor:badArgument", "the rows of the segment table differ in length");
+    }
+    req.nchan = whole(arg(nrhs, prhs, 8, "the channel count"), "the channel count", 1, INT32_MAX);
+    const mxArray *pk = arg(nrhs, prhs, 9, "the picks");
     const double *P = doubles(pk, "the picks");
     size_t np = mxGetNumberOfElements(pk);
     req.picks.reserve(np);
@@ -211,18 +214,18 @@ void read(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         }
         req.picks.push_back(static_cast<int32_t>(P[i]) - 1);
     }
-    const mxArray *cl = arg(nrhs, prhs, 4, "the calibrations");
+    const mxArray *cl = arg(nrhs, prhs, 10, "the calibrations");
     req.cals = doubles(cl, "the calibrations");
     req.ncals = static_cast<int64_t>(mxGetNumberOfElements(cl));
-    req.start = whole(arg(nrhs, prhs, 5, "the first sample"), "the first sample", 0, kMaxBytes);
-    req.stop = whole(arg(nrhs, prhs, 6, "the end sample"), "the end sample", 0, kMaxBytes);
-    if (nrhs < 9 || (nrhs - 7) % 2 != 0)
+    req.start = whole(arg(nrhs, prhs, 11, "the first sample"), "the first sample", 0, kMaxBytes);
+    req.stop = whole(arg(nrhs, prhs, 12, "the end sample"), "the end sample", 0, kMaxBytes);
+    if (nrhs < 15 || (nrhs - 13) % 2 != 0)
         raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
-    std::vector<ZorSource> sources((nrhs - 7) / 2);
+    std::vector<ZorSource> sources((nrhs - 13) / 2);
     std::vector<const ZorSource *> ptrs;
     for (size_t k = 0; k < sources.size(); ++k) {
-        std::string name = text(prhs[7 + 2 * k], "a part's file name");
-        open_source(name, prhs[8 + 2 * k], &sources[k]);
+        std::string name = text(prhs[13 + 2 * k], "a part's file name");
+        open_source(name, prhs[14 + 2 * k], &sources[k]);
         ptrs.push_back(&sources[k]);
     }
     ZorReadPlan plan;

@@ -120,14 +120,17 @@ octave_value_list bytes(const octave_value_list &args) {
 }
 
 octave_value_list read(const octave_value_list &args) {
-    NDArray segs = doubles(arg(args, 1, "the segment table"), "the segment table");
-    if (segs.rows() != ZOR_SEG_FIELDS && segs.numel() != 0)
-        raise("zor:badArgument", "the segment table must have 7 rows");
     ZorReadRequest req;
-    req.segs = segs.data();
-    req.nseg = segs.numel() / ZOR_SEG_FIELDS;
-    req.nchan = whole(arg(args, 2, "the channel count"), "the channel count", 1, INT32_MAX);
-    NDArray P = doubles(arg(args, 3, "the picks"), "the picks");
+    NDArray rows[ZOR_SEG_FIELDS];
+    for (int f = 0; f < ZOR_SEG_FIELDS; ++f) {
+        rows[f] = doubles(arg(args, 1 + f, "a row of the segment table"), "a row of the segment table");
+        req.seg[f] = rows[f].data();
+        if (f == 0) req.nseg = rows[0].numel();
+        else if (rows[f].numel() != req.nseg)
+            raise("zor:badArgument", "the rows of the segment table differ in length");
+    }
+    req.nchan = whole(arg(args, 8, "the channel count"), "the channel count", 1, INT32_MAX);
+    NDArray P = doubles(arg(args, 9, "the picks"), "the picks");
     req.picks.reserve(P.numel());
     for (octave_idx_type i = 0; i < P.numel(); ++i) {
         if (!(P(i) >= 1 && P(i) <= static_cast<double>(req.nchan)) || std::trunc(P(i)) != P(i)) {
@@ -138,21 +141,21 @@ octave_value_list read(const octave_value_list &args) {
         }
         req.picks.push_back(static_cast<int32_t>(P(i)) - 1);
     }
-    NDArray cals = doubles(arg(args, 4, "the calibrations"), "the calibrations");
+    NDArray cals = doubles(arg(args, 10, "the calibrations"), "the calibrations");
     req.cals = cals.data();
     req.ncals = cals.numel();
-    req.start = whole(arg(args, 5, "the first sample"), "the first sample", 0, kMaxBytes);
-    req.stop = whole(arg(args, 6, "the end sample"), "the end sample", 0, kMaxBytes);
+    req.start = whole(arg(args, 11, "the first sample"), "the first sample", 0, kMaxBytes);
+    req.stop = whole(arg(args, 12, "the end sample"), "the end sample", 0, kMaxBytes);
     int nargs = args.length();
-    if (nargs < 9 || (nargs - 7) % 2 != 0)
+    if (nargs < 15 || (nargs - 13) % 2 != 0)
         raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
-    size_t nparts = static_cast<size_t>((nargs - 7) / 2);
+    size_t nparts = static_cast<size_t>((nargs - 13) / 2);
     std::vector<ZorSource> sources(nparts);
     std::vector<uint8NDArray> holds(nparts);
     std::vector<const ZorSource *> ptrs;
     for (size_t k = 0; k < nparts; ++k) {
-        std::string name = text(args(7 + 2 * k), "a part's file name");
-        open_source(name, &args(8 + 2 * k), &sources[k], &holds[k]);
+        std::string name = text(args(13 + 2 * k), "a part's file name");
+        open_source(name, &args(14 + 2 * k), &sources[k], &holds[k]);
         ptrs.push_back(&sources[k]);
     }
     ZorReadPlan plan;

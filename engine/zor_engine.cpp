@@ -407,8 +407,7 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
     // The first segment that ends after `start`: the table is in sample
     // order, so a binary search on first + n finds it. (A table out of order
     // reads zeros where its entries are missed, never outside a range.)
-    const double *S = req.segs;
-    auto field = [&](int64_t k, int f) { return S[k * ZOR_SEG_FIELDS + f]; };
+    auto field = [&](int64_t k, int f) { return req.seg[f][k * req.seg_stride]; };
     int64_t lo = 0, hi = req.nseg;
     while (lo < hi) {
         int64_t mid = lo + (hi - lo) / 2;

@@ -82,7 +82,7 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
 // ---- The read ------------------------------------------------------------
 
 // The segment table of a recording (one entry per data buffer or skip, in
-// sample order), each field a double as the toolbox keeps it:
+// sample order), each field a row of doubles as the toolbox keeps it:
 //   first  first sample, counted from 0 at the recording's first sample
 //   n      samples it covers;  have  samples the file holds (<= n)
 //   pos    file position of the payload, or < 0 for a skip (zeros)
@@ -102,7 +102,17 @@ enum ZorSegField {
 // What one read asks for: samples start .. stop - 1 of the channels picks
 // (0-based; empty means all nchan channels in order), each times cals[r].
 struct ZorReadRequest {
-    const double *segs = nullptr;  // ZOR_SEG_FIELDS x nseg, column-major
+    // Points the fields at a ZOR_SEG_FIELDS x nseg column-major table.
+    void set_table(const double *table, int64_t n) {
+        for (int f = 0; f < 7; ++f) seg[f] = table + f;
+        seg_stride = 7;
+        nseg = n;
+    }
+    // Field f of entry k is seg[f][k * seg_stride]: seven rows (stride 1),
+    // or one ZOR_SEG_FIELDS x nseg column-major table (seg[f] = table + f,
+    // stride ZOR_SEG_FIELDS).
+    const double *seg[ZOR_SEG_FIELDS] = {};
+    int64_t seg_stride = 1;
     int64_t nseg = 0;
     int64_t nchan = 0;
     std::vector<int32_t> picks;

@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         segs[at] = c.edge();
     }
     ZorReadRequest req;
-    req.segs = segs.data();
-    req.nseg = static_cast<int64_t>(segs.size() / 7);
+    req.set_table(segs.data(), static_cast<int64_t>(segs.size() / 7));
     req.nchan = nchan;
     int npick = c.byte() % 6;
     for (int k = 0; k < npick; ++k) {

@@ -58,7 +58,8 @@ end
 % The engine reads the buffers that hold the samples and calibrates them
 % in one pass (see fiff_raw_segment, which other readers call).
 try
-  data = fiff_engine('read', t.seg, t.nchan, picks, t.cals(picks), first - 1, last, t.sources{:});
+  data = fiff_engine('read', t.seg_first, t.seg_n, t.seg_have, t.seg_pos, t.seg_type, t.seg_width, ...
+                     t.seg_part, t.nchan, picks, t.cals(picks), first - 1, last, t.sources{:});
 catch err
   fiff_engine_error(err, raw.files{1});
 end

@@ -355,8 +355,7 @@ bool read_range(const Recording &r, const Sources &src, int64_t start, int64_t s
                 const std::vector<int32_t> &picks, const std::vector<double> &cals,
                 std::vector<double> *out, ZorEngineError *err, int threads = 0) {
     ZorReadRequest req;
-    req.segs = r.segs.data();
-    req.nseg = static_cast<int64_t>(r.segs.size() / ZOR_SEG_FIELDS);
+    req.set_table(r.segs.data(), static_cast<int64_t>(r.segs.size() / ZOR_SEG_FIELDS));
     req.nchan = r.nchan;
     req.picks = picks;
     req.cals = cals.data();
@@ -490,8 +489,7 @@ TEST(EngineRead, FileSourceAndAFileCutWhileOpen) {
     EXPECT_EQ(a, b);
     // The file shrinks after the plan was checked: an error, not a crash.
     ZorReadRequest req;
-    req.segs = r.segs.data();
-    req.nseg = static_cast<int64_t>(r.segs.size() / ZOR_SEG_FIELDS);
+    req.set_table(r.segs.data(), static_cast<int64_t>(r.segs.size() / ZOR_SEG_FIELDS));
     req.nchan = 4;
     req.cals = cals.data();
     req.ncals = 4;
@@ -596,11 +594,9 @@ TEST(EngineGateway, ScanReadAndBytes) {
 
     // Read: buffer 2 (kind 300 at positions[6] onwards) as 15 float samples of 1 channel.
     int32_t p = img.positions[5];
-    std::vector<double> seg = {0, 15, 15, static_cast<double>(p + 16), 4, 4, 1};
-    mxArray *segs = a.doubles(7, 1);
-    std::memcpy(mxGetPr(segs), seg.data(), sizeof(double) * 7);
-    auto r = engine(1, {a.own(mxCreateString("read")), segs, a.scalar(1), a.row({1}), a.row({2.0}),
-                        a.scalar(2), a.scalar(5), name, a.doubles(0, 0)});
+    auto r = engine(1, {a.own(mxCreateString("read")), a.scalar(0), a.scalar(15), a.scalar(15),
+                        a.scalar(p + 16), a.scalar(4), a.scalar(4), a.scalar(1), a.scalar(1), a.row({1}),
+                        a.row({2.0}), a.scalar(2), a.scalar(5), name, a.doubles(0, 0)});
     ASSERT_TRUE(r.ok) << r.message;
     std::vector<double> x = zt::values<double>(r.out(0));
     ASSERT_EQ(x.size(), 3u);
@@ -617,8 +613,20 @@ TEST(EngineGateway, BadCallsAreNamedErrorsWithNoOutput) {
     TempFile tf(img.bytes);
     zt::Args a;
     mxArray *name = a.own(mxCreateString(tf.path.c_str()));
-    mxArray *seg = a.doubles(7, 1, {0, 10, 10, static_cast<double>(img.positions[5] + 16), 4, 4, 1});
-    mxArray *cut = a.doubles(7, 1, {0, 10, 5, static_cast<double>(img.positions[5] + 16), 4, 4, 1});
+    // The rows of a one-entry segment table, whole and cut.
+    const double pos = img.positions[5] + 16;
+    std::vector<const mxArray *> seg = {a.scalar(0), a.scalar(10), a.scalar(10), a.scalar(pos),
+                                        a.scalar(4), a.scalar(4), a.scalar(1)};
+    std::vector<const mxArray *> cut = seg;
+    cut[2] = a.scalar(5);
+    auto read_call = [&](const std::vector<const mxArray *> &rows, std::vector<const mxArray *> rest) {
+        std::vector<const mxArray *> v = {a.own(mxCreateString("read"))};
+        v.insert(v.end(), rows.begin(), rows.end());
+        v.insert(v.end(), rest.begin(), rest.end());
+        return v;
+    };
+    std::vector<const mxArray *> short_rows = seg;
+    short_rows[3] = a.row({pos, pos});
     struct Case {
         std::vector<const mxArray *> args;
         const char *id;
@@ -635,16 +643,14 @@ TEST(EngineGateway, BadCallsAreNamedErrorsWithNoOutput) {
         {{a.own(mxCreateString("scan")), name, a.scalar(0), a.row({1, 2})}, "zor:badArgument", "uint8"},
         {{a.own(mxCreateString("bytes")), name, a.scalar(0), a.scalar(1e6)}, "zor:truncated", "the file holds"},
         {{a.own(mxCreateString("bytes")), name, a.scalar(0.5), a.scalar(1)}, "zor:badArgument", "whole number"},
-        {{a.own(mxCreateString("read")), seg, a.scalar(1), a.row({2}), a.row({1}), a.scalar(0), a.scalar(1), name,
-          a.doubles(0, 0)},
+        {read_call(seg, {a.scalar(1), a.row({2}), a.row({1}), a.scalar(0), a.scalar(1), name, a.doubles(0, 0)}),
          "zor:badArgument", "pick 1 (2)"},
-        {{a.own(mxCreateString("read")), seg, a.scalar(1), a.row({1}), a.row({1}), a.scalar(0), a.scalar(1), name},
+        {read_call(seg, {a.scalar(1), a.row({1}), a.row({1}), a.scalar(0), a.scalar(1), name}),
          "zor:badArgument", "pairs"},
-        {{a.own(mxCreateString("read")), a.doubles(6, 1), a.scalar(1), a.row({1}), a.row({1}), a.scalar(0),
-          a.scalar(1), name, a.doubles(0, 0)},
-         "zor:badArgument", "7 rows"},
-        {{a.own(mxCreateString("read")), cut, a.scalar(1), a.row({1}), a.row({1}), a.scalar(0), a.scalar(6), name,
-          a.doubles(0, 0)},
+        {read_call(short_rows, {a.scalar(1), a.row({1}), a.row({1}), a.scalar(0), a.scalar(1), name,
+                                a.doubles(0, 0)}),
+         "zor:badArgument", "differ in length"},
+        {read_call(cut, {a.scalar(1), a.row({1}), a.row({1}), a.scalar(0), a.scalar(6), name, a.doubles(0, 0)}),
          "zor:truncated", "data buffer"},
     };
     for (const Case &c : cases) {

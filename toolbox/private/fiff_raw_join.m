@@ -6,12 +6,10 @@ function raw = fiff_raw_join(parts)
 p1 = parts{1};
 info = p1.info;
 sfreq = info.sfreq;
-fields = {'seg_n', 'seg_have', 'seg_pos', 'seg_type', 'seg_width'};
-for k = 1:numel(fields)
-  t.(fields{k}) = [];
-end
-t.seg_part = [];
-t.seg_first = [];
+% The segment table's rows of each part: first, n, have, pos, type,
+% width, part (the rows the engine reads), joined once; kept as rows (a
+% 7-row matrix of them would cost a copy of the table at every open).
+rows = cell(7, numel(parts));
 offset = 0;
 available = 0;
 truncated = false;
@@ -24,17 +22,28 @@ for k = 1:numel(parts)
   if truncated
     fiff_fail('truncated', parts{k - 1}.file, 'a part cut short is followed by another part');
   end
-  for j = 1:numel(fields)
-    t.(fields{j}) = [t.(fields{j}) p.(fields{j})];
+  first = p.seg_first;
+  if offset ~= p.first_samp
+    first = first + (offset - p.first_samp);
   end
-  t.seg_part = [t.seg_part k * ones(1, numel(p.seg_n))];
-  t.seg_first = [t.seg_first offset + p.seg_first - p.first_samp];
+  rows(:, k) = {first; p.seg_n; p.seg_have; p.seg_pos; p.seg_type; p.seg_width; ...
+                repmat(k, 1, numel(p.seg_n))};
   sk = p.seg_pos < 0;
-  skips = [skips [p.seg_first(sk); p.seg_n(sk)]];
+  if any(sk)
+    skips = [skips [p.seg_first(sk); p.seg_n(sk)]]; %#ok<AGROW>
+  end
   n = p.last_samp - p.first_samp + 1;
   available = offset + p.available;
   truncated = p.cut_short;
   offset = offset + n;
+end
+names = {'seg_first', 'seg_n', 'seg_have', 'seg_pos', 'seg_type', 'seg_width', 'seg_part'};
+for r = 1:7
+  if numel(parts) == 1
+    t.(names{r}) = rows{r, 1};
+  else
+    t.(names{r}) = [rows{r, :}];
+  end
 end
 raw.info = info;
 raw.first_samp = p1.first_samp;
@@ -55,10 +64,8 @@ t.nchan = info.nchan;
 t.mem = mems;
 t.missing = parts{end}.missing;     % what the end of the last file cuts off
 t.ends_open = parts{end}.ends_open; % and whether it ends inside its blocks
-% What the engine reads (fiff_raw_segment): the segment table as one
-% 7-row matrix (first, n, have, pos, type, width, part) and each part's
-% file with its bytes when held in memory ([] when on disk).
-t.seg = [t.seg_first; t.seg_n; t.seg_have; t.seg_pos; t.seg_type; t.seg_width; t.seg_part];
+% What the engine reads besides the table's rows (fiff_raw_segment): each
+% part's file with its bytes when held in memory ([] when on disk).
 t.sources = reshape([raw.files; mems], 1, []);
 raw.fiff = t;
 end

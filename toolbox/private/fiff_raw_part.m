@@ -79,16 +79,25 @@ if first_skip > 0 && ~isempty(bufs)
 end
 % Segments in order: [skip] buffer [skip] buffer ...
 nb = numel(bufs);
-seg_n = reshape([skip_n; nsamp], 1, []);
-seg_pos = reshape([-ones(1, nb); f.fpos(bufs) + 16], 1, []);
-seg_type = reshape([zeros(1, nb); types], 1, []);
-seg_width = reshape([zeros(1, nb); width], 1, []);
-keep = seg_n > 0 | seg_pos >= 0;
-keep(1:2:end) = skip_n > 0;
-p.seg_n = seg_n(keep);
-p.seg_pos = seg_pos(keep);
-p.seg_type = seg_type(keep);
-p.seg_width = seg_width(keep);
+if ~any(skip_n)
+  % No skips (most recordings): the segments are the buffers, taken as
+  % they are (interleaving rows costs milliseconds at 300,000 buffers).
+  p.seg_n = nsamp;
+  p.seg_pos = f.fpos(bufs) + 16;
+  p.seg_type = types;
+  p.seg_width = width;
+else
+  seg_n = reshape([skip_n; nsamp], 1, []);
+  seg_pos = reshape([-ones(1, nb); f.fpos(bufs) + 16], 1, []);
+  seg_type = reshape([zeros(1, nb); types], 1, []);
+  seg_width = reshape([zeros(1, nb); width], 1, []);
+  keep = seg_n > 0 | seg_pos >= 0;
+  keep(1:2:end) = skip_n > 0;
+  p.seg_n = seg_n(keep);
+  p.seg_pos = seg_pos(keep);
+  p.seg_type = seg_type(keep);
+  p.seg_width = seg_width(keep);
+end
 p.seg_first = first_samp + [0 cumsum(p.seg_n(1:end-1))];
 p.first_samp = first_samp;
 p.last_samp = first_samp + sum(p.seg_n) - 1;

@@ -2,7 +2,7 @@ function data = fiff_raw_segment(raw, start, stop, picks)
 % FIFF_RAW_SEGMENT  Calibrated samples start .. stop-1 (0-based, within the
 %   recording) of channels picks.
 %   Read by the toolbox's engine (fiff_engine) in one call: it finds the
-%   buffers that overlap the range in the segment table (raw.fiff.seg),
+%   buffers that overlap the range in the segment table (raw.fiff.seg_*),
 %   reads runs of them that lie back to back in a part with one positioned
 %   read each (on several threads for a large read), and writes each value
 %   times range * cal of its channel straight into the result: the stored
@@ -12,7 +12,8 @@ function data = fiff_raw_segment(raw, start, stop, picks)
 %   (zor:truncated).
 t = raw.fiff;
 try
-  data = fiff_engine('read', t.seg, t.nchan, picks, t.cals(picks), start, stop, t.sources{:});
+  data = fiff_engine('read', t.seg_first, t.seg_n, t.seg_have, t.seg_pos, t.seg_type, t.seg_width, ...
+                     t.seg_part, t.nchan, picks, t.cals(picks), start, stop, t.sources{:});
 catch err
   fiff_engine_error(err, raw.files{1});
 end
