@@ -18,8 +18,9 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %   (the median of its buffers, as MNE's), and 'annotations' (the
 %   recording's by default). The samples are read, converted and written
 %   a few buffers at a time. A value that does not fit an integer format
-%   stops the write (zor:outOfRange, naming the channel and sample): the
-%   temporary file is removed and nothing appears under FILENAME.
+%   stops the write (zor:outOfRange, naming the channel and the sample,
+%   numbered as FIRST and LAST are): the temporary file is removed and
+%   nothing appears under FILENAME.
 %
 %   Example:
 %     raw = zor_raw_open('sample_raw.fif');

@@ -153,7 +153,7 @@ function test_tb_write_errors()
   zor_write_raw(wide, winfo, wx, 'buffer_seconds', 0.1);
   here = listing(tmp);
   saved = at('saved_raw.fif');
-  expect_error(@() zor_raw_save(zor_raw_open(wide), saved, [], [], [], 'format', 'short'), ...
+  expect_error(@() zor_raw_save(zor_raw_open(wide), saved, 101, [], [], 'format', 'short'), ...
                'zor:outOfRange', 'channel EEG 037, sample 15000');
   assert(isequal(listing(tmp), here), 'interrupted save: a file was left behind');
   % The same save in int32 goes through; values are truncated to whole

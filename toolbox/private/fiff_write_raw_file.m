@@ -9,7 +9,8 @@ function fiff_write_raw_file(filename, info, source, n, o)
 %   buffer_size (samples), split_size (bytes), annotations (checked),
 %   overwrite, and skip_first: the first sample number against which the
 %   onsets of 'BAD_ACQ_SKIP' annotations are counted, with start (0-based
-%   sample of that recording where the written range begins).
+%   sample of that recording where the written range begins; errors name
+%   samples counted from 1 at that recording's first sample).
 %   Buffers that lie wholly inside such annotations are written as data
 %   skips when every skip starts and ends on a buffer boundary, as MNE does.
 K = fiff_kinds();
@@ -194,7 +195,8 @@ for q = 1:numel(heads)
       bad = ~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1);
       [c, s] = find(bad, 1);
       fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g in units of cal * range) ' ...
-                'does not fit the format ''%s'''], info.ch_names{c}, a + s - 1, v(c, s) * cals(c), v(c, s), fm.name);
+                'does not fit the format ''%s'''], info.ch_names{c}, o.start + a + s - 1, v(c, s) * cals(c), ...
+                v(c, s), fm.name);
     end
     v = fix(v);
   end
