@@ -28,8 +28,7 @@ if isempty(ctf_codes)
 end
 for b = blocks
   tags = fiff_in(f, b);
-  k = f.kind(tags);
-  kt = tags(find(k == K.tag.mne_ctf_comp_kind, 1));
+  kt = fiff_pick(f, tags, K.tag.mne_ctf_comp_kind, 'first');
   if isempty(kt)
     fiff_fail('badStructure', f.file, 'a compensation block at byte %d lacks its kind', f.fpos(f.blk.first(b)));
   end
@@ -42,7 +41,7 @@ for b = blocks
   if isempty(kind)
     kind = ctfkind;
   end
-  calibrated = fiff_value(f, tags(find(k == K.tag.mne_ctf_comp_calibrated, 1)), 0);
+  calibrated = fiff_value(f, fiff_pick(f, tags, K.tag.mne_ctf_comp_calibrated, 'first'), 0);
   calibrated = ~isempty(calibrated) && calibrated(1) ~= 0;
   mat = fiff_comp_matrix(f, b, K);
   comps(end + 1) = struct('ctfkind', ctfkind, 'kind', kind, 'save_calibrated', calibrated, ...
@@ -111,8 +110,7 @@ if isempty(node)
             f.fpos(f.blk.first(b)));
 end
 tags = fiff_in(f, node);
-k = f.kind(tags);
-first = @(kind) tags(find(k == kind, 1));
+first = @(kind) fiff_pick(f, tags, kind, 'first');
 data = fiff_info_value(f, first(kind));
 if ~isnumeric(data) || issparse(data) || ndims(data) ~= 2 || size(data, 1) ~= numel(data) / max(size(data, 2), 1)
   fiff_fail('badStructure', f.file, 'the compensation matrix at byte %d is not a 2-D matrix', f.fpos(first(kind)));

@@ -19,7 +19,8 @@ if nb == 0
   return;
 end
 % The tags each block holds itself (those it owns between its start and
-% its end), all blocks at once, and the last of each kind in each block.
+% its end), all blocks at once, and the last of each kind in each block
+% (fiff_pick's rule 'last', for many blocks in one pass).
 blocks = reshape(blocks, 1, []);
 lens = f.blk.last(blocks) - f.blk.first(blocks) + 1;
 idx = fiff_ranges(f.blk.first(blocks), lens);

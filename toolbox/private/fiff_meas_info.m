@@ -22,7 +22,7 @@ if numel(mi) ~= 1
 end
 tags = fiff_in(f, mi);
 k = f.kind(tags);
-one = @(kind) tags(find(k == kind, 1, 'last'));
+one = @(kind) fiff_pick(f, tags, kind, 'last');
 nchan = fiff_value(f, one(T.nchan), []);
 sfreq = fiff_value(f, one(T.sfreq), []);
 if isempty(nchan) || isempty(sfreq)
@@ -83,7 +83,7 @@ info.file_id = ids.file_id;
 info.utc_offset = fiff_string(f, one(T.utc_offset));
 % MNE before 0.11 stored the custom-reference flag under kind 236 (the
 % HPI coil frequency's number, never used in the info block itself).
-custom = tags(find(k == T.mne_custom_ref | k == T.hpi_coil_freq, 1, 'last'));
+custom = fiff_pick(f, tags, [T.mne_custom_ref T.hpi_coil_freq], 'last');
 info.custom_ref_applied = fiff_scalar(f, custom);
 if isempty(info.custom_ref_applied)
   info.custom_ref_applied = 0;
@@ -95,9 +95,8 @@ info.acq_pars = '';
 info.acq_stim = '';
 if numel(acq) == 1
   at = fiff_in(f, acq);
-  ak = f.kind(at);
-  info.acq_pars = fiff_string(f, at(find(ak == T.dacq_pars, 1, 'last')));
-  info.acq_stim = fiff_string(f, at(find(ak == T.dacq_stim, 1, 'last')));
+  info.acq_pars = fiff_string(f, fiff_pick(f, at, T.dacq_pars, 'last'));
+  info.acq_stim = fiff_string(f, fiff_pick(f, at, T.dacq_stim, 'last'));
 end
 info.gantry_angle = fiff_scalar(f, one(T.gantry_angle));
 info.xplotter_layout = fiff_string(f, one(T.xplotter_layout));
@@ -180,7 +179,7 @@ if numel(iso) ~= 1
   return;
 end
 tags = fiff_in(f, iso);
-frame = fiff_scalar(f, tags(find(f.kind(tags) == K.tag.mne_coord_frame, 1, 'last')));
+frame = fiff_scalar(f, fiff_pick(f, tags, K.tag.mne_coord_frame, 'last'));
 if isempty(frame)
   frame = K.coord.head;
 end

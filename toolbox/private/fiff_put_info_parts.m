@@ -153,13 +153,14 @@ switch how
     end
     bytes = fiff_put_tag(kind, K.type.julian, reshape(v, 1, []));
   case {'imatrix', 'fmatrix'}
-    if ~num || ndims(v) ~= 2 || ~all(isfinite(v(:))) || (strcmp(how, 'imatrix') && ~whole)
-      fiff_fail('badArgument', file, 'info.%s must be a 2-D matrix of finite %s', name, ...
-                fiff_pick(strcmp(how, 'imatrix'), 'whole numbers', 'numbers'));
-    end
     type = K.type.float;
+    what = 'numbers';
     if strcmp(how, 'imatrix')
       type = K.type.int;
+      what = 'whole numbers';
+    end
+    if ~num || ndims(v) ~= 2 || ~all(isfinite(v(:))) || (strcmp(how, 'imatrix') && ~whole)
+      fiff_fail('badArgument', file, 'info.%s must be a 2-D matrix of finite %s', name, what);
     end
     bytes = fiff_put_tag(kind, bitor(K.type.matrix, type), v);
   case 'sparse'
@@ -175,14 +176,6 @@ if any(strcmp(how, {'int', 'float'}))
   fiff_fail('badArgument', file, 'info.%s must be one %s', name, what);
 end
 fiff_fail('badArgument', file, 'info.%s must hold %ss only', name, what);
-end
-
-function v = fiff_pick(cond, a, b)
-if cond
-  v = a;
-else
-  v = b;
-end
 end
 
 function bytes = fiff_put_sparse(kind, S)
