@@ -38,6 +38,7 @@
 %   fiff_trans             - A coordinate transformation.
 %   fiff_dig_points        - Digitized points.
 %   fiff_info_value        - A tag decoded by its stored type.
+%   fiff_info_id           - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
 %   fiff_tree              - The block tree (called by fiff_open).
