@@ -4,7 +4,8 @@ function zor_write_events(filename, events, varargin)
 %   numbers, as zor_read_events returns them: sample, value before, value)
 %   as mne.write_events writes a -eve.fif file. Options: 'overwrite'
 %   (false). A .gz name is written gzipped; the file appears under its name
-%   only when complete.
+%   only when complete. An empty list is refused: MNE-Python writes one
+%   as an empty tag that its own reader fails on.
 %   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
 %
 %   Example:
@@ -20,6 +21,10 @@ o = fiff_write_opts(filename, struct('overwrite', false), varargin);
 if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
     || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)
   fiff_fail('badArgument', filename, 'events must be an n x 3 matrix of whole numbers that fit 32 bits');
+end
+if isempty(events)
+  % MNE writes an empty list as an empty tag, which its reader then fails on.
+  fiff_fail('badArgument', filename, 'the event list is empty (MNE-Python cannot read an empty event file)');
 end
 K = fiff_kinds();
 ev = reshape(double(events), [], 3)';

@@ -67,6 +67,7 @@ function test_tb_write_errors()
     'epochs: an integer format', @() zor_write_epochs(at('x-epo.fif'), ep, 'format', 'int'), 'zor:badArgument', 'format'
     'epochs: events of other length', @() zor_write_epochs(at('x-epo.fif'), ep_bad), 'zor:badArgument', 'epochs.events'
     'events: fractions', @() zor_write_events(at('x-eve.fif'), [1 0 1.5]), 'zor:badArgument', 'whole numbers'
+    'events: none', @() zor_write_events(at('x-eve.fif'), zeros(0, 3)), 'zor:badArgument', 'empty'
     'cov: names of other length', @() zor_write_cov(at('x-cov.fif'), cov_bad), 'zor:badArgument', 'cov.names'
     'trans: a 3 x 3 matrix', @() zor_write_trans(at('x-trans.fif'), setfield(tr, 'trans', eye(3))), 'zor:badArgument', 'trans.trans'
     'proj: data against col_names', @() zor_write_proj(at('x-proj.fif'), pj_bad), 'zor:badArgument', 'projs(1).data'
