@@ -104,7 +104,7 @@ enum ZorSegField {
 struct ZorReadRequest {
     // Points the fields at a ZOR_SEG_FIELDS x nseg column-major table.
     void set_table(const double *table, int64_t n) {
-        for (int f = 0; f < 7; ++f) seg[f] = table + f;
+        for (int f = 0; f < 7; ++f) seg[f] = table ? table + f : nullptr;  // no offset on null
         seg_stride = 7;
         nseg = n;
     }
