@@ -148,8 +148,8 @@ try
     mtype = bitor(K.type.matrix, type);
     w = fiff_out_write(w, [head, fiff_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
     % The matrix (epochs x channels x times, row-major), a few epochs at a
-    % time (about 8 MB of doubles, which the host handles fastest).
-    per = max(1, floor(2^20 / (nt * info.nchan)));
+    % time (about 2 MB of doubles, which the host handles fastest).
+    per = max(1, floor(2^18 / (nt * info.nchan)));
     for a = 1:per:m
       b = min(m, a + per - 1);
       block = double(D(:, :, idx(a:b))) .* decal;
