@@ -1,21 +1,29 @@
 function tb_info_bench(files, mne_file)
-  % zor_read_info and zor_raw_open beside MNE-Python's read_info on the
-  % info shapes of tb_info_bench.py (times of MNE read from MNE_FILE, its
-  % output just before), each the best of a few runs, and the growth of the
-  % peak memory of the host while the info is read.
+  % zor_read_info and zor_raw_open beside MNE-Python's read_info and
+  % read_raw_fif(preload=False) on the files given (times of MNE read from
+  % MNE_FILE, its output just before), each warm and the best of a few
+  % runs, with the growth of the host's peak resident size over the first
+  % read of the info and open of each file (MNE's the same for its process).
   mne = read_mne(mne_file);
-  fprintf('%-18s %12s %12s %12s %8s %10s\n', 'file', 'read_info', 'raw_open', 'MNE', 'ratio', 'peak grew');
+  fprintf('%-40s %10s %10s %7s %10s %10s %7s %9s %9s\n', 'file', 'read_info', 'MNE info', 'ratio', ...
+          'raw_open', 'MNE open', 'ratio', 'peak+', 'MNE peak+');
   for k = 1:numel(files)
     file = files{k};
     before = peak_bytes();
     zor_read_info(file);
+    zor_raw_open(file);
     grown = peak_bytes() - before;
-    t = best(@() zor_read_info(file), 15);
-    t_open = best(@() zor_raw_open(file), 15);
+    t_open = best(@() zor_raw_open(file), 1);
+    runs = 15;
+    if t_open > 0.2
+      runs = 3;
+    end
+    t = best(@() zor_read_info(file), runs);
+    t_open = min(t_open, best(@() zor_raw_open(file), runs));
     [~, name, ext] = fileparts(file);
-    m = mne.(strrep([name ext], '.', '_'));
-    fprintf('%-18s %9.1f ms %9.1f ms %9.1f ms %7.2fx %7.1f MB\n', [name ext], 1000 * t, 1000 * t_open, ...
-           1000 * m, t / m, grown / 1e6);
+    m = mne.(key([name ext]));
+    fprintf('%-40s %7.1f ms %7.1f ms %6.2fx %7.1f ms %7.1f ms %6.2fx %6.1f MB %6.1f MB\n', [name ext], ...
+            1000 * t, 1000 * m(1), t / m(1), 1000 * t_open, 1000 * m(2), t_open / m(2), grown / 1e6, m(3) / 1e6);
   end
 end
 
@@ -34,11 +42,16 @@ function t = best(job, runs)
   end
 end
 
+function k = key(name)
+  % A file name as a field name.
+  k = ['f_' regexprep(name, '[^A-Za-z0-9]', '_')];
+end
+
 function m = read_mne(file)
   m = struct();
   lines = strsplit(strtrim(fileread(file)), sprintf('\n'));
   for k = 1:numel(lines)
     parts = strsplit(lines{k}, ' ');
-    m.(strrep(parts{1}, '.', '_')) = str2double(parts{2});
+    m.(key(parts{1})) = str2double(parts(2:4));
   end
 end

@@ -14,11 +14,15 @@
                             CTF head transform
           plain_raw.fif     64 EEG channels and nothing else
     python3 bench/tb_info_bench.py time FILE ...
-        the best of a few runs of mne.io.read_info on each file, printed as
-        "file seconds" lines
+        the best of a few runs of mne.io.read_info and of
+        mne.io.read_raw_fif(preload=False) on each file (warm), printed as
+        "file info_seconds open_seconds peak_growth_bytes" lines, the peak
+        growth being that of the process's peak resident size over the
+        first read_info and open of the file
 """
 import os
 import sys
+import resource
 import time
 
 import numpy as np
@@ -123,14 +127,27 @@ def make(out):
         build(rng).save(os.path.join(out, name), overwrite=True)
 
 
+def best(job, runs):
+    times = []
+    for _ in range(runs):
+        t = time.perf_counter()
+        job()
+        times.append(time.perf_counter() - t)
+    return min(times)
+
+
 def timing(files):
     for f in files:
-        times = []
-        for _ in range(15):
-            t = time.perf_counter()
-            mne.io.read_info(f)
-            times.append(time.perf_counter() - t)
-        print(os.path.basename(f), repr(min(times)))
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        mne.io.read_info(f)
+        mne.io.read_raw_fif(f, preload=False)
+        grown = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024
+        # Fewer runs of the opens that take long (one-sample buffers).
+        t_open = best(lambda: mne.io.read_raw_fif(f, preload=False), 1)
+        runs = 15 if t_open < 0.2 else 3
+        t_info = best(lambda: mne.io.read_info(f), runs)
+        t_open = min(t_open, best(lambda: mne.io.read_raw_fif(f, preload=False), runs))
+        print(os.path.basename(f), repr(t_info), repr(t_open), grown)
 
 
 if __name__ == "__main__":

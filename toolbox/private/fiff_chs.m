@@ -50,7 +50,57 @@ chs = reshape(cell2struct(cells, {'ch_name', 'scanno', 'logno', 'kind', 'range',
 end
 
 function [fields, names, mapping] = fiff_extended(f, ext, fields, names)
-% Fields of the extended channel blocks replace those of the records.
+% Fields of the extended channel blocks replace those of the records. All
+% blocks are read at once when each holds at most one tag of each kind,
+% the numbers as int, float or double and the whole name as text (as
+% writers store them); any other file takes the tag-by-tag reading, which
+% gives the same values.
+K = fiff_kinds();
+T = K.tag;
+table = {T.ch_dacq_name, 'name', 'value'; T.ch_scan_no, 'scanno', 'scalar'; ...
+         T.ch_logical_no, 'logno', 'scalar'; T.ch_kind, 'kind', 'scalar'; T.ch_range, 'range', 'scalar'; ...
+         T.ch_cal, 'cal', 'scalar'; T.ch_loc, 'loc', 'value'; T.ch_unit, 'unit', 'scalar'; ...
+         T.ch_unit_mul, 'unit_mul', 'scalar'; T.ch_coil_type, 'coil_type', 'scalar'};
+[s, ~, pick, count] = fiff_info_fields(f, ext, table);
+has = pick > 0;
+types = zeros(size(pick));
+types(has) = f.type(pick(has));
+plain = fiff_member(types(2:end, :), [K.type.int K.type.float K.type.double]);
+if any(count(:) > 1) || any(has(1, :) & types(1, :) ~= K.type.string) || any(any(has(2:end, :) & ~plain))
+  [fields, names, mapping] = fiff_extended_tags(f, ext, fields, names);
+  return;
+end
+got = has(1, :);
+whole = {s(got).name};
+mapping = [names(got); whole];
+names(got) = whole;
+for r = 2:size(table, 1)
+  key = table{r, 2};
+  got = has(r, :);
+  if ~any(got)
+    continue;
+  end
+  v = {s(got).(key)};
+  if strcmp(key, 'loc')
+    sizes = cellfun('prodofsize', v);
+    bad = find(sizes ~= 12, 1);
+    if ~isempty(bad)
+      c = find(got);
+      fiff_fail('badStructure', f.file, 'the extended location of channel %d holds %d values, not 12', ...
+                c(bad), sizes(bad));
+    end
+    fields.loc(:, got) = reshape([v{:}], 12, []);
+  else
+    % An empty tag leaves the record's value.
+    full = ~cellfun('isempty', v);
+    c = find(got);
+    fields.(key)(c(full)) = [v{full}];
+  end
+end
+end
+
+function [fields, names, mapping] = fiff_extended_tags(f, ext, fields, names)
+% The extended channel blocks read tag by tag, in file order.
 K = fiff_kinds();
 keys = {K.tag.ch_scan_no, 'scanno'; K.tag.ch_logical_no, 'logno'; K.tag.ch_kind, 'kind'; ...
         K.tag.ch_range, 'range'; K.tag.ch_cal, 'cal'; K.tag.ch_loc, 'loc'; K.tag.ch_unit, 'unit'; ...

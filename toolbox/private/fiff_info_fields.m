@@ -1,11 +1,13 @@
-function [s, found] = fiff_info_fields(f, blocks, table)
+function [s, found, pick, count] = fiff_info_fields(f, blocks, table)
 % FIFF_INFO_FIELDS  The tags that each block of BLOCKS of F holds itself,
 %   read into a struct by a table of {tag kind, field name, 'scalar' or
 %   'value'} rows: s is 1 x numel(blocks) (a 0 x 0 struct array with the
 %   table's fields for no blocks). Every field of the table is present:
 %   the value of the last tag of its kind in the block (as FIFF_INFO_VALUE
 %   decodes it; 'scalar' keeps the first number), or [] when the block
-%   holds none. found(j) is the number of fields read from block j.
+%   holds none. found(j) is the number of fields read from block j;
+%   pick(r, j) is the tag that gave field r of block j (0 for none) and
+%   count(r, j) the number of tags of its kind the block holds.
 %   Plain int, float and double tags and strings kept in memory (nearly
 %   every tag of an info record) are decoded together, one byte swap per
 %   element type for all the blocks; other tags one by one.
@@ -16,6 +18,8 @@ names = table(:, 2)';
 if nb == 0
   s = fiff_info_empty(names);
   found = zeros(1, 0);
+  pick = zeros(n, 0);
+  count = zeros(n, 0);
   return;
 end
 % The tags each block holds itself (those it owns between its start and
@@ -35,6 +39,9 @@ for r = 1:n
 end
 sel = row > 0;
 pick = accumarray([row(sel)', bid(sel)'], idx(sel)', [n nb], @max);
+if nargout > 3
+  count = accumarray([row(sel)', bid(sel)'], 1, [n nb]);
+end
 has = pick > 0;
 vals = cell(n, nb);
 at = pick(has);
