@@ -29,7 +29,7 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %
 %   See also ZOR_WRITE_RAW, ZOR_RAW_OPEN, ZOR_RAW_READ.
 if nargin < 2
-  error('zor:badArgument', 'zor_raw_save: call as zor_raw_save(raw, filename, first, last, picks, ...)');
+  fiff_fail('badArgument', '', 'call as zor_raw_save(raw, filename, first, last, picks, ...)');
 end
 fiff_out_open(filename, true, true);
 if ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times') || ~isfield(raw, 'info')

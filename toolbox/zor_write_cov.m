@@ -17,7 +17,7 @@ function zor_write_cov(filename, cov, varargin)
 %
 %   See also ZOR_READ_COV.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_cov: call as zor_write_cov(filename, cov, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_cov(filename, cov, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('overwrite', false), varargin);

@@ -27,7 +27,7 @@ function zor_write_epochs(filename, epochs, varargin)
 %
 %   See also ZOR_READ_EPOCHS, ZOR_WRITE_EVOKED.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_epochs: call as zor_write_epochs(filename, epochs, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_epochs(filename, epochs, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('format', 'single', 'split_size', 2^31, 'overwrite', false), varargin);

@@ -14,7 +14,7 @@ function zor_write_events(filename, events, varargin)
 %
 %   See also ZOR_READ_EVENTS, ZOR_FIND_EVENTS.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_events: call as zor_write_events(filename, events, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('overwrite', false), varargin);

@@ -18,7 +18,7 @@ function zor_write_evoked(filename, evoked, varargin)
 %
 %   See also ZOR_READ_EVOKED, ZOR_WRITE_EPOCHS.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_evoked: call as zor_write_evoked(filename, evoked, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_evoked(filename, evoked, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('overwrite', false), varargin);

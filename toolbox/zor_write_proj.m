@@ -14,7 +14,7 @@ function zor_write_proj(filename, projs, varargin)
 %
 %   See also ZOR_READ_PROJ.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_proj: call as zor_write_proj(filename, projs, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_proj(filename, projs, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('overwrite', false), varargin);

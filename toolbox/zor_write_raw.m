@@ -38,7 +38,7 @@ function zor_write_raw(filename, info, data, varargin)
 %
 %   See also ZOR_RAW_SAVE, ZOR_RAW_OPEN, ZOR_READ_INFO.
 if nargin < 3
-  error('zor:badArgument', 'zor_write_raw: call as zor_write_raw(filename, info, data, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_raw(filename, info, data, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('first_samp', 0, 'format', 'single', 'buffer_seconds', 1, ...

@@ -14,7 +14,7 @@ function zor_write_trans(filename, trans, varargin)
 %
 %   See also ZOR_READ_TRANS.
 if nargin < 2
-  error('zor:badArgument', 'zor_write_trans: call as zor_write_trans(filename, trans, ...)');
+  fiff_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
 end
 fiff_out_open(filename, true, true);
 o = fiff_write_opts(filename, struct('overwrite', false), varargin);

@@ -17,7 +17,7 @@ if nargin < 3
   check_only = false;
 end
 if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
-  error('zor:badArgument', '%s: the file name must be a non-empty char row', fiff_out_caller());
+  fiff_fail('badArgument', '', 'the file name must be a non-empty char row');
 end
 [folder, base, ext] = fileparts(filename);
 if isempty(folder)
@@ -55,15 +55,4 @@ if ~isempty(spec)
 end
 w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', ...
            'gz', strcmpi(ext, '.gz'), 'written', 0, 'fault', fault);
-end
-
-function name = fiff_out_caller()
-st = dbstack();
-name = 'zor';
-for k = numel(st):-1:1
-  if strncmp(st(k).name, 'zor_', 4)
-    name = st(k).name;
-    return;
-  end
-end
 end

@@ -59,7 +59,7 @@ switch type
     words = zeros(104, n, 'uint8');
     for k = 1:n
       T = value(k).trans;
-      Ti = inv(T);
+      Ti = T \ eye(4);   % the inverse as numpy computes it (an LU solve)
       words(:, k) = [fiff_be([value(k).from value(k).to], 'int32')'
                      fiff_be([reshape(T(1:3, 1:3)', 1, []) T(1:3, 4)' ...
                               reshape(Ti(1:3, 1:3)', 1, []) Ti(1:3, 4)'], 'single')'];
@@ -83,10 +83,10 @@ switch type
     bytes = fiff_headers(kind, type, 96, words);
     return;
   otherwise
-    if bitand(type, K.type.matrix) == 0
-      error('zor:badArgument', 'fiff_put_tag: type %d is not written', type);
+    [coding, elem] = fiff_matrix_type(type);
+    if ~strcmp(coding, 'dense')
+      fiff_fail('badArgument', '', 'tags of type %d are not written', type);
     end
-    elem = bitand(type, 65535);
     switch elem
       case K.type.int
         cls = 'int32';
@@ -97,7 +97,7 @@ switch type
       case K.type.double
         cls = 'double';
       otherwise
-        error('zor:badArgument', 'fiff_put_tag: matrix of type %d is not written', elem);
+        fiff_fail('badArgument', '', 'matrices of element type %d are not written', elem);
     end
     nd = ndims(value);
     dims = size(value);
