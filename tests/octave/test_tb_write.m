@@ -47,6 +47,7 @@ function test_tb_write()
     'raw no date', nodate, @(f) write_whole(f, nodate, 'single', 1), 'raw', struct('fmt', 'single', 'buffer_size_sec', 1)
     'save whole, own buffers', skip, @(f) zor_raw_save(zor_raw_open(skip), f, [], [], [], 'format', 'short'), 'raw', struct('fmt', 'short', 'buffer_size_sec', [])
     'save crop and pick across skips', skip, @(f) zor_raw_save(zor_raw_open(skip), f, 76, 1200, [3 1 8], 'format', 'int'), 'raw', struct('fmt', 'int', 'buffer_size_sec', [], 'tmin', 75 / 250, 'tmax', 1199 / 250, 'picks', [2 0 7])
+    'save crop before the skips, no warning', skip, @(f) quietly(@() zor_raw_save(zor_raw_open(skip), f, 1, 100, [], 'format', 'short')), 'raw', struct('fmt', 'short', 'buffer_size_sec', [], 'tmin', 0, 'tmax', 99 / 250)
     'save crop of a gzipped file', gz, @(f) zor_raw_save(zor_raw_open(gz), [f '.gz'], 10, 900, [], 'format', 'short'), 'raw', struct('fmt', 'short', 'buffer_size_sec', [], 'tmin', 9 / 250, 'tmax', 899 / 250)
     'save split across parts', split, @(f) zor_raw_save(zor_raw_open(split), f, 2001, 29000, [], 'buffer_seconds', 0.1, 'split_size', 1500000), 'raw', struct('fmt', 'single', 'buffer_size_sec', 0.1, 'split_size', 1500000, 'tmin', 2, 'tmax', 28.999)
     'save pick by names, no date', nodate, @(f) zor_raw_save(zor_raw_open(nodate), f, 10, 200, {'EEG-LONG-CHANNEL-NAME-B', 'MEG 0111'}), 'raw', struct('fmt', 'single', 'buffer_size_sec', [], 'tmin', 9 / 250, 'tmax', 199 / 250, 'picks', [5 0])
@@ -91,6 +92,14 @@ function test_tb_write()
   end
   assert(isempty(bad), 'MNE reads our files otherwise than its own:\n%s', strjoin(bad, '\n'));
 
+  % Skips that do not fall on the buffers written keep their samples, with
+  % a warning that names the file.
+  out = at('unaligned_raw.fif');
+  tb_warns(@() write_whole(out, skip, 'short', 0.28), 'zor:skipsNotAligned', ...
+           {'zor_write_raw: unaligned_raw.fif: data skips do not fall on the boundaries of buffers of 70 samples'});
+  raw = zor_raw_open(out);
+  assert(isequal(zor_raw_read(raw), zor_raw_read(zor_raw_open(skip))), 'unaligned skips: samples');
+
   % Our readers read our files as they read MNE's.
   for i = 1:numel(jobs)
     j = jobs{i};
@@ -132,6 +141,14 @@ function v = read_back(kind, file)
     case 'proj'
       v = zor_read_proj(file);
   end
+end
+
+function quietly(fn)
+  % Runs FN and fails if it gave any warning.
+  lastwarn('');
+  fn();
+  [msg, id] = lastwarn();
+  assert(isempty(msg), 'an unexpected warning %s: %s', id, msg);
 end
 
 function names = ignored()

@@ -35,7 +35,7 @@ end
 % The buffer plan: starts (0-based, in written samples) and lengths.
 starts = 0:L:n - 1;
 lens = min(L, n - starts);
-skipped = fiff_skipped(o, starts, lens, info.sfreq);
+skipped = fiff_skipped(o, starts, lens, info.sfreq, filename);
 % Part names and their fixed bytes.
 meas_id = [];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
@@ -215,7 +215,7 @@ r = zeros(1, n);
 r(2:n) = (idx(2:n) - 1) - lastns(1:n - 1);
 end
 
-function skipped = fiff_skipped(o, starts, lens, sfreq)
+function skipped = fiff_skipped(o, starts, lens, sfreq, filename)
 % The buffers inside 'BAD_ACQ_SKIP' annotations, when all such
 % annotations fall on buffer boundaries (else none, as in MNE, which then
 % writes the samples).
@@ -233,8 +233,13 @@ on = round((a.onset(sel) - t0) * sfreq)' - o.start;
 off = round((a.onset(sel) - t0 + a.duration(sel)) * sfreq)' - o.start;
 firsts = starts;
 lasts = starts + lens;
+% Only the skips over the samples written count, clipped to them (a crop
+% cuts them as it cuts any annotation).
+inside = off > 0 & on < lasts(end);
+on = max(on(inside), 0);
+off = min(off(inside), lasts(end));
 if ~(all(ismember(on, firsts)) && all(ismember(off, lasts)))
-  warning('zor:skipsNotAligned', ['data skips do not fall on the boundaries of buffers of %d ' ...
+  fiff_warn('skipsNotAligned', filename, ['data skips do not fall on the boundaries of buffers of %d ' ...
           'samples; their samples are written as they are'], max(lens));
   return;
 end
