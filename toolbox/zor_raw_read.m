@@ -23,30 +23,33 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 %     x = zor_raw_read(raw, 1001, 2000, meg);   % 1000 samples of the MEG channels
 %
 %   See also ZOR_RAW_OPEN, ZOR_FIND_EVENTS.
-if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times')
+% A read in a loop pays for few interpreted checks: the engine checks its
+% arguments itself (whole numbers, the sample range, the picks), and only
+% when it refuses them are they checked here again, to name the fault as
+% the toolbox does (fiff_read_checks). What the engine cannot know is
+% checked first: the recording, and the range against its length.
+try
+  n = raw.n_times;
+  t = raw.fiff;
+  args = t.engine;
+catch
   fiff_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
 end
-n = raw.n_times;
-t = raw.fiff;
 if nargin < 2 || isempty(first)
   first = 1;
 end
 if nargin < 3 || isempty(last)
   last = n;
 end
-% The checks a read in a loop pays for are kept few and inline.
-if ~(isnumeric(first) && isscalar(first) && isreal(first) && first == round(first)) || ...
-    ~(isnumeric(last) && isscalar(last) && isreal(last) && last == round(last))
-  fiff_fail('badArgument', '', 'first and last must be whole numbers');
-end
-if first < 1 || last > n || first > last
-  fiff_fail('badArgument', '', 'samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
-            first, last, n);
+if ~isnumeric(first) || ~isnumeric(last) || last > n || first < 1 || first > last
+  fiff_read_checks(first, last, n);
 end
 if nargin < 4 || isempty(picks)
-  picks = 1:t.nchan;
+  picks = [];                 % all channels, in order
+  cals = t.cals;
 else
   picks = fiff_picks(picks, raw.info.ch_names);
+  cals = t.cals(picks);
 end
 if last > raw.n_available
   fiff_fail('truncated', raw.files{end}, 'samples %d to %d are asked, but the recording was cut short after sample %d', ...
@@ -58,10 +61,34 @@ end
 % The engine reads the buffers that hold the samples and calibrates them
 % in one pass (see fiff_raw_segment, which other readers call).
 try
-  data = fiff_engine('read', t.seg_first, t.seg_n, t.seg_have, t.seg_pos, t.seg_type, t.seg_width, ...
-                     t.seg_part, t.nchan, picks, t.cals(picks), first - 1, last, t.sources{:});
+  data = fiff_engine('read', args{:}, picks, cals, first - 1, last, t.sources{:});
 catch err
-  fiff_engine_error(err, raw.files{1});
+  if ~strcmp(err.identifier, 'zor:badArgument')
+    fiff_engine_error(err, raw.files{1});
+  end
+  % Refused arguments: the toolbox's own checks name them; numbers of
+  % other classes that pass them are read as doubles.
+  fiff_read_checks(first, last, n);
+  try
+    data = fiff_engine('read', args{:}, picks, cals, double(first) - 1, double(last), t.sources{:});
+  catch err
+    fiff_engine_error(err, raw.files{1});
+  end
+  if nargout > 1
+    times = (double(first) - 1:double(last) - 1) / raw.sfreq;
+  end
+end
+end
+
+function fiff_read_checks(first, last, n)
+% The sample range as the toolbox checks it, with its messages.
+if ~(isnumeric(first) && isscalar(first) && isreal(first) && first == round(first)) || ...
+    ~(isnumeric(last) && isscalar(last) && isreal(last) && last == round(last))
+  fiff_fail('badArgument', '', 'first and last must be whole numbers');
+end
+if first < 1 || last > n || first > last
+  fiff_fail('badArgument', '', 'samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
+            first, last, n);
 end
 end
 

@@ -41,6 +41,12 @@ function test_tb_engine()
     end
   end
 
+  % Sample numbers of other numeric classes read as their doubles do.
+  raw = zor_raw_open(tb_fixture('tb_engine_int_10_raw.fif'));
+  [x, t] = zor_raw_read(raw, int32(15), single(44), uint8([3 1]));
+  [y, u] = zor_raw_read(raw, 15, 44, [3 1]);
+  assert(isequal(x, y) && isequal(t, u), 'sample numbers of other classes');
+
   % A buffer cut by the end of the file (37 bytes into the payload of its
   % 20th buffer: one whole sample of 8 float channels): it opens with a
   % warning, the samples before the cut read as MNE reads them from the

@@ -9,7 +9,7 @@ sfreq = info.sfreq;
 % The segment table's rows of each part: first, n, have, pos, type,
 % width, part (the rows the engine reads), joined once; kept as rows (a
 % 7-row matrix of them would cost a copy of the table at every open).
-rows = cell(7, numel(parts));
+segs = cell(7, numel(parts));
 offset = 0;
 available = 0;
 truncated = false;
@@ -26,7 +26,7 @@ for k = 1:numel(parts)
   if offset ~= p.first_samp
     first = first + (offset - p.first_samp);
   end
-  rows(:, k) = {first; p.seg_n; p.seg_have; p.seg_pos; p.seg_type; p.seg_width; ...
+  segs(:, k) = {first; p.seg_n; p.seg_have; p.seg_pos; p.seg_type; p.seg_width; ...
                 repmat(k, 1, numel(p.seg_n))};
   sk = p.seg_pos < 0;
   if any(sk)
@@ -40,9 +40,9 @@ end
 names = {'seg_first', 'seg_n', 'seg_have', 'seg_pos', 'seg_type', 'seg_width', 'seg_part'};
 for r = 1:7
   if numel(parts) == 1
-    t.(names{r}) = rows{r, 1};
+    t.(names{r}) = segs{r, 1};
   else
-    t.(names{r}) = [rows{r, :}];
+    t.(names{r}) = [segs{r, :}];
   end
 end
 raw.info = info;
@@ -64,8 +64,10 @@ t.nchan = info.nchan;
 t.mem = mems;
 t.missing = parts{end}.missing;     % what the end of the last file cuts off
 t.ends_open = parts{end}.ends_open; % and whether it ends inside its blocks
-% What the engine reads besides the table's rows (fiff_raw_segment): each
+% What the engine reads (zor_raw_read, fiff_raw_segment), as the lists
+% its calls expand: the table's rows and the channel count, and each
 % part's file with its bytes when held in memory ([] when on disk).
+t.engine = {t.seg_first, t.seg_n, t.seg_have, t.seg_pos, t.seg_type, t.seg_width, t.seg_part, t.nchan};
 t.sources = reshape([raw.files; mems], 1, []);
 raw.fiff = t;
 end

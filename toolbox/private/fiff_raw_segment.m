@@ -12,8 +12,7 @@ function data = fiff_raw_segment(raw, start, stop, picks)
 %   (zor:truncated).
 t = raw.fiff;
 try
-  data = fiff_engine('read', t.seg_first, t.seg_n, t.seg_have, t.seg_pos, t.seg_type, t.seg_width, ...
-                     t.seg_part, t.nchan, picks, t.cals(picks), start, stop, t.sources{:});
+  data = fiff_engine('read', t.engine{:}, picks, t.cals(picks), start, stop, t.sources{:});
 catch err
   fiff_engine_error(err, raw.files{1});
 end
