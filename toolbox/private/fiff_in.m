@@ -20,13 +20,18 @@ else
 end
 from = [lo f.blk.last(children) + 1];
 to = [f.blk.first(children) - 1 hi];
-parts = cell(1, numel(from));
-for k = 1:numel(from)
-  parts{k} = from(k):to(k);
-end
-idx = [parts{:}];
-if isempty(idx)
+% The stretches from(k):to(k) joined without a loop: steps of one, with
+% the jump to the next stretch at each stretch's head.
+lens = to - from + 1;
+keep = lens > 0;
+from = from(keep);
+lens = lens(keep);
+if isempty(lens)
   idx = zeros(1, 0);
+else
+  step = ones(1, sum(lens));
+  step(cumsum([1 lens(1:end - 1)])) = [from(1), from(2:end) - (from(1:end - 1) + lens(1:end - 1) - 1)];
+  idx = cumsum(step);
 end
 if nargin > 2
   idx = idx(fiff_member(f.kind(idx), kind));

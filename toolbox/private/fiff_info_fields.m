@@ -27,8 +27,10 @@ end
 % (fiff_pick's rule 'last', for many blocks in one pass).
 blocks = reshape(blocks, 1, []);
 lens = f.blk.last(blocks) - f.blk.first(blocks) + 1;
-idx = fiff_ranges(f.blk.first(blocks), lens);
-bid = repelem(1:nb, lens);
+[idx, heads] = fiff_ranges(f.blk.first(blocks), lens);
+bid = zeros(1, numel(idx));
+bid(heads) = diff([0 find(lens > 0)]);
+bid = cumsum(bid);
 own = f.owner(idx) == blocks(bid);
 idx = idx(own);
 bid = bid(own);
@@ -38,9 +40,16 @@ for r = 1:n
   row(k == table{r, 1}) = r;
 end
 sel = row > 0;
-pick = accumarray([row(sel)', bid(sel)'], idx(sel)', [n nb], @max);
+% The cell (row, block) of each tag of the table: sorted by cell (a stable
+% sort), the last of each run is the last tag of its kind in its block.
+[at, o] = sort(row(sel) + n * (bid(sel) - 1));
+tag = idx(sel);
+ends = [at(1:end - 1) ~= at(2:end), true(1, ~isempty(at))];
+pick = zeros(n, nb);
+pick(at(ends)) = tag(o(ends));
 if nargout > 3
-  count = accumarray([row(sel)', bid(sel)'], 1, [n nb]);
+  count = zeros(n, nb);
+  count(at(ends)) = diff([0 find(ends)]);
 end
 has = pick > 0;
 vals = cell(n, nb);
@@ -50,6 +59,9 @@ fast = f.bpos(at) >= 0 & f.fpos(at) + 16 + f.size(at) <= f.len;
 types(has) = f.type(at) .* fast;
 groups = {K.type.int, 'int32', 4; K.type.float, 'single', 4; K.type.double, 'double', 8; ...
           K.type.string, 'uint8', 1};
+% A 'scalar' field keeps the first number of its tag.
+scalar = strcmp(table(:, 3), 'scalar');
+scalar = scalar(:, ones(1, nb));
 for g = 1:size(groups, 1)
   cells = find(types == groups{g, 1});
   if isempty(cells)
@@ -59,34 +71,94 @@ for g = 1:size(groups, 1)
   counts = floor(f.size(i) / groups{g, 3});
   bytes = f.B(fiff_ranges(f.bpos(i) + 17, counts * groups{g, 3}));
   if groups{g, 1} == K.type.string
-    v = char(reshape(bytes, 1, []));
+    vals(cells) = mat2cell(char(reshape(bytes, 1, [])), 1, counts);
+    continue;
+  end
+  v = reshape(double(fiff_swap(bytes, groups{g, 2})), 1, []);
+  one = reshape(scalar(cells), 1, []) & counts > 0;
+  if all(one)
+    vals(cells) = num2cell(v(cumsum([1 counts(1:end - 1)])));
+  elseif any(one)
+    heads = cumsum([1 counts(1:end - 1)]);
+    vals(cells(one)) = num2cell(v(heads(one)));
+    vals(cells(~one)) = mat2cell(v(fiff_ranges(heads(~one), counts(~one))), 1, counts(~one));
   else
-    v = double(fiff_swap(bytes, groups{g, 2}));
+    vals(cells) = mat2cell(v, 1, counts);
   end
-  vals(cells) = mat2cell(reshape(v, 1, []), 1, counts);
 end
-slow = find(has & ~fiff_member(types, [groups{:, 1}]));
+done = fiff_member(types, [groups{:, 1}]);
+[vals, dense] = fiff_dense(f, pick, types, scalar, vals);
+slow = find(has & ~done & ~dense);
 for c = reshape(slow, 1, [])
-  vals{c} = fiff_info_value(f, pick(c));
-end
-scalar = strcmp(table(:, 3), 'scalar');
-for c = reshape(find(has & scalar(:, ones(1, nb))), 1, [])
-  v = vals{c};
-  if isnumeric(v) && numel(v) > 1
-    vals{c} = v(1);
+  v = fiff_info_value(f, pick(c));
+  if scalar(c) && isnumeric(v) && numel(v) > 1
+    v = v(1);
   end
+  vals{c} = v;
 end
 s = reshape(cell2struct(vals, names, 1), 1, []);
 found = sum(has, 1);
 end
 
-function idx = fiff_ranges(starts, lens)
-% The indices starts(1) + (0:lens(1) - 1), starts(2) + ..., as one row.
+function [vals, done] = fiff_dense(f, pick, types, scalar, vals)
+% Dense int, float and double matrices of one or two dimensions kept in
+% memory, all decoded together as fiff_info_value decodes them one by one
+% (a row for one dimension, the stored rows x columns for two). A matrix
+% whose trailer does not fit its payload is left (done false) to the
+% one-by-one reading, which reports it.
+K = fiff_kinds();
+groups = {K.type.matrix + K.type.int, 'int32', 4; K.type.matrix + K.type.float, 'single', 4; ...
+          K.type.matrix + K.type.double, 'double', 8};
+done = false(size(pick));
+cells = find(fiff_member(types, [groups{:, 1}]));
+if isempty(cells)
+  return;
+end
+i = reshape(pick(cells), 1, []);
+sz = f.size(i);
+cells = cells(sz >= 12);
+i = i(sz >= 12);
+sz = sz(sz >= 12);
+% The last three int32 of each payload: d(2) d(1) 2 for two dimensions,
+% d(1) 1 for one.
+tail = reshape(double(fiff_swap(f.B(fiff_ranges(f.bpos(i) + 5 + sz, 12 * ones(size(i)))), 'int32')), 3, []);
+nd = tail(3, :);
+w = zeros(size(i));
+for g = 1:size(groups, 1)
+  w(f.type(i) == groups{g, 1}) = groups{g, 3};
+end
+two = nd == 2 & tail(1, :) >= 0 & tail(2, :) >= 0 & tail(1, :) .* tail(2, :) .* w + 12 == sz;
+one = nd == 1 & tail(2, :) >= 0 & tail(2, :) .* w + 8 == sz;
+counts = two .* tail(1, :) .* tail(2, :) + one .* tail(2, :);
+pos = f.bpos(i);
+for j = find(two | one)
+  t = f.type(i(j));
+  if two(j) && counts(j) > 0 && t ~= groups{3, 1}
+    m = zor_core(20, f.B, pos(j)).';      % a kept int or float matrix, decoded by the module
+  else
+    g = find([groups{:, 1}] == t);
+    m = double(fiff_swap(f.B(pos(j) + 17:pos(j) + 16 + counts(j) * groups{g, 3}), groups{g, 2}));
+    if two(j)
+      m = reshape(m, tail(1, j), tail(2, j)).';
+    end
+  end
+  if scalar(cells(j)) && numel(m) > 1
+    m = m(1);
+  end
+  vals{cells(j)} = m;
+  done(cells(j)) = true;
+end
+end
+
+function [idx, heads] = fiff_ranges(starts, lens)
+% The indices starts(1) + (0:lens(1) - 1), starts(2) + ..., as one row;
+% heads(j) is where the j-th range of nonzero length begins in it.
 keep = lens > 0;
 starts = starts(keep);
 lens = lens(keep);
 if isempty(lens)
   idx = zeros(1, 0);
+  heads = zeros(1, 0);
   return;
 end
 step = ones(1, sum(lens));
