@@ -55,9 +55,6 @@ if last > raw.n_available
   fiff_fail('truncated', raw.files{end}, 'samples %d to %d are asked, but the recording was cut short after sample %d', ...
             first, last, raw.n_available);
 end
-if nargout > 1
-  times = (first - 1:last - 1) / raw.sfreq;
-end
 % The engine reads the buffers that hold the samples and calibrates them
 % in one pass (see fiff_raw_segment, which other readers call).
 try
@@ -74,9 +71,9 @@ catch err
   catch err
     fiff_engine_error(err, raw.files{1});
   end
-  if nargout > 1
-    times = (double(first) - 1:double(last) - 1) / raw.sfreq;
-  end
+end
+if nargout > 1
+  times = (double(first) - 1:double(last) - 1) / raw.sfreq;
 end
 end
 
