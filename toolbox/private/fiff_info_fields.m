@@ -1,17 +1,23 @@
-function [s, found, pick, count] = fiff_info_fields(f, blocks, table)
+function [s, found, pick, count] = fiff_info_fields(f, blocks, table, rule)
 % FIFF_INFO_FIELDS  The tags that each block of BLOCKS of F holds itself,
-%   read into a struct by a table of {tag kind, field name, 'scalar' or
-%   'value'} rows: s is 1 x numel(blocks) (a 0 x 0 struct array with the
-%   table's fields for no blocks). Every field of the table is present:
-%   the value of the last tag of its kind in the block (as FIFF_INFO_VALUE
-%   decodes it; 'scalar' keeps the first number), or [] when the block
-%   holds none. found(j) is the number of fields read from block j;
+%   read into a struct by a table of {tag kind, field name, 'scalar',
+%   'value' or 'tag'} rows: s is 1 x numel(blocks) (a 0 x 0 struct array
+%   with the table's fields for no blocks). Every field of the table is
+%   present: the value of the last tag of its kind in the block (as
+%   FIFF_INFO_VALUE decodes it; 'scalar' keeps the first number; 'tag'
+%   gives the tag's index, left for the caller to decode), or [] when the
+%   block holds none. With RULE 'first' (fiff_pick's rule; 'last' by
+%   default) the first tag of each kind counts. found(j) is the number of
+%   fields read from block j;
 %   pick(r, j) is the tag that gave field r of block j (0 for none) and
 %   count(r, j) the number of tags of its kind the block holds.
 %   Plain int, float and double tags and strings kept in memory (nearly
 %   every tag of an info record) are decoded together, one byte swap per
 %   element type for all the blocks; other tags one by one.
 K = fiff_kinds();
+if nargin < 4
+  rule = 'last';
+end
 n = size(table, 1);
 nb = numel(blocks);
 names = table(:, 2)';
@@ -46,7 +52,12 @@ sel = row > 0;
 tag = idx(sel);
 ends = [at(1:end - 1) ~= at(2:end), true(1, ~isempty(at))];
 pick = zeros(n, nb);
-pick(at(ends)) = tag(o(ends));
+if strcmp(rule, 'first')
+  heads = [true(1, ~isempty(at)), at(2:end) ~= at(1:end - 1)];
+  pick(at(heads)) = tag(o(heads));
+else
+  pick(at(ends)) = tag(o(ends));
+end
 if nargout > 3
   count = zeros(n, nb);
   count(at(ends)) = diff([0 find(ends)]);
@@ -57,6 +68,10 @@ at = pick(has);
 types = zeros(n, nb);
 fast = f.bpos(at) >= 0 & f.fpos(at) + 16 + f.size(at) <= f.len;
 types(has) = f.type(at) .* fast;
+tags = strcmp(table(:, 3), 'tag');
+tags = has & tags(:, ones(1, nb));
+types(tags) = 0;
+vals(tags) = num2cell(pick(tags));
 groups = {K.type.int, 'int32', 4; K.type.float, 'single', 4; K.type.double, 'double', 8; ...
           K.type.string, 'uint8', 1};
 % A 'scalar' field keeps the first number of its tag.
@@ -88,7 +103,7 @@ for g = 1:size(groups, 1)
 end
 done = fiff_member(types, [groups{:, 1}]);
 [vals, dense] = fiff_dense(f, pick, types, scalar, vals);
-slow = find(has & ~done & ~dense);
+slow = find(has & ~done & ~dense & ~tags);
 for c = reshape(slow, 1, [])
   v = fiff_info_value(f, pick(c));
   if scalar(c) && isnumeric(v) && numel(v) > 1

@@ -20,14 +20,13 @@ result_table = {T.hpi_digitization_order, 'order', 'value'; T.hpi_coils_used, 'u
                 T.hpi_fit_good_limit, 'good_limit', 'scalar'; T.hpi_fit_dist_limit, 'dist_limit', 'scalar'; ...
                 T.hpi_fit_accept, 'accept', 'scalar'; T.coord_trans, 'coord_trans', 'value'};
 blocks = fiff_blocks(f, K.block.hpi_result, mi);
-results = fiff_info_fields(f, blocks, result_table);
 if isempty(blocks)
   results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
-end
-for j = 1:numel(blocks)
-  results(j).dig_points = fiff_dig_points(f, fiff_in(f, blocks(j), T.dig_point), K.coord.unknown);
-end
-if ~isempty(blocks)
+else
+  results = fiff_info_fields(f, blocks, result_table);
+  for j = 1:numel(blocks)
+    results(j).dig_points = fiff_dig_points(f, fiff_in(f, blocks(j), T.dig_point), K.coord.unknown);
+  end
   results = orderfields(results, [{'dig_points'}, result_table(:, 2)']);
 end
 
@@ -37,9 +36,10 @@ meas_table = {T.creator, 'creator', 'value'; T.sfreq, 'sfreq', 'scalar'; T.nchan
 coil_table = {T.hpi_coil_no, 'number', 'scalar'; T.epoch, 'epoch', 'value'; T.hpi_slopes, 'slopes', 'value'; ...
               T.hpi_corr_coeff, 'corr_coeff', 'value'; T.hpi_coil_freq, 'coil_freq', 'scalar'};
 blocks = fiff_blocks(f, K.block.hpi_meas, mi);
-meas = fiff_info_fields(f, blocks, meas_table);
 if isempty(blocks)
   meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
+else
+  meas = fiff_info_fields(f, blocks, meas_table);
 end
 for j = 1:numel(blocks)
   meas(j).hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, blocks(j)), coil_table);

@@ -40,7 +40,7 @@ info.lowpass = info.lowpass(1);
 if isnan(info.lowpass)
   info.lowpass = info.sfreq / 2;
 end
-ids = fiff_ids(f, meas, mi);
+ids = fiff_ids(f, meas, mi, tags);
 info.meas_date = fiff_meas_date(f, one(T.meas_date), ids.meas_id);
 info.description = fiff_string(f, one(T.comment));
 info.experimenter = fiff_string(f, one(T.experimenter));
@@ -121,17 +121,20 @@ if numel(b) == 1
 end
 end
 
-function ids = fiff_ids(f, meas, mi)
+function ids = fiff_ids(f, meas, mi, mi_tags)
 % The file id (the last file-id tag at the top level) and the measurement
 % id: the info block's parent id, else its own id, else the measurement
 % block's own id or parent id, else the file id. Of each kind in a block
-% the last tag counts; a tag too short for an id is passed over.
+% the last tag counts; a tag too short for an id is passed over. mi_tags
+% are the tags the info block holds itself.
 K = fiff_kinds();
-ids.file_id = fiff_id(f, 0, K.tag.file_id);
-cands = [mi K.tag.parent_block_id; mi K.tag.block_id; meas K.tag.block_id; meas K.tag.parent_block_id];
+ids.file_id = fiff_id(f, fiff_in(f, 0), K.tag.file_id);
+meas_tags = fiff_in(f, meas);
+cands = {mi_tags, K.tag.parent_block_id; mi_tags, K.tag.block_id; meas_tags, K.tag.block_id; ...
+         meas_tags, K.tag.parent_block_id};
 ids.meas_id = ids.file_id;
 for c = 1:size(cands, 1)
-  id = fiff_id(f, cands(c, 1), cands(c, 2));
+  id = fiff_id(f, cands{c, 1}, cands{c, 2});
   if ~isempty(id)
     ids.meas_id = id;
     break;
@@ -139,11 +142,10 @@ for c = 1:size(cands, 1)
 end
 end
 
-function id = fiff_id(f, b, kind)
-% The last tag of KIND in block b read as an id (whatever its stored type,
+function id = fiff_id(f, tags, kind)
+% The last tag of KIND among TAGS read as an id (whatever its stored type,
 % as older files may give it), or [].
-i = fiff_in(f, b, kind);
-i = i(f.size(i) >= 20);
+i = tags(f.kind(tags) == kind & f.size(tags) >= 20);
 id = [];
 if ~isempty(i)
   id = fiff_info_id(f, i(end));

@@ -15,6 +15,71 @@ if isempty(blocks)
   return;
 end
 items = fiff_blocks(f, K.block.proj_item, blocks(1));
+if isempty(items)
+  return;
+end
+projs = fiff_proj_items(f, items, mapping, projs);
+end
+
+function projs = fiff_proj_items(f, items, mapping, projs)
+% The items' tags all read at once (the first of each kind counts), then
+% each item's vectors. When an item lacks a tag, holds a tag of another
+% type than writers give it or a number that is not finite, the items are
+% read one by one instead, which names the fault.
+K = fiff_kinds();
+T = K.tag;
+table = {T.comment, 'comment', 'value'; T.name, 'name', 'value'; T.proj_item_kind, 'kind', 'scalar'; ...
+         T.proj_item_nvec, 'nvec', 'scalar'; T.proj_item_ch_name_list, 'names', 'value'; ...
+         T.proj_item_vectors, 'vectors', 'tag'; T.mne_proj_item_active, 'active', 'scalar'; ...
+         T.mne_ica_pca_explained_var, 'ev', 'value'};
+[s, ~, pick] = fiff_info_fields(f, items, table, 'first');
+has = pick > 0;
+types = zeros(size(pick));
+types(has) = f.type(pick(has));
+numbers = fiff_member(types([3 4 7 8], :), [K.type.int K.type.float K.type.double]) | ~has([3 4 7 8], :);
+text = types([1 2 5], :) == K.type.string | ~has([1 2 5], :);
+ok = all(has(1, :) | has(2, :)) && all(all(has([3 4 5 6], :))) && all(numbers(:)) && all(text(:));
+if ok
+  kind = [s.kind];
+  nvec = [s.nvec];
+  active = {s.active};
+  ok = numel(kind) == numel(s) && numel(nvec) == numel(s) && all(isfinite([kind nvec [active{:}]])) && ...
+       all(cellfun('prodofsize', active(has(7, :))) > 0);
+end
+if ~ok
+  projs = fiff_proj_tags(f, items, mapping, projs);
+  return;
+end
+for j = 1:numel(items)
+  names = fiff_split(s(j).names);
+  [M, dims] = fiff_matrix(f, s(j).vectors);
+  data = M';                            % nvec x ncol as stored
+  if numel(dims) ~= 2
+    fiff_fail('badStructure', f.file, 'projector vectors are not a 2-D matrix');
+  end
+  if dims(1) == numel(names) && dims(2) == nvec(j)
+    data = M;
+  end
+  if size(data, 2) ~= numel(names)
+    fiff_fail('badStructure', f.file, 'a projector has %d channel names for %d columns', ...
+              numel(names), size(data, 2));
+  end
+  desc = s(j).comment;
+  if ~has(1, j)
+    desc = s(j).name;
+  end
+  act = 0;
+  if has(7, j)
+    act = s(j).active;
+  end
+  projs(end + 1) = struct('desc', desc, 'kind', kind(j), 'active', act ~= 0, ...
+                          'col_names', {fiff_rename(names, mapping)}, 'data', data, 'explained_var', s(j).ev);
+end
+end
+
+function projs = fiff_proj_tags(f, items, mapping, projs)
+% The items read one by one.
+K = fiff_kinds();
 for b = items
   tags = fiff_in(f, b);
   one = @(kind) fiff_pick(f, tags, kind, 'first');
