@@ -21,6 +21,21 @@
 //       nchan x ntimes x nepochs double array, each channel times its cal
 //   b = fiff_engine('bytes', file, pos, n [, bytes])
 //       n bytes of the file from byte pos (0-based) on, as a uint8 row
+//   [B, bad] = fiff_engine('encode', X, div, type, buflen)
+//       the data-buffer tags of the writers (fiff/zor_fiff_encode.h) for the
+//       samples X (real double, nchan x n, SI units), each divided by its
+//       entry of div, stored as FIFF type `type` (2 or 16 int16, 3 int32,
+//       4 float, 5 double) in buffers of buflen samples (the last may be
+//       shorter): a uint8 column, and bad = 0. When an integer type cannot
+//       hold a value, B is empty and bad is the 1-based (column-major)
+//       index of the first such value; asked for B alone, that is the
+//       error zor:outOfRange
+//   B = fiff_engine('encode_epochs', D, e0, ne, mul, type)
+//       the data of an epochs file's matrix for epochs e0 .. e0 + ne - 1
+//       (1-based) of D (real double or single, nchan x ntimes x n_epochs),
+//       each value times its channel's entry of mul, as FIFF type 4 (float)
+//       or 5 (double), epoch after epoch, channel after channel: a uint8
+//       column
 //
 // Every argument and every range is checked before an output is created;
 // faults are host errors "zor:<fault>" whose messages name the file. No C++
@@ -34,6 +49,7 @@
 
 #include "mex.h"
 #include "zor_engine.h"
+#include "zor_fiff_encode.h"
 
 namespace {
 
@@ -272,6 +288,74 @@ void epochs(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     }
 }
 
+// ---- Encoding for the writers (fiff/zor_fiff_encode.h) ----------------------
+
+void encode(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    const mxArray *xa = arg(nrhs, prhs, 1, "the samples");
+    if (mxGetClassID(xa) != mxDOUBLE_CLASS || !is_real_full(xa) || mxGetNumberOfDimensions(xa) != 2)
+        raise("zor:badArgument", "the samples must be a real double matrix (nchan x n)");
+    const double *X = static_cast<const double *>(mxGetData(xa));
+    const int64_t nchan = static_cast<int64_t>(mxGetM(xa)), n = static_cast<int64_t>(mxGetN(xa));
+    const mxArray *da = arg(nrhs, prhs, 2, "the divisors");
+    const double *div = doubles(da, "the divisors");
+    if (static_cast<int64_t>(mxGetNumberOfElements(da)) != nchan)
+        raise("zor:badArgument", "the divisors must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(whole(arg(nrhs, prhs, 3, "the data type"), "the data type", 0, 16));
+    if (zor_EncodeWidth(type) == 0)
+        raise("zor:badArgument", "the data type must be 2, 16 (int16), 3 (int32), 4 (float) or 5 (double)");
+    const int64_t buflen = whole(arg(nrhs, prhs, 4, "the buffer length"), "the buffer length", 1, INT32_MAX);
+    const int64_t nbytes = zor_EncodeBuffersSize(nchan, n, buflen, type);
+    if (nbytes < 0 || nbytes > INT32_MAX)
+        raise("zor:badArgument", "the buffers would be too large for one call");
+    mxArray *out = mxCreateNumericMatrix(static_cast<mwSize>(nbytes), 1, mxUINT8_CLASS, mxREAL);
+    const int64_t bad = zor_EncodeBuffers(X, nchan, n, div, type, buflen, static_cast<uint8_t *>(mxGetData(out)), 0);
+    if (bad >= 0) {
+        mxDestroyArray(out);
+        if (nlhs < 2) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "the value of channel %lld, column %lld does not fit the format '%s'",
+                          static_cast<long long>(bad % nchan + 1), static_cast<long long>(bad / nchan + 1),
+                          zor_EncodeFormatName(type));
+            raise("zor:outOfRange", buf);
+        }
+        plhs[0] = mxCreateNumericMatrix(0, 1, mxUINT8_CLASS, mxREAL);
+        plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
+        *mxGetPr(plhs[1]) = static_cast<double>(bad + 1);
+        return;
+    }
+    plhs[0] = out;
+    if (nlhs > 1) plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);  // zero
+}
+
+void encode_epochs(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    const mxArray *da = arg(nrhs, prhs, 1, "the epochs");
+    const bool single = mxGetClassID(da) == mxSINGLE_CLASS;
+    if (!(single || mxGetClassID(da) == mxDOUBLE_CLASS) || !is_real_full(da) || mxGetNumberOfDimensions(da) > 3)
+        raise("zor:badArgument", "the epochs must be a real double or single array (nchan x ntimes x n_epochs)");
+    const mwSize *d = mxGetDimensions(da);
+    const int64_t nchan = static_cast<int64_t>(d[0]), ns = static_cast<int64_t>(d[1]);
+    const int64_t have = mxGetNumberOfDimensions(da) > 2 ? static_cast<int64_t>(d[2]) : 1;
+    const int64_t e0 = whole(arg(nrhs, prhs, 2, "the first epoch"), "the first epoch", 1, kMaxBytes);
+    const int64_t ne = whole(arg(nrhs, prhs, 3, "the epoch count"), "the epoch count", 0, kMaxBytes);
+    if (ne > 0 && (e0 > have || ne > have - e0 + 1))
+        raise("zor:badArgument", "the epochs asked for lie outside the array");
+    const mxArray *ma = arg(nrhs, prhs, 4, "the multipliers");
+    const double *mul = doubles(ma, "the multipliers");
+    if (static_cast<int64_t>(mxGetNumberOfElements(ma)) != nchan)
+        raise("zor:badArgument", "the multipliers must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(whole(arg(nrhs, prhs, 5, "the data type"), "the data type", 4, 5));
+    const double bytes = static_cast<double>(nchan) * ns * ne * zor_EncodeWidth(type);
+    if (bytes > 2147483647.0) raise("zor:badArgument", "the epochs would be too large for one call");
+    plhs[0] = mxCreateNumericMatrix(static_cast<mwSize>(bytes), 1, mxUINT8_CLASS, mxREAL);
+    uint8_t *o = static_cast<uint8_t *>(mxGetData(plhs[0]));
+    const int64_t skip = ne > 0 ? (e0 - 1) * nchan * ns : 0;
+    if (single)
+        zor_EncodeEpochsSingle(static_cast<const float *>(mxGetData(da)) + skip, nchan, ns, ne, mul, type, o, 0);
+    else
+        zor_EncodeEpochs(static_cast<const double *>(mxGetData(da)) + skip, nchan, ns, ne, mul, type, o, 0);
+}
+
 // Runs the call; false when it failed (g_id and g_message say why), with
 // every C++ object of the call already destroyed.
 bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -281,7 +365,9 @@ bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         else if (op == "read") read(nlhs, plhs, nrhs, prhs);
         else if (op == "bytes") bytes(nlhs, plhs, nrhs, prhs);
         else if (op == "epochs") epochs(nlhs, plhs, nrhs, prhs);
-        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs or bytes)");
+        else if (op == "encode") encode(nlhs, plhs, nrhs, prhs);
+        else if (op == "encode_epochs") encode_epochs(nlhs, plhs, nrhs, prhs);
+        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode or encode_epochs)");
         return true;
     } catch (const Failure &) {
         return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zor_engine.h"
+#include "zor_fiff_encode.h"
 
 namespace {
 
@@ -191,12 +192,84 @@ octave_value_list epochs(const octave_value_list &args) {
     return octave_value_list(octave_value(out));
 }
 
+
+// ---- Encoding for the writers (fiff/zor_fiff_encode.h) ----------------------
+
+// [B, bad] = fiff_engine('encode', X, div, type, buflen): the data buffers
+// of the samples X (see the MEX gateway's header).
+octave_value_list encode(const octave_value_list &args, int nargout) {
+    const octave_value &xv = arg(args, 1, "the samples");
+    if (!xv.is_double_type() || xv.iscomplex() || xv.issparse() || xv.ndims() != 2)
+        raise("zor:badArgument", "the samples must be a real double matrix (nchan x n)");
+    NDArray X = xv.array_value();
+    const int64_t nchan = X.rows(), n = X.cols();
+    NDArray div = doubles(arg(args, 2, "the divisors"), "the divisors");
+    if (div.numel() != nchan) raise("zor:badArgument", "the divisors must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(whole(arg(args, 3, "the data type"), "the data type", 0, 16));
+    if (zor_EncodeWidth(type) == 0)
+        raise("zor:badArgument", "the data type must be 2, 16 (int16), 3 (int32), 4 (float) or 5 (double)");
+    const int64_t buflen = whole(arg(args, 4, "the buffer length"), "the buffer length", 1, INT32_MAX);
+    const int64_t nbytes = zor_EncodeBuffersSize(nchan, n, buflen, type);
+    if (nbytes < 0) raise("zor:badArgument", "the buffers would be too large for a FIFF tag");
+    uint8NDArray out(dim_vector(static_cast<octave_idx_type>(nbytes), 1));
+    const int64_t bad = zor_EncodeBuffers(X.data(), nchan, n, div.data(), type, buflen,
+                                          reinterpret_cast<uint8_t *>(out.fortran_vec()), 0);
+    if (bad >= 0) {
+        if (nargout < 2) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "the value of channel %lld, column %lld does not fit the format '%s'",
+                          static_cast<long long>(bad % nchan + 1), static_cast<long long>(bad / nchan + 1),
+                          zor_EncodeFormatName(type));
+            raise("zor:outOfRange", buf);
+        }
+        octave_value_list r;
+        r(0) = uint8NDArray(dim_vector(0, 1));
+        r(1) = static_cast<double>(bad + 1);
+        return r;
+    }
+    octave_value_list r;
+    r(0) = out;
+    if (nargout > 1) r(1) = 0.0;
+    return r;
+}
+
+// B = fiff_engine('encode_epochs', D, e0, ne, mul, type): the data matrix of
+// epochs e0 .. e0 + ne - 1 of D (see the MEX gateway's header).
+octave_value_list encode_epochs(const octave_value_list &args) {
+    const octave_value &dv = arg(args, 1, "the epochs");
+    const bool single = dv.is_single_type();
+    if (!(dv.is_double_type() || single) || dv.iscomplex() || dv.issparse() || dv.ndims() > 3)
+        raise("zor:badArgument", "the epochs must be a real double or single array (nchan x ntimes x n_epochs)");
+    const dim_vector d = dv.dims();
+    const int64_t nchan = d(0), ns = d(1), have = dv.ndims() > 2 ? d(2) : 1;
+    const int64_t e0 = whole(arg(args, 2, "the first epoch"), "the first epoch", 1, kMaxBytes);
+    const int64_t ne = whole(arg(args, 3, "the epoch count"), "the epoch count", 0, kMaxBytes);
+    if (ne > 0 && (e0 > have || ne > have - e0 + 1))
+        raise("zor:badArgument", "the epochs asked for lie outside the array");
+    NDArray mul = doubles(arg(args, 4, "the multipliers"), "the multipliers");
+    if (mul.numel() != nchan) raise("zor:badArgument", "the multipliers must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(whole(arg(args, 5, "the data type"), "the data type", 4, 5));
+    const double bytes = static_cast<double>(nchan) * ns * ne * zor_EncodeWidth(type);
+    if (bytes > 4611686018427387904.0) raise("zor:badArgument", "the epochs would be too large");
+    uint8NDArray out(dim_vector(static_cast<octave_idx_type>(bytes), 1));
+    uint8_t *o = reinterpret_cast<uint8_t *>(out.fortran_vec());
+    const int64_t skip = (e0 - 1) * nchan * ns;
+    if (single) {
+        FloatNDArray D = dv.float_array_value();
+        zor_EncodeEpochsSingle(D.data() + (ne > 0 ? skip : 0), nchan, ns, ne, mul.data(), type, o, 0);
+    } else {
+        NDArray D = dv.array_value();
+        zor_EncodeEpochs(D.data() + (ne > 0 ? skip : 0), nchan, ns, ne, mul.data(), type, o, 0);
+    }
+    return octave_value_list(octave_value(out));
+}
+
 }  // namespace
 
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, epochs, bytes).\n"
+          "The toolbox's private raw-reading engine (scan, read, epochs, bytes) and the writers' encoder (encode, encode_epochs).\n"
           "@end deftypefn")
 {
     std::string op = text(arg(args, 0, "the operation"), "the operation");
@@ -204,5 +277,7 @@ DEFUN_DLD(fiff_engine, args, nargout,
     if (op == "read") return read(args);
     if (op == "bytes") return bytes(args);
     if (op == "epochs") return epochs(args);
-    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs or bytes)");
+    if (op == "encode") return encode(args, nargout);
+    if (op == "encode_epochs") return encode_epochs(args);
+    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode or encode_epochs)");
 }

@@ -37,9 +37,9 @@ if ~isstruct(epochs) || numel(epochs) ~= 1 || ~all(isfield(epochs, need))
 end
 switch o.format
   case 'single'
-    cls = 'single'; type = 4; width = 4;
+    type = 4; width = 4;
   case 'double'
-    cls = 'double'; type = 5; width = 8;
+    type = 5; width = 8;
   otherwise
     fiff_fail('badArgument', filename, 'format must be ''single'' or ''double''');
 end
@@ -147,13 +147,22 @@ try
     nbytes = nt * info.nchan * m * width + 16;
     mtype = bitor(K.type.matrix, type);
     w = fiff_out_write(w, [head, fiff_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
-    % The matrix (epochs x channels x times, row-major), a few epochs at a
-    % time (about 2 MB of doubles, which the host handles fastest).
-    per = max(1, floor(2^18 / (nt * info.nchan)));
+    % The matrix (epochs x channels x times, row-major), each value times
+    % 1 / cal, encoded by the engine a few epochs at a time (about 16 MB
+    % of bytes a call) and written with one fwrite a call.
+    per = max(1, floor(2^24 / (nt * info.nchan * width)));
     for a = 1:per:m
       b = min(m, a + per - 1);
-      block = double(D(:, :, idx(a:b))) .* decal;
-      w = fiff_out_values(w, permute(block, [2 1 3]), cls);
+      try
+        if isfloat(D)
+          bytes = fiff_engine('encode_epochs', D, idx(a), b - a + 1, decal, type);
+        else
+          bytes = fiff_engine('encode_epochs', double(D(:, :, idx(a:b))), 1, b - a + 1, decal, type);
+        end
+      catch err
+        fiff_engine_error(err, pnames{p});
+      end
+      w = fiff_out_write(w, bytes);
     end
     pdrop = drop;
     pdrop(setdiff(1:ne, idx)) = {{'IGNORED'}};

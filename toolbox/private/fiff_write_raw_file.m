@@ -139,7 +139,7 @@ end
 
 function w = fiff_write_buffers(w, source, js, starts, lens, skipped, cals, fm, info, o)
 % The buffers js of the plan, in chunks of whole buffers: each chunk's
-% samples read once, converted, and written with its headers in one fwrite.
+% samples read once, encoded by the engine and written in one fwrite.
 K = fiff_kinds();
 nchan = info.nchan;
 % Values in a chunk: about 4 MB of doubles. The host's element-wise steps
@@ -176,7 +176,6 @@ for q = 1:numel(heads)
     w = fiff_out_write(w, fiff_put_tag(K.tag.data_skip, K.type.int, runs(k)));
   end
   j = js(k);
-  m = e - k + 1;
   a = starts(j) + 1;
   b = starts(js(e)) + lens(j);
   v = source(a, b);
@@ -184,23 +183,8 @@ for q = 1:numel(heads)
     fiff_fail('badArgument', w.file, 'the data of samples %d to %d are %d x %d, not %d x %d', ...
               a, b, size(v, 1), size(v, 2), nchan, b - a + 1);
   end
-  v = v ./ cals;
-  if ~isempty(fm.lim)
-    % Stored as fix(v), as MNE stores it: v must lie strictly between
-    % lim(1) - 1 and lim(2) + 1 (and be a number). One pass finds the
-    % largest magnitude (NaN when there is a NaN); only a chunk that comes
-    % near the limits is looked at value by value.
-    if ~(norm(v(:), Inf) < fm.lim(2) + 1) && ...
-        any(any(~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1)))
-      bad = ~(v > fm.lim(1) - 1 & v < fm.lim(2) + 1);
-      [c, s] = find(bad, 1);
-      fiff_fail('outOfRange', w.file, ['channel %s, sample %d: the value %g (%g in units of cal * range) ' ...
-                'does not fit the format ''%s'''], info.ch_names{c}, o.start + a + s - 1, v(c, s) * cals(c), ...
-                v(c, s), fm.name);
-    end
-    v = fix(v);
-  end
-  w = fiff_out_buffers(w, v, m, K.tag.data_buffer, fm.type, fm.cls);
+  % Divided, converted, range-checked and swapped in one native pass.
+  w = fiff_out_buffers(w, v, lens(j), cals, fm, info.ch_names, o.start + a);
 end
 end
 
