@@ -11,27 +11,71 @@ function [s, found, pick, count] = fiff_info_fields(f, blocks, table, rule)
 %   fields read from block j;
 %   pick(r, j) is the tag that gave field r of block j (0 for none) and
 %   count(r, j) the number of tags of its kind the block holds.
+%   With BLOCKS and TABLE cells of as many block lists and tables, s and
+%   found are cells of the answers for each pair, all read in one pass.
 %   Plain int, float and double tags and strings kept in memory (nearly
 %   every tag of an info record) are decoded together, one byte swap per
 %   element type for all the blocks; other tags one by one.
-K = fiff_kinds();
 if nargin < 4
   rule = 'last';
 end
-n = size(table, 1);
-nb = numel(blocks);
+if iscell(blocks)
+  [s, found] = fiff_info_groups(f, blocks, table, rule);
+  return;
+end
 names = table(:, 2)';
-if nb == 0
+if isempty(blocks)
+  n = size(table, 1);
   s = fiff_info_empty(names);
   found = zeros(1, 0);
   pick = zeros(n, 0);
   count = zeros(n, 0);
   return;
 end
+[vals, has, pick, count] = fiff_cells(f, reshape(blocks, 1, []), table, rule, [], []);
+s = reshape(cell2struct(vals, names, 1), 1, []);
+found = sum(has, 1);
+end
+
+function [s, found] = fiff_info_groups(f, blocks, tables, rule)
+% Several block lists, each with its table, read in one pass: the tables
+% stacked, a row applying only to the blocks of its own list.
+ng = numel(blocks);
+s = cell(1, ng);
+found = cell(1, ng);
+lists = cellfun(@(b) reshape(b, 1, []), blocks, 'UniformOutput', false);
+nbs = cellfun('prodofsize', lists);
+rows = cellfun('size', tables, 1);
+rg = repelem(1:ng, rows);
+bg = repelem(1:ng, nbs);
+all_blocks = [lists{:}];
+if ~isempty(all_blocks)
+  [vals, has] = fiff_cells(f, all_blocks, vertcat(tables{:}), rule, rg, bg);
+end
+r0 = cumsum([0 rows]);
+b0 = cumsum([0 nbs]);
+for g = 1:ng
+  names = tables{g}(:, 2)';
+  if nbs(g) == 0
+    s{g} = fiff_info_empty(names);
+    found{g} = zeros(1, 0);
+  else
+    s{g} = reshape(cell2struct(vals(r0(g) + 1:r0(g + 1), b0(g) + 1:b0(g + 1)), names, 1), 1, []);
+    found{g} = sum(has(r0(g) + 1:r0(g + 1), b0(g) + 1:b0(g + 1)), 1);
+  end
+end
+end
+
+function [vals, has, pick, count] = fiff_cells(f, blocks, table, rule, rg, bg)
+% The values of the table's rows (a cell, rows x blocks) for BLOCKS, with
+% the tags that gave them; with groups rg (of the rows) and bg (of the
+% blocks), a row reads only blocks of its group.
+K = fiff_kinds();
+n = size(table, 1);
+nb = numel(blocks);
 % The tags each block holds itself (those it owns between its start and
 % its end), all blocks at once, and the last of each kind in each block
 % (fiff_pick's rule 'last', for many blocks in one pass).
-blocks = reshape(blocks, 1, []);
 lens = f.blk.last(blocks) - f.blk.first(blocks) + 1;
 [idx, heads] = fiff_ranges(f.blk.first(blocks), lens);
 bid = zeros(1, numel(idx));
@@ -42,8 +86,15 @@ idx = idx(own);
 bid = bid(own);
 row = zeros(size(idx));
 k = f.kind(idx);
-for r = 1:n
-  row(k == table{r, 1}) = r;
+if isempty(rg)
+  for r = 1:n
+    row(k == table{r, 1}) = r;
+  end
+else
+  tag_group = bg(bid);
+  for r = 1:n
+    row(k == table{r, 1} & tag_group == rg(r)) = r;
+  end
 end
 sel = row > 0;
 % The cell (row, block) of each tag of the table: sorted by cell (a stable
@@ -111,8 +162,6 @@ for c = reshape(slow, 1, [])
   end
   vals{c} = v;
 end
-s = reshape(cell2struct(vals, names, 1), 1, []);
-found = sum(has, 1);
 end
 
 function [vals, done] = fiff_dense(f, pick, types, scalar, vals)

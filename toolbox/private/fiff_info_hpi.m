@@ -19,42 +19,63 @@ result_table = {T.hpi_digitization_order, 'order', 'value'; T.hpi_coils_used, 'u
                 T.hpi_coil_moments, 'moments', 'value'; T.hpi_fit_goodness, 'goodness', 'value'; ...
                 T.hpi_fit_good_limit, 'good_limit', 'scalar'; T.hpi_fit_dist_limit, 'dist_limit', 'scalar'; ...
                 T.hpi_fit_accept, 'accept', 'scalar'; T.coord_trans, 'coord_trans', 'value'};
-blocks = fiff_blocks(f, K.block.hpi_result, mi);
-if isempty(blocks)
-  results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
-else
-  results = fiff_info_fields(f, blocks, result_table);
-  for j = 1:numel(blocks)
-    results(j).dig_points = fiff_dig_points(f, fiff_in(f, blocks(j), T.dig_point), K.coord.unknown);
-  end
-  results = orderfields(results, [{'dig_points'}, result_table(:, 2)']);
-end
-
 meas_table = {T.creator, 'creator', 'value'; T.sfreq, 'sfreq', 'scalar'; T.nchan, 'nchan', 'scalar'; ...
               T.nave, 'nave', 'scalar'; T.hpi_ncoil, 'ncoil', 'scalar'; ...
               T.first_sample, 'first_samp', 'scalar'; T.last_sample, 'last_samp', 'scalar'};
 coil_table = {T.hpi_coil_no, 'number', 'scalar'; T.epoch, 'epoch', 'value'; T.hpi_slopes, 'slopes', 'value'; ...
               T.hpi_corr_coeff, 'corr_coeff', 'value'; T.hpi_coil_freq, 'coil_freq', 'scalar'};
-blocks = fiff_blocks(f, K.block.hpi_meas, mi);
-if isempty(blocks)
-  meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
-else
-  meas = fiff_info_fields(f, blocks, meas_table);
+sub_table = {T.hpi_ncoil, 'ncoil', 'scalar'; T.event_channel, 'event_channel', 'value'};
+bits_table = {T.event_bits, 'event_bits', 'value'};
+% All HPI blocks found at once, then every list of them read in one pass:
+% the results, the measurements, the coils of each measurement, the
+% subsystem and its coils.
+hpi = fiff_blocks(f, [K.block.hpi_result K.block.hpi_meas K.block.hpi_subsystem K.block.hpi_coil], mi);
+kinds = f.blk.kind(hpi);
+res = hpi(kinds == K.block.hpi_result);
+mb = hpi(kinds == K.block.hpi_meas);
+sub = hpi(kinds == K.block.hpi_subsystem);
+coil = hpi(kinds == K.block.hpi_coil);
+inside = @(b) coil(f.blk.first(coil) > f.blk.first(b) & f.blk.last(coil) <= f.blk.last(b));
+lists = {res, mb};
+tables = {result_table, meas_table};
+for j = 1:numel(mb)
+  lists{end + 1} = inside(mb(j));
+  tables{end + 1} = coil_table;
 end
-for j = 1:numel(blocks)
-  meas(j).hpi_coils = fiff_info_list(f, fiff_blocks(f, K.block.hpi_coil, blocks(j)), coil_table);
-end
-
-subsystem = [];
-sub = fiff_blocks(f, K.block.hpi_subsystem, mi);
 if numel(sub) == 1
-  subsystem = fiff_info_fields(f, sub, {T.hpi_ncoil, 'ncoil', 'scalar'; T.event_channel, 'event_channel', 'value'});
   % MNE gathers the coils while it goes through the block's own tags, so a
   % block without tags of its own gives none.
-  coils = fiff_blocks(f, K.block.hpi_coil, sub);
+  coils = inside(sub);
   if isempty(fiff_in(f, sub))
     coils = [];
   end
-  subsystem.hpi_coils = fiff_info_list(f, coils, {T.event_bits, 'event_bits', 'value'});
+  lists = [lists, {sub, coils}];
+  tables = [tables, {sub_table, bits_table}];
+end
+values = fiff_info_fields(f, lists, tables);
+
+if isempty(res)
+  results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
+else
+  results = values{1};
+  for j = 1:numel(res)
+    results(j).dig_points = fiff_dig_points(f, fiff_in(f, res(j), T.dig_point), K.coord.unknown);
+  end
+  results = orderfields(results, [{'dig_points'}, result_table(:, 2)']);
+end
+
+if isempty(mb)
+  meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
+else
+  meas = values{2};
+end
+for j = 1:numel(mb)
+  meas(j).hpi_coils = values{2 + j};
+end
+
+subsystem = [];
+if numel(sub) == 1
+  subsystem = values{end - 1};
+  subsystem.hpi_coils = values{end};
 end
 end

@@ -37,18 +37,33 @@ parts = {'sss_info', K.block.sss_info, ...
           T.decoupler_matrix, 'decoupler', 'value'; T.proj_item_ch_name_list, 'proj_items_chs', 'value'}; ...
          'sss_cal', K.block.sss_cal, ...
          {T.sss_cal_chans, 'cal_chans', 'value'; T.sss_cal_corrs, 'cal_corrs', 'value'}};
-for rec = fiff_blocks(f, K.block.processing_record, top(1))
-  r = fiff_info_fields(f, rec, record_table);
+% Every record's own tags and those of the first block of each part read
+% in one pass.
+recs = fiff_blocks(f, K.block.processing_record, top(1));
+nrec = numel(recs);
+np = size(parts, 1);
+lists = cell(1 + np, nrec);
+tables = [{record_table}; parts(:, 3)];
+tables = tables(:, ones(1, nrec));
+inner = fiff_blocks(f, [parts{:, 2}], top(1));
+for j = 1:nrec
+  lists{1, j} = recs(j);
+  mine = inner(f.blk.first(inner) > f.blk.first(recs(j)) & f.blk.last(inner) <= f.blk.last(recs(j)));
+  for p = 1:np
+    lists{1 + p, j} = mine(find(f.blk.kind(mine) == parts{p, 2}, 1));
+  end
+end
+[values, found] = fiff_info_fields(f, reshape(lists, 1, []), reshape(tables, 1, []));
+values = reshape(values, 1 + np, []);
+found = reshape(found, 1 + np, []);
+for j = 1:nrec
+  rec = recs(j);
+  r = values{1, j};
   info = struct();
-  for p = 1:size(parts, 1)
+  for p = 1:np
     info.(parts{p, 1}) = [];
-    b = fiff_blocks(f, parts{p, 2}, rec);
-    if isempty(b)
-      continue;
-    end
-    [s, found] = fiff_info_fields(f, b(1), parts{p, 3});
-    if found > 0
-      info.(parts{p, 1}) = s;
+    if ~isempty(lists{1 + p, j}) && found{1 + p, j} > 0
+      info.(parts{p, 1}) = values{1 + p, j};
     end
   end
   if ~isempty(info.sss_ctc) && ischar(info.sss_ctc.proj_items_chs)
