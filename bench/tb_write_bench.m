@@ -9,7 +9,8 @@ function tb_write_bench(dir_, peer, times)
 % peer (its raw writer stores float and double only). Each time is the best
 % of two runs; the written file is removed after each job. No fsync is made
 % before the rename into place, so none is counted. The times go to the
-% file TIMES, a line a job: key, ours, peer (NaN when the peer has none).
+% file TIMES, a line a job: key, ours, peer (NaN when the peer has none),
+% and our peak memory in MB (see BEST).
 addpath(peer);
 out = fullfile(dir_, 'ours_out_raw.fif');
 base = fullfile(dir_, 'base_raw.fif');
@@ -26,20 +27,20 @@ if isfield(praw, 'fid') && praw.fid >= 3
   end
 end
 for fmt = {'single', 'double', 'int', 'short'}
-  t = best(@() zor_write_raw(out, raw.info, x, 'format', fmt{1}, 'buffer_seconds', 1, 'overwrite', true));
+  [t, m] = best(@() zor_write_raw(out, raw.info, x, 'format', fmt{1}, 'buffer_seconds', 1, 'overwrite', true));
   check_raw(out, x, fmt{1});
   p = NaN;
   if any(strcmp(fmt{1}, {'single', 'double'}))
     p = best(@() peer_raw(fullfile(dir_, 'peer_out_raw.fif'), praw.info, x, fmt{1}));
   end
-  jobs(end + 1, :) = {['raw_' fmt{1}], t, p}; %#ok<AGROW>
+  jobs(end + 1, :) = {['raw_' fmt{1}], t, p, m}; %#ok<AGROW>
 end
 delete(out);
 clear x;
 epo = fullfile(dir_, 'epochs-epo.fif');
 ep = zor_read_epochs(epo);
 eout = fullfile(dir_, 'ours_out-epo.fif');
-t = best(@() zor_write_epochs(eout, ep, 'overwrite', true));
+[t, m] = best(@() zor_write_epochs(eout, ep, 'overwrite', true));
 delete(eout);
 clear ep;
 p = NaN;
@@ -50,16 +51,16 @@ try
 catch err
   fprintf('peer epochs writer: %s\n', err.message);
 end
-jobs(end + 1, :) = {'epochs_single', t, p};
+jobs(end + 1, :) = {'epochs_single', t, p, m};
 big = zor_raw_open(fullfile(dir_, 'big_raw.fif'));
 cout = fullfile(dir_, 'ours_crop_raw.fif');
-t = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));
+[t, m] = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));
 delete(cout);
-jobs(end + 1, :) = {'save_crop_short', t, NaN};
+jobs(end + 1, :) = {'save_crop_short', t, NaN, m};
 delete(fullfile(dir_, 'peer_out*'));
 fid = fopen(times, 'w');
 for i = 1:size(jobs, 1)
-  fprintf(fid, '%s %.4f %.4f\n', jobs{i, :});
+  fprintf(fid, '%s %.4f %.4f %.1f\n', jobs{i, :});
 end
 fclose(fid);
 end
@@ -109,11 +110,26 @@ end
 assert(ok, 'the %s file does not read back', fmt);
 end
 
-function t = best(job)
+function [t, peak] = best(job)
+% The best time of two runs, and the peak memory of a run: the growth of
+% the peak resident size (reset first through /proc/self/clear_refs) over
+% the resident size before it, in MB.
 t = Inf;
+peak = 0;
 for k = 1:2
+  fid = fopen('/proc/self/clear_refs', 'w');
+  fprintf(fid, '5');
+  fclose(fid);
+  rss = status_kb('VmRSS');
   tic;
   job();
   t = min(t, toc);
+  peak = max(peak, (status_kb('VmHWM') - rss) / 1024);
 end
+end
+
+function v = status_kb(field)
+s = fileread('/proc/self/status');
+tok = regexp(s, [field ':\s*(\d+)'], 'tokens', 'once');
+v = str2double(tok{1});
 end

@@ -80,13 +80,29 @@ def make(d):
         ep.save(epo, overwrite=True)
 
 
+def status_kb(field):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
 def best(job):
+    """The best time of REPEAT runs, and the peak memory of a run: the
+    growth of the peak resident size (reset first through clear_refs) over
+    the resident size before it, in MB."""
     t = np.inf
+    peak = 0.0
     for _ in range(REPEAT):
+        with open("/proc/self/clear_refs", "w") as f:
+            f.write("5")
+        rss = status_kb("VmRSS")
         t0 = time.perf_counter()
         job()
         t = min(t, time.perf_counter() - t0)
-    return t
+        peak = max(peak, (status_kb("VmHWM") - rss) / 1024)
+    return t, peak
 
 
 def timing(d, out):
@@ -108,8 +124,8 @@ def timing(d, out):
                                                    overwrite=True))
     os.remove(target)
     with open(out, "w") as f:
-        for k, v in res.items():
-            f.write(f"{k} {v:.4f}\n")
+        for k, (v, m) in res.items():
+            f.write(f"{k} {v:.4f} {m:.1f}\n")
 
 
 if __name__ == "__main__":

@@ -142,11 +142,12 @@ function w = fiff_write_buffers(w, source, js, starts, lens, skipped, cals, fm, 
 % samples read once, encoded by the engine and written in one fwrite.
 K = fiff_kinds();
 nchan = info.nchan;
-% Values in a chunk: about 4 MB of doubles. The host's element-wise steps
-% run two to three times faster on arrays that stay in the processor's
-% caches than on large ones, and the count of chunks depends on the
-% samples, not on the number of buffers.
-target = 2^19;
+% Values in a chunk: about 8 MB of doubles (three 1 s buffers of 316
+% channels at 1 kHz). Smaller chunks pay the per-call costs (the source's
+% array, the engine's call and its fresh output) too often; larger ones
+% gain little and hold more. The count of chunks depends on the samples,
+% not on the number of buffers.
+target = 2^20;
 if isfield(o, 'chunk_values')
   target = o.chunk_values;
 end
