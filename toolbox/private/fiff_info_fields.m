@@ -154,6 +154,17 @@ for g = 1:size(groups, 1)
 end
 done = fiff_member(types, [groups{:, 1}]);
 [vals, dense] = fiff_dense(f, pick, types, scalar, vals);
+% Ids of 20 bytes or more (five int32: version, machine id, seconds,
+% microseconds), all at once, as fiff_info_id reads them.
+ids = find(types == K.type.id_struct);
+ids = ids(f.size(pick(ids)) >= 20);
+if ~isempty(ids)
+  w = reshape(double(fiff_swap(f.B(bsxfun(@plus, reshape(f.bpos(pick(ids)), 1, []) + 17, (0:19)')), ...
+                               'int32')), 5, []);
+  vals(ids) = num2cell(cell2struct([num2cell(w(1, :)); num2cell(w(2:3, :)', 2)'; num2cell(w(4, :)); ...
+                                    num2cell(w(5, :))], {'version', 'machid', 'secs', 'usecs'}, 1));
+  done(ids) = true;
+end
 slow = find(has & ~done & ~dense & ~tags);
 for c = reshape(slow, 1, [])
   v = fiff_info_value(f, pick(c));

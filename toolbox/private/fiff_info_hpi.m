@@ -30,6 +30,12 @@ bits_table = {T.event_bits, 'event_bits', 'value'};
 % the results, the measurements, the coils of each measurement, the
 % subsystem and its coils.
 hpi = fiff_blocks(f, [K.block.hpi_result K.block.hpi_meas K.block.hpi_subsystem K.block.hpi_coil], mi);
+if isempty(hpi)
+  results = fiff_info_empty([{'dig_points'}, result_table(:, 2)']);
+  meas = fiff_info_empty([meas_table(:, 2)', {'hpi_coils'}]);
+  subsystem = [];
+  return;
+end
 kinds = f.blk.kind(hpi);
 res = hpi(kinds == K.block.hpi_result);
 mb = hpi(kinds == K.block.hpi_meas);
