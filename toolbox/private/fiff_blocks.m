@@ -3,7 +3,11 @@ function b = fiff_blocks(f, kind, within)
 %   b = fiff_blocks(f, kind) finds them anywhere; fiff_blocks(f, kind,
 %   within) only inside block `within` (at any depth below it; 0 means the
 %   whole file). KIND may list several kinds.
-b = find(fiff_member(f.blk.kind, kind));
+if isscalar(kind)
+  b = find(f.blk.kind == kind);
+else
+  b = find(fiff_member(f.blk.kind, kind));
+end
 if nargin > 2 && ~isempty(within) && within > 0
   b = b(f.blk.first(b) > f.blk.first(within) & f.blk.last(b) <= f.blk.last(within) & ...
         b ~= within);

@@ -8,11 +8,16 @@ function i = fiff_pick(f, tags, kinds, rule)
 %                  present
 %   i is a tag index, or [] when none of KINDS is among TAGS.
 k = f.kind(tags);
+if isscalar(kinds)
+  hit = k == kinds;
+else
+  hit = fiff_member(k, kinds);
+end
 switch rule
   case 'first'
-    i = tags(find(fiff_member(k, kinds), 1));
+    i = tags(find(hit, 1));
   case 'last'
-    i = tags(find(fiff_member(k, kinds), 1, 'last'));
+    i = tags(find(hit, 1, 'last'));
   case 'preferred'
     i = [];
     for kind = kinds(:)'
