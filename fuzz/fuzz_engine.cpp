@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "zor_engine.h"
+#include "zor_fiff_encode.h"
 
 namespace {
 
@@ -88,6 +89,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (out.back() != 6789.0) finding("epochs", "wrote past the result");
         } else {
             check_error(berr, "epochs");
+        }
+    }
+    // The writers' encoder (fiff/zor_fiff_encode.h): the image's bytes as
+    // samples, divisors and a type from the last quarter of the control
+    // bytes (read, not taken, so the blocks above keep their meaning). It
+    // must write exactly its size and report as refused the first value
+    // that an integer type cannot hold.
+    {
+        Control c{data + nimg, L, L - L / 4};
+        const int32_t etypes[] = {2, 16, 3, 4, 5};
+        const int32_t etype = etypes[c.byte() % 5];
+        const int64_t enchan = 1 + c.byte() % 9;
+        const int64_t en = static_cast<int64_t>(nimg / 8) / enchan;
+        const int64_t ebuf = 1 + c.byte() % 7;
+        std::vector<double> ex(static_cast<size_t>(enchan * en) + 1);
+        if (en > 0) std::memcpy(ex.data(), img.data(), static_cast<size_t>(enchan * en) * 8);
+        std::vector<double> ediv(static_cast<size_t>(enchan));
+        for (double &d : ediv) d = c.edge();
+        const int64_t esize = zor_EncodeBuffersSize(enchan, en, ebuf, etype);
+        if (esize < 0) finding("encode", "no size for a small block");
+        std::vector<uint8_t> eout(static_cast<size_t>(esize) + 1, 0xA5);
+        const int64_t bad = zor_EncodeBuffers(ex.data(), enchan, en, ediv.data(), etype, ebuf, eout.data(),
+                                              1 + c.byte() % 3);
+        if (eout.back() != 0xA5) finding("encode", "wrote past the result");
+        if (bad >= 0 && !zor_EncodeIsInteger(etype)) finding("encode", "a float type refused a value");
+        if (zor_EncodeIsInteger(etype)) {
+            const double lo = etype == 3 ? -2147483649.0 : -32769.0, hi = etype == 3 ? 2147483648.0 : 32768.0;
+            int64_t want = -1;
+            for (int64_t i = 0; i < enchan * en && want < 0; ++i) {
+                const double q = ex[static_cast<size_t>(i)] / ediv[static_cast<size_t>(i % enchan)];
+                if (!(q > lo && q < hi)) want = i;
+            }
+            if (bad != want) finding("encode", "the first refused value");
         }
     }
     const int64_t keeps[] = {int64_t(1) << 53, 0, 16, 4 << 20};

@@ -255,6 +255,15 @@ def engine_seeds():
     write("fuzz_engine", "cut_buffer", seed(img[:-7], control(0, 1, 3, [1] * 50, 0, [], 150, 60, 1)))
     img = tag(100, 31, bytes(20)) + tag(300, 4, bytes(8), size=-20)
     write("fuzz_engine", "negative_size", seed(img, control(0, 1, 3, [], 0, [], 0, 1, 1)))
+    # The writers' encoder: the image as doubles at and past the int16
+    # limits, read as 2 channels in buffers of 3 samples, as int16 (NaN
+    # refused) and as float. Its control bytes are the last quarter of the
+    # tail: type, channels - 1, buffer length - 1, a divisor a channel (1,
+    # 0.5), threads.
+    img = struct.pack("<8d", 1.5, -2.5, 32767.9, -32768.9, 3e4, 1e300, float("nan"), -0.0)
+    for t, name in ((0, "encode_int16"), (3, "encode_float")):
+        enc = bytes([t, 1, 2, 1, 3, 1])
+        write("fuzz_engine", name, seed(img, bytes(3 * len(enc)) + enc))
 
 
 if __name__ == "__main__":
