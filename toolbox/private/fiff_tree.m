@@ -12,15 +12,19 @@ function f = fiff_tree(f)
 %   tag i (a start or end tag belongs to its own block), 0 for none.
 n = numel(f.kind);
 K = fiff_kinds();
-isS = f.kind == K.tag.block_start;
-isE = f.kind == K.tag.block_end;
-depth = cumsum(double(isS) - double(isE));
+starts = find(f.kind == K.tag.block_start);
+ends = find(f.kind == K.tag.block_end);
+nb = numel(starts);
+% The depth after each start and end tag: a running sum over those tags
+% alone (the depth changes nowhere else).
+[at, o] = sort([starts ends]);
+step = [ones(1, nb), -ones(1, numel(ends))];
+depth = cumsum(step(o));
 bad = find(depth < 0, 1);
 if ~isempty(bad)
-  fiff_fail('badStructure', f.file, 'a block ends at byte %d where none is open', f.fpos(bad));
+  fiff_fail('badStructure', f.file, 'a block ends at byte %d where none is open', f.fpos(at(bad)));
 end
-starts = find(isS);
-nb = numel(starts);
+is_start = step(o) > 0;
 blk.kind = zeros(1, nb);
 if nb > 0
   sz = f.size(starts);
@@ -31,37 +35,40 @@ if nb > 0
   blk.kind = fiff_first_int(f, starts);
 end
 blk.first = starts;
-blk.level = depth(starts);
+blk.level = reshape(depth(is_start), size(starts));
 blk.last = n * ones(1, nb);
 blk.open = true(1, nb);
 blk.parent = zeros(1, nb);
-ends = find(isE);
-elevel = depth(ends) + 1;
-last_at = zeros(1, n);          % scratch: latest start at one level, per tag
-owner_start = zeros(1, n);      % for each tag, the start tag of its block
-tagdepth = depth;
-tagdepth(isE) = depth(isE) + 1; % an end tag belongs to the block it ends
+elevel = reshape(depth(~is_start), size(ends)) + 1;
 for L = 1:max([blk.level 0])
   atL = find(blk.level == L);
   e = ends(elevel == L);
   blk.last(atL(1:numel(e))) = e;
   blk.open(atL(1:numel(e))) = false;
-  mark = zeros(1, n);
-  mark(starts(atL)) = starts(atL);
-  last_at = cummax_row(mark);
-  here = tagdepth == L;
-  owner_start(here) = last_at(here);
   if L > 1
-    blk.parent(atL) = last_at_prev(starts(atL));
+    % The parent is the last block one level up started before it.
+    mark = zeros(1, nb);
+    up = find(blk.level == L - 1);
+    mark(up) = up;
+    last_up = cummax_row(mark);
+    blk.parent(atL) = last_up(atL);
   end
-  last_at_prev = last_at;
 end
-number = zeros(1, n);
-number(starts) = 1:nb;
-f.owner = zeros(1, n);
-inblock = owner_start > 0;
-f.owner(inblock) = number(owner_start(inblock));
-blk.parent(blk.parent > 0) = number(blk.parent(blk.parent > 0));
+% The owner of each tag, as runs: from a block's start tag on its tags are
+% its own, and after its end tag they are its parent's again (a start on
+% the tag after an end wins); one running sum of the changes fills them.
+closed = find(~blk.open);
+pos = [blk.last(closed) + 1, starts];
+val = [blk.parent(closed), 1:nb];
+[~, o] = sort(2 * pos + [zeros(1, numel(closed)), ones(1, nb)]);
+pos = pos(o);
+val = val(o);
+keep = [pos(1:end - 1) ~= pos(2:end), true(1, ~isempty(pos))] & pos <= n;
+pos = pos(keep);
+val = val(keep);
+change = zeros(1, n);
+change(pos) = diff([0 val]);
+f.owner = cumsum(change);
 f.blk = blk;
 end
 
