@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The writers' benchmark: makes its input files once under
-# /work/benchdata/write (or the folder given; 3.2 GB), times MNE-Python's
+# /work/benchdata/write (or the folder given; 3.6 GB), times MNE-Python's
 # raw.save and epochs.save, then the toolbox's writers and the mne-matlab
 # peer's in Octave, then MNE again, and prints the times and ratios (each
 # MNE job counts with its better time of the two runs), then the peak

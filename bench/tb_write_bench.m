@@ -2,7 +2,9 @@ function tb_write_bench(dir_, peer, times)
 % The writers' benchmark (run by bench/run-tb-write-bench.sh): zor_write_raw
 % of a 300 s, 316-channel, 1 kHz recording in each format, zor_write_epochs
 % of 1000 epochs of 316 channels x 700 samples, and zor_raw_save of a
-% 10-minute crop (int16) of a 1.96 GB recording, beside MNE-Python's
+% 10-minute crop (int16) of a 1.96 GB recording, and zor_write_raw of three
+% other shapes (few channels at 5 kHz in 10-sample buffers, 400 channels in
+% 10 s buffers, 64 channels at 500 Hz) as single and short, beside MNE-Python's
 % raw.save and epochs.save of the same content with the same options
 % (tb_write_bench.py, run before and after this; tb_write_bench_table
 % prints the table) and the pure MATLAB-language writer of the mne-matlab
@@ -52,6 +54,21 @@ catch err
   fprintf('peer epochs writer: %s\n', err.message);
 end
 jobs(end + 1, :) = {'epochs_single', t, p, m};
+% Other shapes (tb_write_bench.py's SHAPES), as single and short with
+% their own buffers; the peer's raw writer is timed on 1 s buffers only.
+shapes = {'opm', 0.002; 'wide', 10; 'few', 1};
+for i = 1:size(shapes, 1)
+  sraw = zor_raw_open(fullfile(dir_, sprintf('shape_%s_raw.fif', shapes{i, 1})));
+  x = zor_raw_read(sraw);
+  for fmt = {'single', 'short'}
+    [t, m] = best(@() zor_write_raw(out, sraw.info, x, 'format', fmt{1}, 'buffer_seconds', shapes{i, 2}, ...
+                                    'overwrite', true));
+    check_raw(out, x, fmt{1});
+    jobs(end + 1, :) = {sprintf('shape_%s_%s', shapes{i, 1}, fmt{1}), t, NaN, m}; %#ok<AGROW>
+  end
+end
+delete(out);
+clear x;
 big = zor_raw_open(fullfile(dir_, 'big_raw.fif'));
 cout = fullfile(dir_, 'ours_crop_raw.fif');
 [t, m] = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));

@@ -7,6 +7,9 @@
         big_raw.fif     the same channels, int16, 3100 s (1.96 GB): a 620 s
                         recording whose buffers are repeated five times
         epochs-epo.fif  1000 epochs of 316 channels x 700 samples, float32
+        shape_*_raw.fif other shapes users bring (SHAPES): 32 channels at
+                        5 kHz in 10-sample buffers (as OPM systems write),
+                        400 channels in 10 s buffers, 64 channels at 500 Hz
     python3 tb_write_bench.py time DIR OUT   MNE's times (best of REPEAT
         runs) into OUT, a line a job: name seconds
 The written files go to DIR too and are removed after each job.
@@ -22,6 +25,18 @@ import mne
 mne.set_log_level("ERROR")
 REPEAT = 2
 FORMATS = ["single", "double", "int", "short"]
+# Other shapes, each written as single and short with its own buffers:
+# name: (channels, sampling rate, seconds, buffer seconds).
+SHAPES = {"opm": (32, 5000.0, 60, 0.002), "wide": (400, 1000.0, 60, 10.0), "few": (64, 500.0, 600, 1.0)}
+
+
+def shape_recording(nchan, sfreq, seconds):
+    names = [f"MEG {i:04d}" for i in range(nchan)]
+    info = mne.create_info(names, sfreq, "mag")
+    for ch in info["chs"]:
+        ch["cal"] = 1e-14
+    rng = np.random.default_rng(4)
+    return mne.io.RawArray(1e-12 * rng.standard_normal((nchan, int(sfreq * seconds))), info)
 
 
 def recording(seconds, seed=1):
@@ -72,6 +87,10 @@ def make(d):
             f.write(b"".join(tail))
         os.rename(big + ".part", big)
         os.remove(piece)
+    for name, (nchan, sfreq, seconds, buf) in SHAPES.items():
+        f = os.path.join(d, f"shape_{name}_raw.fif")
+        if not os.path.exists(f):
+            shape_recording(nchan, sfreq, seconds).save(f, fmt="single", buffer_size_sec=buf, overwrite=True)
     epo = os.path.join(d, "epochs-epo.fif")
     if not os.path.exists(epo):
         raw = recording(720, seed=3)
@@ -118,6 +137,14 @@ def timing(d, out):
     res["epochs_single"] = best(lambda: ep.save(target, overwrite=True))
     os.remove(target)
     del ep
+    for name, (_, _, _, buf) in SHAPES.items():
+        raw = mne.io.read_raw_fif(os.path.join(d, f"shape_{name}_raw.fif"), preload=True)
+        target = os.path.join(d, "mne_out_raw.fif")
+        for fmt in ("single", "short"):
+            res[f"shape_{name}_{fmt}"] = best(lambda: raw.save(target, fmt=fmt, buffer_size_sec=buf,
+                                                               overwrite=True))
+        os.remove(target)
+        del raw
     big = mne.io.read_raw_fif(os.path.join(d, "big_raw.fif"))
     target = os.path.join(d, "mne_crop_raw.fif")
     res["save_crop_short"] = best(lambda: big.save(target, tmin=600.0, tmax=1199.999, fmt="short",

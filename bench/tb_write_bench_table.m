@@ -2,10 +2,15 @@ function tb_write_bench_table(ours, mne_before, mne_after)
 % The writers' benchmark table: our times and the peer's (from
 % tb_write_bench), MNE-Python's better time of its two runs, the ratios,
 % and the peak memory of a run of each (MB above the resident size before
-% it; the data the job is given are not counted).
+% it: the data the job is given are not counted, and memory the process
+% already holds from earlier jobs and reuses is not counted either; the run
+% script measures the streamed save in a fresh host too).
 names = struct('raw_single', 'zor_write_raw single', 'raw_double', 'zor_write_raw double', ...
                'raw_int', 'zor_write_raw int', 'raw_short', 'zor_write_raw short', ...
-               'epochs_single', 'zor_write_epochs single', 'save_crop_short', 'zor_raw_save 10 min crop, short');
+               'epochs_single', 'zor_write_epochs single', 'save_crop_short', 'zor_raw_save 10 min crop, short', ...
+               'shape_opm_single', '32 ch 5 kHz 10-sample bufs, single', 'shape_opm_short', '32 ch 5 kHz 10-sample bufs, short', ...
+               'shape_wide_single', '400 ch 10 s buffers, single', 'shape_wide_short', '400 ch 10 s buffers, short', ...
+               'shape_few_single', '64 ch 500 Hz 600 s, single', 'shape_few_short', '64 ch 500 Hz 600 s, short');
 a = read_times(mne_before);
 b = read_times(mne_after);
 fid = fopen(ours, 'r');
