@@ -192,7 +192,6 @@ octave_value_list epochs(const octave_value_list &args) {
     return octave_value_list(octave_value(out));
 }
 
-
 // ---- Encoding for the writers (fiff/zor_fiff_encode.h) ----------------------
 
 // [B, bad] = fiff_engine('encode', X, div, type, buflen): the data buffers
@@ -253,13 +252,13 @@ octave_value_list encode_epochs(const octave_value_list &args) {
     if (bytes > 4611686018427387904.0) raise("zor:badArgument", "the epochs would be too large");
     uint8NDArray out(dim_vector(static_cast<octave_idx_type>(bytes), 1));
     uint8_t *o = reinterpret_cast<uint8_t *>(out.fortran_vec());
-    const int64_t skip = (e0 - 1) * nchan * ns;
+    const int64_t skip = ne > 0 ? (e0 - 1) * nchan * ns : 0;   // inside the array when ne > 0
     if (single) {
         FloatNDArray D = dv.float_array_value();
-        zor_EncodeEpochsSingle(D.data() + (ne > 0 ? skip : 0), nchan, ns, ne, mul.data(), type, o, 0);
+        zor_EncodeEpochsSingle(D.data() + skip, nchan, ns, ne, mul.data(), type, o, 0);
     } else {
         NDArray D = dv.array_value();
-        zor_EncodeEpochs(D.data() + (ne > 0 ? skip : 0), nchan, ns, ne, mul.data(), type, o, 0);
+        zor_EncodeEpochs(D.data() + skip, nchan, ns, ne, mul.data(), type, o, 0);
     }
     return octave_value_list(octave_value(out));
 }
