@@ -179,10 +179,7 @@ try
       ref = [ref, fiff_put_tag(K.tag.ref_file_num, K.type.int, p)]; %#ok<AGROW>
       tail = [tail, fiff_put_block(K.block.ref, ref)]; %#ok<AGROW>
     end
-    tail = [tail, fiff_put_tag(K.tag.block_end, K.type.int, K.block.mne_epochs), ...
-            fiff_put_tag(K.tag.block_end, K.type.int, K.block.processed_data), ...
-            fiff_put_tag(K.tag.block_end, K.type.int, K.block.meas), ...
-            fiff_be_bytes([K.tag.nop; 0; 0; -1], 'int32')']; %#ok<AGROW>
+    tail = [tail, fiff_put_file_end([K.block.mne_epochs, K.block.processed_data, K.block.meas])]; %#ok<AGROW>
     w = fiff_out_write(w, tail);
     w = fiff_out_finish(w);
     ws(end) = w;

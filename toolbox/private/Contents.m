@@ -88,8 +88,8 @@
 %   fiff_write_opts, fiff_raw_write_opts, fiff_raw_format
 %                          - Writer options.
 %   fiff_be_bytes          - Values as big-endian bytes.
-%   fiff_put_tag, fiff_put_block
-%                          - Whole tags and blocks.
+%   fiff_put_tag, fiff_put_block, fiff_put_file_end
+%                          - Whole tags and blocks, and the end of a file.
 %   fiff_put_meas_info, fiff_put_info_parts, fiff_put_projs,
 %   fiff_put_annotations   - The info and its parts as blocks.
 %   fiff_short_names, fiff_map_names, fiff_pick_info, fiff_new_id

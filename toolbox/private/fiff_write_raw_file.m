@@ -120,9 +120,7 @@ try
       [~, nb_, ne_] = fileparts(parts(p + 1).name);
       tail = fiff_put_ref(2, [nb_ ne_], meas_id, p);
     end
-    tail = [tail, fiff_put_tag(K.tag.block_end, K.type.int, K.block.raw_data), ...
-            fiff_put_tag(K.tag.block_end, K.type.int, K.block.meas), ...
-            fiff_be_bytes([K.tag.nop; 0; 0; -1], 'int32')'];
+    tail = [tail, fiff_put_file_end([K.block.raw_data, K.block.meas])];
     w = fiff_out_write(w, tail);
     w = fiff_out_finish(w);
     ws(end) = w;

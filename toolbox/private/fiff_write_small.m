@@ -7,7 +7,7 @@ K = fiff_kinds();
 head = [fiff_put_tag(K.tag.file_id, K.type.id_struct, fiff_new_id()), ...
         fiff_put_tag(K.tag.dir_pointer, K.type.int, -1), ...
         fiff_put_tag(K.tag.free_list, K.type.int, -1)];
-tail = fiff_be_bytes([K.tag.nop; 0; 0; -1], 'int32')';
+tail = fiff_put_file_end([]);
 w = fiff_out_open(filename, overwrite);
 try
   w = fiff_out_write(w, [head, reshape(inner, 1, []), tail]);
