@@ -21,7 +21,11 @@ for i = 1:n
   if isempty(name)
     type{i} = sprintf('kind %d', kinds(i));
   elseif strcmp(name, 'MEG')
-    type{i} = ternary(units(i) == 201, 'grad', 'mag');     % 201: T/m
+    if units(i) == 201                                     % 201: T/m
+      type{i} = 'grad';
+    else
+      type{i} = 'mag';
+    end
   elseif strncmp(name, 'QUAT_', 5) || strncmp(name, 'HPI_', 4)
     type{i} = 'chpi';
   else
@@ -63,13 +67,5 @@ for i = find(found)
   unit{i} = table{row(i), 2};
   factor(i) = table{row(i), 3};
   color(i, :) = table{row(i), 4};
-end
-end
-
-function v = ternary(c, a, b)
-if c
-  v = a;
-else
-  v = b;
 end
 end
