@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The raw-reading matrix of issue 15: the toolbox beside MNE-Python 1.3, the
+# The raw-reading benchmark matrix: the toolbox beside MNE-Python 1.3, the
 # pure-MATLAB reader (../shared/peers/mne-matlab) and the host's floor, on 17
 # recordings and 5 epochs files, job by job, with the peak memory of every
 # read and a check of the values against MNE's.

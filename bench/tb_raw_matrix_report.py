@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The table of a run of bench/run-tb-raw-matrix.sh, with the ratios and the
-goals of issue 15 cell by cell.
+speed and memory goals of the toolbox, cell by cell.
 
     python3 bench/tb_raw_matrix_report.py RUNDIR DATADIR
 """
