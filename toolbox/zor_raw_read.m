@@ -28,6 +28,23 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 % when it refuses them are they checked here again, to name the fault as
 % the toolbox does (fiff_read_checks). What the engine cannot know is
 % checked first: the recording, and the range against its length.
+% The common call, a range of all channels in plain numbers, takes a short
+% path of a few statements; anything it does not take (other classes,
+% arrays, picks, a range the engine refuses, a fault) goes the full way,
+% which names the fault.
+if nargin == 3
+  try
+    if first >= 1 && first <= last && last <= raw.n_available
+      t = raw.fiff;
+      data = fiff_engine('read', t.engine{:}, [], t.cals, first - 1, last, t.sources{:});
+      if nargout > 1
+        times = (first - 1:last - 1) / raw.sfreq;
+      end
+      return;
+    end
+  catch %#ok<CTCH>
+  end
+end
 try
   n = raw.n_times;
   t = raw.fiff;

@@ -22,7 +22,9 @@ if numel(mi) ~= 1
 end
 tags = fiff_in(f, mi);
 k = f.kind(tags);
-one = @(kind) fiff_pick(f, tags, kind, 'last');
+% The last tag of one kind (fiff_pick's rule 'last', without a call to it:
+% the info's fields take this a dozen times).
+one = @(kind) tags(find(k == kind, 1, 'last'));
 nchan = fiff_value(f, one(T.nchan), []);
 sfreq = fiff_value(f, one(T.sfreq), []);
 if isempty(nchan) || isempty(sfreq)
@@ -52,7 +54,7 @@ if numel(chs) ~= info.nchan
 end
 info.ch_names = {chs.ch_name};
 info.bads = fiff_rename(fiff_bads(f, mi), mapping);
-if clean_bads
+if clean_bads && ~isempty(info.bads)
   info.bads = info.bads(ismember(info.bads, info.ch_names));
 end
 info.chs = chs;
@@ -129,12 +131,14 @@ function ids = fiff_ids(f, meas, mi, mi_tags)
 % are the tags the info block holds itself.
 K = fiff_kinds();
 ids.file_id = fiff_id(f, fiff_in(f, 0), K.tag.file_id);
-meas_tags = fiff_in(f, meas);
-cands = {mi_tags, K.tag.parent_block_id; mi_tags, K.tag.block_id; meas_tags, K.tag.block_id; ...
-         meas_tags, K.tag.parent_block_id};
+cands = [K.tag.parent_block_id K.tag.block_id K.tag.block_id K.tag.parent_block_id];
 ids.meas_id = ids.file_id;
-for c = 1:size(cands, 1)
-  id = fiff_id(f, cands{c, 1}, cands{c, 2});
+tags = mi_tags;
+for c = 1:numel(cands)
+  if c == 3
+    tags = fiff_in(f, meas);     % the measurement block's tags, only when needed
+  end
+  id = fiff_id(f, tags, cands(c));
   if ~isempty(id)
     ids.meas_id = id;
     break;

@@ -37,7 +37,7 @@ closer = onCleanup(@() fclose(fid));
 magic = fread(fid, 2, 'uint8=>uint8')';
 fseek(fid, 0, 'eof');
 f = struct('file', file, 'len', ftell(fid), 'mem', [], 'B', zeros(1, 0, 'uint8'));
-if isequal(magic, uint8([31 139]))
+if numel(magic) == 2 && magic(1) == 31 && magic(2) == 139   % gzip
   f.mem = fiff_gunzip(file);
   f.len = numel(f.mem);
   closer = [];

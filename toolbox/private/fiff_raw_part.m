@@ -9,6 +9,9 @@ function p = fiff_raw_part(f, first_part)
 %   p.seg_* describe the segments (buffers and skips) in sample order:
 %   first sample number, length, file position of the payload (-1 for a
 %   skip), buffer type and bytes per value.
+%   Only the first part's measurement info is read whole (p.info); of a
+%   later part's only its channel count, which fiff_raw_join compares
+%   (nothing else of a later part's info reaches the recording).
 % A cut inside the measurement info (or any tag but a data buffer) is fatal;
 % a recording that stops inside its buffers or between tags is read as far
 % as it goes.
@@ -17,7 +20,11 @@ if f.cut > 0 && f.kind(f.cut) ~= K.tag.data_buffer
   fiff_fail('truncated', f.file, 'the file ends inside the tag of kind %d at byte %d', ...
             f.kind(f.cut), f.fpos(f.cut));
 end
-[info, mi] = fiff_meas_info(f, true);
+if first_part
+  [info, mi] = fiff_meas_info(f, true);
+else
+  [info, mi] = fiff_part_info(f, K);
+end
 if f.blk.open(mi)
   fiff_fail('truncated', f.file, 'the file ends inside the measurement info');
 end
@@ -123,7 +130,10 @@ p.ends_open = any(f.blk.open);         % later buffers may be lost
 p.info = info;
 p.file = f.file;
 p.mem = f.mem;
-p.next = fiff_next_part(f);
+p.next = '';
+if any(f.blk.kind == K.block.ref)    % only a reference block names a next part
+  p.next = fiff_next_part(f);
+end
 p.annotations = [];
 if first_part
   p.annotations = fiff_annotations(f, info, first_samp);
@@ -133,4 +143,31 @@ end
 function v = fiff_first_ints(f, idx)
 fiff_need(f, idx, 4, 'data skip');
 v = fiff_first_int(f, idx);
+end
+
+function [info, mi] = fiff_part_info(f, K)
+% A later part's info: its block and channel count, with the checks of
+% fiff_meas_info that decide whether the part can be read at all (one
+% measurement block holding one info block, the channel count and the
+% sampling rate there, one channel record a channel).
+meas = fiff_blocks(f, K.block.meas);
+if numel(meas) ~= 1
+  fiff_fail('wrongKind', f.file, 'expected one measurement block, found %d', numel(meas));
+end
+mi = fiff_blocks(f, K.block.meas_info, meas);
+if numel(mi) ~= 1
+  fiff_fail('wrongKind', f.file, 'expected one measurement-info block, found %d', numel(mi));
+end
+tags = fiff_in(f, mi);
+nchan = fiff_value(f, fiff_pick(f, tags, K.tag.nchan, 'last'), []);
+sfreq = fiff_value(f, fiff_pick(f, tags, K.tag.sfreq, 'last'), []);
+if isempty(nchan) || isempty(sfreq)
+  fiff_fail('badStructure', f.file, 'the measurement info lacks the number of channels or the sampling rate');
+end
+nrec = sum(f.kind(tags) == K.tag.ch_info);
+if nrec ~= nchan(1)
+  fiff_fail('badStructure', f.file, 'the measurement info holds %d channel records for %d channels', ...
+            nrec, nchan(1));
+end
+info.nchan = nchan(1);
 end

@@ -74,7 +74,11 @@ end
 
 function m = cummax_row(x)
 % Running maximum along a row (cummax is missing from older hosts).
-if exist('cummax', 'builtin') || exist('cummax', 'file')
+persistent have               % looked up once: exist costs a path search
+if isempty(have)
+  have = exist('cummax', 'builtin') || exist('cummax', 'file');
+end
+if have
   m = cummax(x);
   return;
 end
