@@ -34,6 +34,18 @@ function test_tb_errors()
   copyfile(tb_fixture('tb_split_raw-1.fif'), fullfile(tmp, 'tb_split_raw-2.fif'));
   lonely = fullfile(tmp, 'tb_split_raw.fif');
   loop = fullfile(tmp, 'tb_split_raw-2.fif');
+  % A later part whose info counts one channel more than it has records for
+  % (of a later part only the channel count is read, with that check).
+  wide = fullfile(tmp, 'wide');
+  mkdir(wide);
+  copyfile(tb_fixture('tb_split_raw.fif'), fullfile(wide, 'tb_split_raw.fif'));
+  P1 = tb_bytes(tb_fixture('tb_split_raw-1.fif'));
+  [k1, pos1] = tb_list(P1);
+  for at = pos1(k1 == 200) + 17         % the payloads of the channel counts
+    P1(at:at + 3) = typecast(swapbytes(swapbytes(typecast(P1(at:at + 3), 'int32')) + 1), 'uint8');
+  end
+  tb_write(fullfile(wide, 'tb_split_raw-1.fif'), P1);
+  copyfile(tb_fixture('tb_split_raw-2.fif'), fullfile(wide, 'tb_split_raw-2.fif'));
   raw = zor_raw_open(src);
   n = raw.n_times;
   stimless = zor_raw_open(tb_fixture('tb_raw_short.fif'));
@@ -56,10 +68,14 @@ function test_tb_errors()
     'no raw data',         @() zor_raw_open(info_only), 'zor:wrongKind', 'not a raw recording'
     'missing split part',  @() zor_raw_open(lonely), 'zor:missingSplit', 'tb_split_raw-1.fif'
     'split loop',          @() zor_raw_open(loop), 'zor:badStructure', 'comes back'
+    'later part nchan',    @() zor_raw_open(fullfile(wide, 'tb_split_raw.fif')), 'zor:badStructure', 'channel records'
     'first < 1',           @() zor_raw_read(raw, 0, 10), 'zor:badArgument', 'outside'
     'last > n_times',      @() zor_raw_read(raw, 1, n + 1), 'zor:badArgument', 'outside'
     'first > last',        @() zor_raw_read(raw, 10, 9), 'zor:badArgument', 'wrong order'
     'fractional first',    @() zor_raw_read(raw, 1.5, 9), 'zor:badArgument', 'whole numbers'
+    'first a cell',        @() zor_raw_read(raw, {1}, 9), 'zor:badArgument', 'whole numbers'
+    'first an array',      @() zor_raw_read(raw, [1 2], 9), 'zor:badArgument', 'whole numbers'
+    'last NaN',            @() zor_raw_read(raw, 1, NaN), 'zor:badArgument', 'whole numbers'
     'pick 0',              @() zor_raw_read(raw, 1, 9, [1 0]), 'zor:badArgument', 'channel numbers'
     'pick past nchan',     @() zor_raw_read(raw, 1, 9, raw.info.nchan + 1), 'zor:badArgument', 'channel numbers'
     'fractional pick',     @() zor_raw_read(raw, 1, 9, 1.5), 'zor:badArgument', 'channel numbers'
