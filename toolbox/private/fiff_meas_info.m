@@ -67,17 +67,18 @@ info.dev_ctf_t = t.dev_ctf_t;
 info.comps = fiff_info_comps(f, mi, chs, mapping);
 [info.hpi_results, info.hpi_meas, info.hpi_subsystem] = fiff_info_hpi(f, mi);
 info.proc_history = fiff_info_proc_history(f);
-info.subject_info = fiff_record(f, mi, K.block.subject, ...
+recs = fiff_records(f, mi, [K.block.subject K.block.device K.block.helium], { ...
   {T.subj_id, 'id', 'scalar'; T.subj_his_id, 'his_id', 'value'; T.subj_last_name, 'last_name', 'value'; ...
    T.subj_first_name, 'first_name', 'value'; T.subj_middle_name, 'middle_name', 'value'; ...
    T.subj_birth_day, 'birthday', 'value'; T.subj_sex, 'sex', 'scalar'; T.subj_hand, 'hand', 'scalar'; ...
-   T.subj_weight, 'weight', 'scalar'; T.subj_height, 'height', 'scalar'});
-info.device_info = fiff_record(f, mi, K.block.device, ...
+   T.subj_weight, 'weight', 'scalar'; T.subj_height, 'height', 'scalar'}, ...
   {T.device_type, 'type', 'value'; T.device_model, 'model', 'value'; T.device_serial, 'serial', 'value'; ...
-   T.device_site, 'site', 'value'});
-info.helium_info = fiff_record(f, mi, K.block.helium, ...
+   T.device_site, 'site', 'value'}, ...
   {T.he_level_raw, 'he_level_raw', 'scalar'; T.helium_level, 'helium_level', 'scalar'; ...
-   T.orig_file_guid, 'orig_file_guid', 'value'; T.meas_date, 'meas_date', 'value'});
+   T.orig_file_guid, 'orig_file_guid', 'value'; T.meas_date, 'meas_date', 'value'}});
+info.subject_info = recs{1};
+info.device_info = recs{2};
+info.helium_info = recs{3};
 info.proj_id = fiff_info_value(f, one(T.proj_id));
 info.proj_name = fiff_string(f, one(T.proj_name));
 info.meas_id = ids.meas_id;
@@ -113,13 +114,23 @@ if ~isempty(v)
 end
 end
 
-function s = fiff_record(f, mi, kind, table)
-% The fields of the one block of KIND inside mi, or [] unless there is
-% exactly one.
-s = [];
-b = fiff_blocks(f, kind, mi);
-if numel(b) == 1
-  s = fiff_info_fields(f, b, table);
+function recs = fiff_records(f, mi, kinds, tables)
+% For each of KINDS the fields of the one block of that kind inside mi by
+% its table, or [] unless there is exactly one: all records read in one
+% pass of fiff_info_fields.
+b = fiff_blocks(f, kinds, mi);
+ng = numel(kinds);
+lists = cell(1, ng);
+one = false(1, ng);
+for g = 1:ng
+  bg = b(f.blk.kind(b) == kinds(g));
+  one(g) = numel(bg) == 1;
+  lists{g} = bg(one(g));
+end
+recs = cell(1, ng);
+if any(one)
+  [s, ~] = fiff_info_fields(f, lists(one), tables(one));
+  recs(one) = s;
 end
 end
 

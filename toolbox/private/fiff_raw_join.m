@@ -27,7 +27,7 @@ for k = 1:numel(parts)
     first = first + (offset - p.first_samp);
   end
   segs(:, k) = {first; p.seg_n; p.seg_have; p.seg_pos; p.seg_type; p.seg_width; ...
-                repmat(k, 1, numel(p.seg_n))};
+                k * ones(1, numel(p.seg_n))};
   sk = p.seg_pos < 0;
   if any(sk)
     skips = [skips [p.seg_first(sk); p.seg_n(sk)]]; %#ok<AGROW>
@@ -117,9 +117,12 @@ if ~isempty(skips)
   out.duration = [out.duration; skips(2, :)' / sfreq];
   out.description = [out.description; repmat({'BAD_ACQ_SKIP'}, size(skips, 2), 1)];
 end
-% Sorted by onset, then duration, then the order they came in.
-[~, order] = sortrows([out.onset out.duration (1:numel(out.onset))']);
-out.onset = out.onset(order);
-out.duration = out.duration(order);
-out.description = out.description(order);
+% Sorted by onset, then duration, then the order they came in (none or
+% one needs no sort).
+if numel(out.onset) > 1
+  [~, order] = sortrows([out.onset out.duration (1:numel(out.onset))']);
+  out.onset = out.onset(order);
+  out.duration = out.duration(order);
+  out.description = out.description(order);
+end
 end
