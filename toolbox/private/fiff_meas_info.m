@@ -140,30 +140,37 @@ function ids = fiff_ids(f, meas, mi, mi_tags)
 % block's own id or parent id, else the file id. Of each kind in a block
 % the last tag counts; a tag too short for an id is passed over. mi_tags
 % are the tags the info block holds itself.
+% Each id is the last tag of its kind among the tags (whatever its stored
+% type, as older files may give it), found first and decoded once.
 K = fiff_kinds();
-ids.file_id = fiff_id(f, fiff_in(f, 0), K.tag.file_id);
-cands = [K.tag.parent_block_id K.tag.block_id K.tag.block_id K.tag.parent_block_id];
+ids.file_id = fiff_id(f, fiff_last_id(f, fiff_in(f, 0), K.tag.file_id));
+i = fiff_last_id(f, mi_tags, K.tag.parent_block_id);
+if isempty(i)
+  i = fiff_last_id(f, mi_tags, K.tag.block_id);
+end
+if isempty(i)
+  meas_tags = fiff_in(f, meas);     % the measurement block's tags, only when needed
+  i = fiff_last_id(f, meas_tags, K.tag.block_id);
+  if isempty(i)
+    i = fiff_last_id(f, meas_tags, K.tag.parent_block_id);
+  end
+end
 ids.meas_id = ids.file_id;
-tags = mi_tags;
-for c = 1:numel(cands)
-  if c == 3
-    tags = fiff_in(f, meas);     % the measurement block's tags, only when needed
-  end
-  id = fiff_id(f, tags, cands(c));
-  if ~isempty(id)
-    ids.meas_id = id;
-    break;
-  end
+if ~isempty(i)
+  ids.meas_id = fiff_id(f, i);
 end
 end
 
-function id = fiff_id(f, tags, kind)
-% The last tag of KIND among TAGS read as an id (whatever its stored type,
-% as older files may give it), or [].
-i = tags(f.kind(tags) == kind & f.size(tags) >= 20);
+function i = fiff_last_id(f, tags, kind)
+% The last tag of KIND among TAGS long enough for an id, or [].
+i = tags(find(f.kind(tags) == kind & f.size(tags) >= 20, 1, 'last'));
+end
+
+function id = fiff_id(f, i)
+% Tag i read as an id, or [] for no tag.
 id = [];
 if ~isempty(i)
-  id = fiff_info_id(f, i(end));
+  id = fiff_info_id(f, i);
 end
 end
 
