@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,10 +163,17 @@ octave_value_list read(const octave_value_list &args) {
     ZorReadPlan plan;
     ZorEngineError err;
     if (!zor_EnginePlanRead(ptrs, req, &plan, &err)) raise(err);
-    Matrix out(static_cast<octave_idx_type>(plan.npick), static_cast<octave_idx_type>(plan.ncols));
-    double *o = out.fortran_vec();
-    if (!plan.covered && out.numel() > 0)
-        std::memset(o, 0, sizeof(double) * static_cast<size_t>(out.numel()));
+    // The result's memory from operator new, owned by the array: Octave's
+    // own constructors would zero it first, a pass over the whole result
+    // that the read then writes again (zeros only where a skip or the
+    // table leaves columns unread).
+    const dim_vector dv(static_cast<octave_idx_type>(plan.npick), static_cast<octave_idx_type>(plan.ncols));
+    // safe_numel refuses a size past Octave's index range (the product
+    // never wraps); allocate refuses a count too large for bytes.
+    const size_t count = static_cast<size_t>(dv.safe_numel());
+    double *o = std::allocator<double>().allocate(count);
+    NDArray out(Array<double>(o, dv));   // owns o from here (freed if the read fails)
+    if (!plan.covered && count > 0) std::memset(o, 0, sizeof(double) * count);
     if (!zor_EngineRunRead(ptrs, plan, o, 0, &err)) raise(err);
     return octave_value_list(octave_value(out));
 }
