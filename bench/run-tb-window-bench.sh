@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Random 2 s windows of all channels (zor_raw_read) beside MNE-Python's
 # raw.get_data(start=, stop=) on the same starts, in separate processes that
-# take turns (three rounds), each the best of five runs of NWIN windows.
+# take turns (three rounds), each the best of five runs of NWIN windows
+# (MNE's of three).
 # FILE defaults to the raw matrix's 128 channels, 512 Hz, 30-minute float32
 # recording (bench/make_raw_matrix_files.py). With BEFORE set to a git
 # revision, that revision's toolbox and engine (built here under
@@ -41,7 +42,7 @@ w = int(round(2 * raw.info['sfreq']))
 starts = np.random.default_rng(1).integers(0, raw.n_times - w, nwin)
 raw.get_data(start=int(starts[0]), stop=int(starts[0]) + w)
 t = 1e9
-for _ in range(5):
+for _ in range(3):
     a = time.perf_counter()
     for s in starts:
         raw.get_data(start=int(s), stop=int(s) + w)
@@ -49,7 +50,7 @@ for _ in range(5):
 print('%-8s %s: %d channels x %d samples, %6.1f us a window' % ('MNE', fn, raw.info['nchan'], w, 1e6 * t))
 PY
   for tree in $trees; do
-    octave-cli --no-gui --norc --path "${tree#*:}" --path "$root/bench" \
+    octave-cli --no-gui --norc --path "${tree#*:}" --path "$root/build/octave" --path "$root/bench" \
       --eval "tb_window_bench('$file', $nwin, '${tree%%:*}')" 2>&1 | grep -v "^error: ignoring"
   done
 done
