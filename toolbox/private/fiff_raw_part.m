@@ -59,8 +59,15 @@ bufs = tags(f.kind(tags) == K.tag.data_buffer);
 skips = tags(f.kind(tags) == K.tag.data_skip);
 % Bytes per value of each buffer type; other types (complex ones, say)
 % are refused.
+% (fiff_elem_type's widths looked up once, as fiff_value keeps them.)
+persistent widths
+if isempty(widths)
+  [~, widths] = fiff_elem_type(0:255);
+end
 types = f.type(bufs);
-[~, width] = fiff_elem_type(types);
+width = zeros(size(types));
+inside = types >= 0 & types < numel(widths);
+width(inside) = widths(types(inside) + 1);
 width(~fiff_member(types, [K.type.short K.type.dau_pack16 K.type.int K.type.float K.type.double])) = 0;
 odd = find(width == 0, 1);
 if ~isempty(odd)
