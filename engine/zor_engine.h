@@ -60,7 +60,7 @@ std::string zor_EngineFileLabel(const std::string &path);
 
 // ---- The scan ------------------------------------------------------------
 
-// The tags of a file in file order, as fiff_open describes them: the four
+// The tags of a file in file order, as file_open describes them: the four
 // header fields, the position of each header, and where each kept tag (its
 // header and payload) lies in `kept` (-1 when its payload stays in the
 // file). Data buffers (kind 300) are never kept; other tags are kept when

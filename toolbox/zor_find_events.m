@@ -23,7 +23,7 @@ function events = zor_find_events(raw, stim_channel)
 %
 %   See also ZOR_RAW_OPEN, ZOR_RAW_READ.
 if nargin < 1 || ~isstruct(raw) || ~isfield(raw, 'fiff')
-  fiff_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
+  base_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
 end
 names = raw.info.ch_names;
 if nargin < 2 || isempty(stim_channel)
@@ -32,10 +32,10 @@ if nargin < 2 || isempty(stim_channel)
   elseif any(strcmp(names, 'STI 014'))
     stim_channel = {'STI 014'};
   else
-    K = fiff_kinds();
+    K = base_kinds();
     stim_channel = names([raw.info.chs.kind] == K.ch.stim);
     if isempty(stim_channel)
-      fiff_fail('noStimChannel', raw.files{1}, 'the recording has no stimulus channel');
+      base_fail('noStimChannel', raw.files{1}, 'the recording has no stimulus channel');
     end
   end
 end
@@ -43,11 +43,11 @@ if ischar(stim_channel)
   stim_channel = {stim_channel};
 end
 if ~iscell(stim_channel) || ~all(cellfun(@ischar, stim_channel))
-  fiff_fail('badArgument', '', 'the stimulus channel must be a name or a cell of names');
+  base_fail('badArgument', '', 'the stimulus channel must be a name or a cell of names');
 end
 picks = find(ismember(names, stim_channel));    % in channel order, unknown names ignored
 if isempty(picks)
-  fiff_fail('noStimChannel', raw.files{1}, 'no stimulus channel named %s', strjoin(stim_channel, ', '));
+  base_fail('noStimChannel', raw.files{1}, 'no stimulus channel named %s', strjoin(stim_channel, ', '));
 end
 % A recording cut short is searched as far as its files still go.
 data = zeros(numel(picks), 0);
@@ -59,7 +59,7 @@ for c = 1:numel(picks)
   ev = fiff_channel_events(data(c, :), raw.first_samp);
   short = sum(diff(ev(:, 1)) < 2);
   if short > 0
-    fiff_fail('shortEvents', raw.files{1}, 'channel %s has %d events shorter than 2 samples (onsets closer than that)', ...
+    base_fail('shortEvents', raw.files{1}, 'channel %s has %d events shorter than 2 samples (onsets closer than that)', ...
               names{picks(c)}, short);
   end
   all_events = [all_events; ev]; %#ok<AGROW>

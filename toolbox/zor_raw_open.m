@@ -43,28 +43,28 @@ try
   parts = {};
   seen = {};
   while ~isempty(file)
-    f = fiff_open(file);
+    f = file_open(file);
     if any(strcmp(seen, f.file))
-      fiff_fail('badStructure', f.file, 'the chain of split parts comes back to this file');
+      base_fail('badStructure', f.file, 'the chain of split parts comes back to this file');
     end
     seen{end + 1} = f.file;
-    p = fiff_raw_part(f, isempty(parts));
+    p = raw_part(f, isempty(parts));
     parts{end + 1} = p;
     file = p.next;
   end
-  raw = fiff_raw_join(parts);
+  raw = raw_join(parts);
 catch err
-  fiff_guard(err, file);
+  base_guard(err, file);
 end
 if raw.cut_short
   if raw.n_available < raw.n_times
-    fiff_warn('truncated', raw.files{end}, 'the recording is cut short (%s): the files hold %d of its %d samples', ...
+    base_warn('truncated', raw.files{end}, 'the recording is cut short (%s): the files hold %d of its %d samples', ...
               raw.fiff.missing, raw.n_available, raw.n_times);
   elseif raw.fiff.ends_open
-    fiff_warn('truncated', raw.files{end}, ['the recording is cut short (%s): the files hold the %d samples ' ...
+    base_warn('truncated', raw.files{end}, ['the recording is cut short (%s): the files hold the %d samples ' ...
               'of the buffers they list, and any buffers after those are lost'], raw.fiff.missing, raw.n_times);
   else
-    fiff_warn('truncated', raw.files{end}, 'the file is cut short after its samples (%s): no sample is lost, all %d are there', ...
+    base_warn('truncated', raw.files{end}, 'the file is cut short after its samples (%s): no sample is lost, all %d are there', ...
               raw.fiff.missing, raw.n_times);
   end
 end

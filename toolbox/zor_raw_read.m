@@ -50,7 +50,7 @@ try
   t = raw.fiff;
   args = t.engine;
 catch
-  fiff_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
+  base_fail('badArgument', '', 'the first argument must be a recording opened by zor_raw_open');
 end
 if nargin < 2 || isempty(first)
   first = 1;
@@ -69,16 +69,16 @@ else
   cals = t.cals(picks);
 end
 if last > raw.n_available
-  fiff_fail('truncated', raw.files{end}, 'samples %d to %d are asked, but the recording was cut short after sample %d', ...
+  base_fail('truncated', raw.files{end}, 'samples %d to %d are asked, but the recording was cut short after sample %d', ...
             first, last, raw.n_available);
 end
 % The engine reads the buffers that hold the samples and calibrates them
-% in one pass (see fiff_raw_segment, which other readers call).
+% in one pass (see raw_segment, which other readers call).
 try
   data = fiff_engine('read', args{:}, picks, cals, first - 1, last, t.sources{:});
 catch err
   if ~strcmp(err.identifier, 'zor:badArgument')
-    fiff_engine_error(err, raw.files{1});
+    base_engine_error(err, raw.files{1});
   end
   % Refused arguments: the toolbox's own checks name them; numbers of
   % other classes that pass them are read as doubles.
@@ -86,7 +86,7 @@ catch err
   try
     data = fiff_engine('read', args{:}, picks, cals, double(first) - 1, double(last), t.sources{:});
   catch err
-    fiff_engine_error(err, raw.files{1});
+    base_engine_error(err, raw.files{1});
   end
 end
 if nargout > 1
@@ -98,10 +98,10 @@ function fiff_read_checks(first, last, n)
 % The sample range as the toolbox checks it, with its messages.
 if ~(isnumeric(first) && isscalar(first) && isreal(first) && first == round(first)) || ...
     ~(isnumeric(last) && isscalar(last) && isreal(last) && last == round(last))
-  fiff_fail('badArgument', '', 'first and last must be whole numbers');
+  base_fail('badArgument', '', 'first and last must be whole numbers');
 end
 if first < 1 || last > n || first > last
-  fiff_fail('badArgument', '', 'samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
+  base_fail('badArgument', '', 'samples %d to %d are outside the recording (1 to %d) or in the wrong order', ...
             first, last, n);
 end
 end
@@ -116,14 +116,14 @@ if iscell(picks)
   [hit, idx] = ismember(picks, names);
   if ~all(hit)
     miss = picks(~hit);
-    fiff_fail('unknownChannel', '', 'no channel named ''%s''', miss{1});
+    base_fail('unknownChannel', '', 'no channel named ''%s''', miss{1});
   end
   idx = reshape(idx, 1, []);
   return;
 end
 if ~isnumeric(picks) || ~isreal(picks) || any(picks(:) ~= round(picks(:))) || ...
     any(picks(:) < 1) || any(picks(:) > nchan)
-  fiff_fail('badArgument', '', 'picks must be channel numbers from 1 to %d (or names)', nchan);
+  base_fail('badArgument', '', 'picks must be channel numbers from 1 to %d (or names)', nchan);
 end
 idx = reshape(double(picks), 1, []);
 end

@@ -8,7 +8,7 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %   ZOR_RAW_OPEN), as mne.io.Raw.save(fname, picks, tmin, tmax) writes it:
 %     - the info is changed as MNE's pick changes it (the channels and bad
 %       channels picked; compensation matrices dropped when a channel they
-%       need is not picked; see the private fiff_pick_info);
+%       need is not picked; see the private write_pick_info);
 %     - the first sample is the recording's first sample plus first - 1;
 %     - the annotations are kept whole (readers clip them to the samples
 %       the file holds), and data skips that fall on buffer boundaries
@@ -29,11 +29,11 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %
 %   See also ZOR_WRITE_RAW, ZOR_RAW_OPEN, ZOR_RAW_READ.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_raw_save(raw, filename, first, last, picks, ...)');
+  base_fail('badArgument', '', 'call as zor_raw_save(raw, filename, first, last, picks, ...)');
 end
-fiff_out_open(filename, true, true);
+write_open(filename, true, true);
 if ~isstruct(raw) || ~isfield(raw, 'fiff') || ~isfield(raw, 'n_times') || ~isfield(raw, 'info')
-  fiff_fail('badArgument', filename, 'the first argument must be a recording opened by zor_raw_open');
+  base_fail('badArgument', filename, 'the first argument must be a recording opened by zor_raw_open');
 end
 if nargin < 3 || isempty(first)
   first = 1;
@@ -47,7 +47,7 @@ end
 n = raw.n_times;
 if ~isnumeric(first) || ~isnumeric(last) || ~isscalar(first) || ~isscalar(last) || ...
     first ~= round(first) || last ~= round(last) || first < 1 || last > n || first > last
-  fiff_fail('badArgument', filename, 'first and last must be whole numbers with 1 <= first <= last <= %d', n);
+  base_fail('badArgument', filename, 'first and last must be whole numbers with 1 <= first <= last <= %d', n);
 end
 info = raw.info;
 if isempty(picks)
@@ -55,28 +55,28 @@ if isempty(picks)
 elseif iscellstr(picks)
   [found, sel] = ismember(picks, info.ch_names);
   if ~all(found)
-    fiff_fail('unknownChannel', filename, 'no channel named %s', picks{find(~found, 1)});
+    base_fail('unknownChannel', filename, 'no channel named %s', picks{find(~found, 1)});
   end
 elseif isnumeric(picks) && all(picks(:) == round(picks(:))) && all(picks(:) >= 1 & picks(:) <= info.nchan)
   sel = double(picks(:)');
 else
-  fiff_fail('badArgument', filename, 'picks must be channel indices from 1 to %d or a cell of names', info.nchan);
+  base_fail('badArgument', filename, 'picks must be channel indices from 1 to %d or a cell of names', info.nchan);
 end
 sel = reshape(sel, 1, []);
 if numel(unique(sel)) ~= numel(sel)
-  fiff_fail('badArgument', filename, 'picks holds a channel twice');
+  base_fail('badArgument', filename, 'picks holds a channel twice');
 end
 defaults = struct('format', 'single', 'buffer_seconds', fiff_own_buffer(raw), ...
                   'split_size', 2^31, 'annotations', raw.annotations, 'overwrite', false);
-o = fiff_write_opts(filename, defaults, varargin);
+o = write_opts(filename, defaults, varargin);
 o.first_samp = raw.first_samp + first - 1;
-info = fiff_pick_info(info, sel);
-info = fiff_check_info(info, filename);
-r = fiff_raw_write_opts(filename, o, info);
+info = write_pick_info(info, sel);
+info = write_check_info(info, filename);
+r = write_raw_opts(filename, o, info);
 r.skip_first = raw.first_samp;
 r.start = first - 1;
-fiff_out_open(filename, r.overwrite, true);
-fiff_write_raw_file(filename, info, @(a, b) zor_raw_read(raw, first - 1 + a, first - 1 + b, sel), ...
+write_open(filename, r.overwrite, true);
+write_raw_file(filename, info, @(a, b) zor_raw_read(raw, first - 1 + a, first - 1 + b, sel), ...
                     last - first + 1, r);
 end
 

@@ -24,49 +24,49 @@ function cov = zor_read_cov(filename)
 %     sd = sqrt(diag(c.data));
 %
 %   See also ZOR_READ_PROJ, ZOR_READ_INFO.
-K = fiff_kinds();
+K = base_kinds();
 try
-  f = fiff_open(filename);
-  fiff_complete(f);
+  f = file_open(filename);
+  check_complete(f);
   blk = [];
-  for b = fiff_blocks(f, K.block.mne_cov)
-    tags = fiff_in(f, b);
-    kind = fiff_number(f, fiff_pick(f, tags, K.tag.mne_cov_kind, 'first'), 'covariance kind', []);
+  for b = tree_blocks(f, K.block.mne_cov)
+    tags = tree_in(f, b);
+    kind = tag_number(f, tree_pick(f, tags, K.tag.mne_cov_kind, 'first'), 'covariance kind', []);
     if ~isempty(kind) && kind == 1     % a noise covariance
       blk = b;
       break;
     end
   end
   if isempty(blk)
-    fiff_fail('wrongKind', f.file, 'the file holds %s, not a noise covariance', fiff_holds(f));
+    base_fail('wrongKind', f.file, 'the file holds %s, not a noise covariance', check_holds(f));
   end
   cov = fiff_cov(f, blk);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end
 
 function cov = fiff_cov(f, b)
 % One covariance block; of a kind given twice the first tag counts.
-K = fiff_kinds();
-tags = fiff_in(f, b);
-one = @(kind) fiff_pick(f, tags, kind, 'first');
+K = base_kinds();
+tags = tree_in(f, b);
+one = @(kind) tree_pick(f, tags, kind, 'first');
 if isempty(one(K.tag.mne_cov_dim))
-  fiff_fail('badStructure', f.file, 'the covariance has no dimension');
+  base_fail('badStructure', f.file, 'the covariance has no dimension');
 end
-dim = fiff_number(f, one(K.tag.mne_cov_dim), 'covariance dimension');
-nfree = fiff_number(f, one(K.tag.mne_cov_nfree), 'degrees of freedom', -1);
+dim = tag_number(f, one(K.tag.mne_cov_dim), 'covariance dimension');
+nfree = tag_number(f, one(K.tag.mne_cov_nfree), 'degrees of freedom', -1);
 names = cell(1, 0);
 if ~isempty(one(K.tag.mne_row_names))
-  names = fiff_split(fiff_string(f, one(K.tag.mne_row_names)));
+  names = tag_split(tag_string(f, one(K.tag.mne_row_names)));
   if numel(names) ~= dim
-    fiff_fail('badStructure', f.file, 'the covariance has %d names for dimension %d', numel(names), dim);
+    base_fail('badStructure', f.file, 'the covariance has %d names for dimension %d', numel(names), dim);
   end
 end
 if ~isempty(one(K.tag.mne_cov))
   v = fiff_cov_values(f, one(K.tag.mne_cov));
   if numel(v) ~= dim * (dim + 1) / 2
-    fiff_fail('badStructure', f.file, 'the covariance holds %d values, not the lower triangle of %d x %d', ...
+    base_fail('badStructure', f.file, 'the covariance holds %d values, not the lower triangle of %d x %d', ...
               numel(v), dim, dim);
   end
   % Row by row, the lower triangle is column by column the upper one.
@@ -77,33 +77,33 @@ if ~isempty(one(K.tag.mne_cov))
 elseif ~isempty(one(K.tag.mne_cov_diag))
   v = fiff_cov_values(f, one(K.tag.mne_cov_diag));
   if numel(v) ~= dim
-    fiff_fail('badStructure', f.file, 'the diagonal covariance holds %d values for dimension %d', numel(v), dim);
+    base_fail('badStructure', f.file, 'the diagonal covariance holds %d values for dimension %d', numel(v), dim);
   end
   data = zeros(dim);
   data(1:dim + 1:end) = v;
   is_diag = true;
 else
-  fiff_fail('badStructure', f.file, 'the covariance block holds no matrix');
+  base_fail('badStructure', f.file, 'the covariance block holds no matrix');
 end
 eig = [];
 eigvec = [];
 if ~isempty(one(K.tag.mne_cov_eigenvalues)) && ~isempty(one(K.tag.mne_cov_eigenvectors))
-  eig = fiff_value(f, one(K.tag.mne_cov_eigenvalues), []);
-  eigvec = fiff_matrix(f, one(K.tag.mne_cov_eigenvectors))';
+  eig = tag_value(f, one(K.tag.mne_cov_eigenvalues), []);
+  eigvec = tag_matrix(f, one(K.tag.mne_cov_eigenvectors))';
 end
-method = fiff_string(f, one(K.tag.mne_cov_method));
-loglik = fiff_number(f, one(K.tag.mne_cov_score), 'log-likelihood', []);
-bads = fiff_bads(f, b);
+method = tag_string(f, one(K.tag.mne_cov_method));
+loglik = tag_number(f, one(K.tag.mne_cov_score), 'log-likelihood', []);
+bads = info_bads(f, b);
 cov = struct('data', data, 'names', {names}, 'nfree', nfree, 'bads', {bads}, ...
-             'projs', fiff_projs(f, b), 'is_diag', is_diag, 'dim', dim, 'eig', eig, ...
+             'projs', info_projs(f, b), 'is_diag', is_diag, 'dim', dim, 'eig', eig, ...
              'eigvec', eigvec, 'method', method, 'loglik', loglik);
 end
 
 function v = fiff_cov_values(f, i)
 % The values of a covariance tag: a plain vector, not a matrix.
-if ~isempty(fiff_matrix_type(f.type(i)))
-  fiff_fail('badStructure', f.file, 'the covariance at byte %d is stored as a matrix (type %d), which is not read', ...
+if ~isempty(tag_matrix_type(f.type(i)))
+  base_fail('badStructure', f.file, 'the covariance at byte %d is stored as a matrix (type %d), which is not read', ...
             f.fpos(i), f.type(i));
 end
-v = fiff_value(f, i, []);
+v = tag_value(f, i, []);
 end

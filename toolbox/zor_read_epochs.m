@@ -35,14 +35,14 @@ try
   files = {};
   next = filename;
   while ~isempty(next)
-    f = fiff_open(next, true);      % the data matrix, when large, stays on disk
+    f = file_open(next, true);      % the data matrix, when large, stays on disk
     if any(strcmp(files, f.file))
-      fiff_fail('badStructure', f.file, 'the split parts name each other in a loop');
+      base_fail('badStructure', f.file, 'the split parts name each other in a loop');
     end
-    fiff_complete(f);
+    check_complete(f);
     files{end + 1} = f.file; %#ok<AGROW>
     parts{end + 1} = fiff_epochs_part(f); %#ok<AGROW>
-    next = fiff_next_part(f);
+    next = raw_next_part(f);
   end
   epochs = fiff_join_parts(parts, files);
   nc = numel(epochs.info.ch_names);
@@ -66,7 +66,7 @@ try
         data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, type, q.cal);
       end
     catch err
-      fiff_engine_error(err, q.f.file);
+      base_engine_error(err, q.f.file);
     end
   end
   if numel(data) == 1
@@ -78,57 +78,57 @@ try
   epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
                                 'times', 'baseline', 'files', 'info'});
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end
 
 function part = fiff_epochs_part(f)
 % The headers of one part: info, events and their names, times and where
 % the data matrix lies.
-K = fiff_kinds();
-meas = fiff_blocks(f, K.block.meas);
-blk = fiff_blocks(f, K.block.mne_epochs);
+K = base_kinds();
+meas = tree_blocks(f, K.block.meas);
+blk = tree_blocks(f, K.block.mne_epochs);
 if isempty(blk)
-  blk = fiff_blocks(f, K.block.epochs_old);
+  blk = tree_blocks(f, K.block.epochs_old);
 end
-if numel(meas) ~= 1 || isempty(blk) || isempty(fiff_blocks(f, K.block.processed_data, meas))
-  fiff_fail('wrongKind', f.file, 'the file holds %s, not epochs', fiff_holds(f));
+if numel(meas) ~= 1 || isempty(blk) || isempty(tree_blocks(f, K.block.processed_data, meas))
+  base_fail('wrongKind', f.file, 'the file holds %s, not epochs', check_holds(f));
 end
 part.f = f;
-part.info = fiff_meas_info(f, true);
+part.info = info_meas(f, true);
 [part.events, part.names, part.codes] = fiff_events_of(f);
 % Of a tag given twice the last one counts; the baseline bounds have an
 % older form, and whichever comes last counts.
-tags = fiff_in(f, blk(1));
-last = @(kinds) fiff_pick(f, tags, kinds, 'last');
+tags = tree_in(f, blk(1));
+last = @(kinds) tree_pick(f, tags, kinds, 'last');
 if isempty(last(K.tag.first_sample)) || isempty(last(K.tag.last_sample))
-  fiff_fail('badStructure', f.file, 'the epochs block lacks its first or last sample');
+  base_fail('badStructure', f.file, 'the epochs block lacks its first or last sample');
 end
-part.first = fiff_number(f, last(K.tag.first_sample), 'first sample');
-part.last = fiff_number(f, last(K.tag.last_sample), 'last sample');
-bmin = fiff_number(f, last([K.tag.mne_baseline_min K.tag.baseline_min_old]), 'baseline start', []);
-bmax = fiff_number(f, last([K.tag.mne_baseline_max K.tag.baseline_max_old]), 'baseline end', []);
+part.first = tag_number(f, last(K.tag.first_sample), 'first sample');
+part.last = tag_number(f, last(K.tag.last_sample), 'last sample');
+bmin = tag_number(f, last([K.tag.mne_baseline_min K.tag.baseline_min_old]), 'baseline start', []);
+bmax = tag_number(f, last([K.tag.mne_baseline_max K.tag.baseline_max_old]), 'baseline end', []);
 part.baseline = [];
 if ~isempty(bmin) || ~isempty(bmax)
   part.baseline = [bmin bmax];
 end
 i = last(K.tag.epoch);
 if isempty(i)
-  fiff_fail('badStructure', f.file, 'the epochs block holds no data');
+  base_fail('badStructure', f.file, 'the epochs block holds no data');
 end
 [dims, part.width, part.class] = fiff_epoch_dims(f, i);
 nc = part.info.nchan;
 ns = part.last - part.first + 1;
 n = size(part.events, 1);
 if ~isequal(dims, [n nc ns])
-  fiff_fail('badStructure', f.file, 'the epochs data are %s, not %d epochs x %d channels x %d samples', ...
+  base_fail('badStructure', f.file, 'the epochs data are %s, not %d epochs x %d channels x %d samples', ...
             mat2str(dims), n, nc, ns);
 end
 part.n = n;
 part.i = i;
 part.cal = [part.info.chs.cal];
 if any(part.events(:, 1) < 0)
-  fiff_warn('badEvents', f.file, 'negative event samples, renumbered 1..%d', n);
+  base_warn('badEvents', f.file, 'negative event samples, renumbered 1..%d', n);
   part.events(:, 1) = (1:n)';
 end
 end
@@ -136,26 +136,26 @@ end
 function [dims, width, cls] = fiff_epoch_dims(f, i)
 % The stored shape of the epochs matrix, read from its trailer only (the
 % elements stay where they are), and its element width and class.
-K = fiff_kinds();
+K = base_kinds();
 t = f.type(i);
-[coding, et] = fiff_matrix_type(t);
-if ~strcmp(coding, 'dense') || ~fiff_member(et, [K.type.float K.type.double])
-  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
+[coding, et] = tag_matrix_type(t);
+if ~strcmp(coding, 'dense') || ~tree_member(et, [K.type.float K.type.double])
+  base_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
             f.fpos(i), t);
 end
-[cls, width] = fiff_elem_type(et);
+[cls, width] = tag_elem_type(et);
 sz = f.size(i);
 if sz < 16
-  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
+  base_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
 end
-tail = fiff_payload(f, i, sz - 16, 16);
-v = double(fiff_swap(tail, 'int32'));
+tail = file_payload(f, i, sz - 16, 16);
+v = double(tag_swap(tail, 'int32'));
 if v(4) ~= 3
-  fiff_fail('badStructure', f.file, 'the epochs data at byte %d are a %d-D matrix, not 3-D', f.fpos(i), v(4));
+  base_fail('badStructure', f.file, 'the epochs data at byte %d are a %d-D matrix, not 3-D', f.fpos(i), v(4));
 end
 dims = fliplr(v(1:3));
 if any(dims < 0) || prod(dims) * width + 16 ~= sz
-  fiff_fail('badStructure', f.file, 'the epochs matrix claims %s elements, which is not its payload of %d bytes', ...
+  base_fail('badStructure', f.file, 'the epochs matrix claims %s elements, which is not its payload of %d bytes', ...
             mat2str(dims), sz);
 end
 end
@@ -164,25 +164,25 @@ function [events, names, codes] = fiff_events_of(f)
 % The event list of the first event block and MNE's event_id: the stored
 % "name:code;..." mapping, or the names of per-event comments, or else the
 % codes themselves as names.
-K = fiff_kinds();
-blk = fiff_blocks(f, K.block.mne_events);
+K = base_kinds();
+blk = tree_blocks(f, K.block.mne_events);
 if isempty(blk)
-  fiff_fail('badStructure', f.file, 'no event block');
+  base_fail('badStructure', f.file, 'no event block');
 end
-tags = fiff_in(f, blk(1));
-i = fiff_pick(f, tags, K.tag.mne_event_list, 'first');
+tags = tree_in(f, blk(1));
+i = tree_pick(f, tags, K.tag.mne_event_list, 'first');
 if isempty(i)
-  fiff_fail('badStructure', f.file, 'the event block holds no event list');
+  base_fail('badStructure', f.file, 'the event block holds no event list');
 end
 events = fiff_event_list(f, i);
 names = {};
 codes = [];
-m = fiff_pick(f, tags, [K.tag.comment K.tag.mne_event_comments], 'first');
+m = tree_pick(f, tags, [K.tag.comment K.tag.mne_event_comments], 'first');
 if isempty(m)
   codes = unique(events(:, 3))';
   names = arrayfun(@(c) sprintf('%d', c), codes, 'UniformOutput', false);
 elseif f.kind(m) == K.tag.comment
-  text = fiff_string(f, m);
+  text = tag_string(f, m);
   cut = [0 find(text == ';') numel(text) + 1];   % split on bytes: the text is Latin-1
   items = arrayfun(@(a, b) text(a + 1:b - 1), cut(1:end - 1), cut(2:end), 'UniformOutput', false);
   names = cell(1, numel(items));
@@ -194,17 +194,17 @@ elseif f.kind(m) == K.tag.comment
       v = str2double(items{j}(c + 1:end));
     end
     if isempty(v) || ~isfinite(v) || v ~= fix(v)
-      fiff_fail('badStructure', f.file, 'the event name "%s" has no code', items{j});
+      base_fail('badStructure', f.file, 'the event name "%s" has no code', items{j});
     end
     names{j} = items{j}(1:c - 1);
     codes(j) = v;
   end
   [names, codes] = fiff_unique_names(names, codes);
 else
-  text = char(fiff_payload(f, m));
+  text = char(file_payload(f, m));
   z = find(text == char(0));
   if numel(z) ~= size(events, 1)
-    fiff_fail('badStructure', f.file, '%d event comments for %d events', numel(z), size(events, 1));
+    base_fail('badStructure', f.file, '%d event comments for %d events', numel(z), size(events, 1));
   end
   starts = [1 z(1:end - 1) + 1];
   names = arrayfun(@(a, b) text(a:b - 1), starts, z, 'UniformOutput', false);
@@ -225,9 +225,9 @@ end
 
 function ev = fiff_event_list(f, i)
 % An event list: int32 values, three a row.
-v = fiff_value(f, i, []);
+v = tag_value(f, i, []);
 if mod(numel(v), 3) ~= 0
-  fiff_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
+  base_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
 end
 ev = reshape(v, 3, [])';
 end
@@ -243,14 +243,14 @@ for p = 1:numel(parts)
   q = parts{p};
   if p > 1
     if ~isequal(q.info.ch_names, p1.info.ch_names) || q.info.sfreq ~= p1.info.sfreq
-      fiff_fail('badStructure', files{p}, 'this part has other channels or another rate than %s', files{1});
+      base_fail('badStructure', files{p}, 'this part has other channels or another rate than %s', files{1});
     end
     if q.first ~= p1.first || q.last ~= p1.last || ~isequal(q.baseline, p1.baseline)
-      fiff_fail('badStructure', files{p}, 'this part has other times or another baseline than %s', files{1});
+      base_fail('badStructure', files{p}, 'this part has other times or another baseline than %s', files{1});
     end
     [hit, at] = ismember(q.names, names);
     if any(codes(at(hit)) ~= q.codes(hit))
-      fiff_fail('badStructure', files{p}, 'an event name has another code here than in the parts before');
+      base_fail('badStructure', files{p}, 'an event name has another code here than in the parts before');
     end
     names = [names q.names(~hit)]; %#ok<AGROW>
     codes = [codes q.codes(~hit)]; %#ok<AGROW>
@@ -259,14 +259,14 @@ for p = 1:numel(parts)
 end
 events = cat(1, events{:});
 if numel(unique(events(:, 1))) ~= size(events, 1)
-  fiff_fail('badStructure', files{1}, 'the event samples of the epochs are not unique');
+  base_fail('badStructure', files{1}, 'the event samples of the epochs are not unique');
 end
 sf = p1.info.sfreq;
-start = fiff_round_even(p1.first / sf * sf);
-stop = fiff_round_even(p1.last / sf * sf);
+start = raw_round_even(p1.first / sf * sf);
+stop = raw_round_even(p1.last / sf * sf);
 times = (start:stop) / sf;
 if numel(times) ~= p1.last - p1.first + 1
-  fiff_fail('badStructure', files{1}, 'samples %d to %d at %g Hz do not make %d times', ...
+  base_fail('badStructure', files{1}, 'samples %d to %d at %g Hz do not make %d times', ...
             p1.first, p1.last, sf, p1.last - p1.first + 1);
 end
 ep = struct('events', events, 'event_names', {names}, 'event_codes', codes, ...

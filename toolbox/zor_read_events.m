@@ -15,25 +15,25 @@ function events = zor_read_events(filename)
 %     onsets = ev(ev(:, 3) == 5, 1);
 %
 %   See also ZOR_READ_EPOCHS, ZOR_FIND_EVENTS.
-K = fiff_kinds();
+K = base_kinds();
 try
-  f = fiff_open(filename);
-  fiff_complete(f);
-  blk = fiff_blocks(f, K.block.mne_events);
+  f = file_open(filename);
+  check_complete(f);
+  blk = tree_blocks(f, K.block.mne_events);
   i = [];
   if ~isempty(blk)
-    tags = fiff_in(f, blk(1));
-    i = fiff_pick(f, tags, K.tag.mne_event_list, 'first');
+    tags = tree_in(f, blk(1));
+    i = tree_pick(f, tags, K.tag.mne_event_list, 'first');
   end
   if isempty(i)
-    fiff_fail('wrongKind', f.file, 'the file holds %s, not an event list', fiff_holds(f));
+    base_fail('wrongKind', f.file, 'the file holds %s, not an event list', check_holds(f));
   end
-  v = fix(fiff_value(f, i, []));       % stored as int32; MNE makes other types integers
+  v = fix(tag_value(f, i, []));       % stored as int32; MNE makes other types integers
   if mod(numel(v), 3) ~= 0
-    fiff_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
+    base_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
   end
   events = reshape(v, 3, [])';
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end

@@ -38,25 +38,25 @@ function evoked = zor_read_evoked(filename)
 %
 %   See also ZOR_READ_INFO, ZOR_READ_EPOCHS.
 try
-  K = fiff_kinds();
-  f = fiff_open(filename);
-  fiff_complete(f);
-  meas = fiff_blocks(f, K.block.meas);
+  K = base_kinds();
+  f = file_open(filename);
+  check_complete(f);
+  meas = tree_blocks(f, K.block.meas);
   sets = [];
   if numel(meas) == 1
-    sets = fiff_blocks(f, K.block.evoked, meas);
+    sets = tree_blocks(f, K.block.evoked, meas);
   end
-  if isempty(sets) || isempty(fiff_blocks(f, K.block.processed_data, meas))
-    fiff_fail('wrongKind', f.file, 'the file holds %s, not evoked data', fiff_holds(f));
+  if isempty(sets) || isempty(tree_blocks(f, K.block.processed_data, meas))
+    base_fail('wrongKind', f.file, 'the file holds %s, not evoked data', check_holds(f));
   end
-  info = fiff_meas_info(f, true);
+  info = info_meas(f, true);
   evoked = struct('comment', {}, 'nave', {}, 'kind', {}, 'aspect_kind', {}, 'first', {}, ...
                   'last', {}, 'sfreq', {}, 'times', {}, 'data', {}, 'baseline', {}, ...
                   'maxshield', {}, 'info', {});
   % The first aspect block inside each set (an active-shielding aspect
   % where there is no plain one).
-  plain = fiff_blocks(f, K.block.aspect, meas);
-  ias = fiff_blocks(f, K.block.ias_aspect, meas);
+  plain = tree_blocks(f, K.block.aspect, meas);
+  ias = tree_blocks(f, K.block.ias_aspect, meas);
   for s = 1:numel(sets)
     b = sets(s);
     inside = @(a) a(find(f.blk.first(a) > f.blk.first(b) & f.blk.last(a) <= f.blk.last(b), 1));
@@ -66,27 +66,27 @@ try
       asp = inside(ias);
     end
     if isempty(asp)
-      fiff_fail('badStructure', f.file, 'the evoked set at byte %d has no aspect block', f.fpos(f.blk.first(b)));
+      base_fail('badStructure', f.file, 'the evoked set at byte %d has no aspect block', f.fpos(f.blk.first(b)));
     end
     evoked(s) = fiff_evoked_set(f, b, asp, maxshield, info);
   end
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end
 
 function ev = fiff_evoked_set(f, b, asp, maxshield, info)
 % One evoked block: its own tags, then those of its aspect block asp. Of
 % a tag given twice the last one counts.
-K = fiff_kinds();
-tags = fiff_in(f, b);
+K = base_kinds();
+tags = tree_in(f, b);
 k = f.kind(tags);
-last = @(kind) fiff_pick(f, tags, kind, 'last');
-comment = fiff_string(f, last(K.tag.comment));
+last = @(kind) tree_pick(f, tags, kind, 'last');
+comment = tag_string(f, last(K.tag.comment));
 if isempty(last(K.tag.comment))
   comment = 'No comment';
 end
-num = @(kind, what) fiff_number(f, last(kind), what, []);
+num = @(kind, what) tag_number(f, last(kind), what, []);
 first = num(K.tag.first_sample, 'first sample');
 lastsamp = num(K.tag.last_sample, 'last sample');
 first_time = num(K.tag.first_time, 'first time');
@@ -97,7 +97,7 @@ nchan = num(K.tag.nchan, 'number of channels');
 baseline = [];
 if ~isempty(bmin) || ~isempty(bmax)
   if isempty(bmin) || isempty(bmax)
-    fiff_fail('badStructure', f.file, 'an evoked set at byte %d stores one end of its baseline only', ...
+    base_fail('badStructure', f.file, 'an evoked set at byte %d stores one end of its baseline only', ...
               f.fpos(f.blk.first(b)));
   end
   baseline = [bmin bmax];
@@ -106,28 +106,28 @@ end
 if ~isempty(nchan) && nchan > 0
   recs = tags(k == K.tag.ch_info);
   if numel(recs) ~= nchan
-    fiff_fail('badStructure', f.file, 'an evoked set has %d channel records for %d channels', ...
+    base_fail('badStructure', f.file, 'an evoked set has %d channel records for %d channels', ...
               numel(recs), nchan);
   end
-  [chs, mapping] = fiff_chs(f, b, recs);
+  [chs, mapping] = info_chs(f, b, recs);
   info.chs = chs;
   info.ch_names = {chs.ch_name};
   info.nchan = nchan;
-  info.bads = fiff_rename(info.bads, mapping);
+  info.bads = info_rename(info.bads, mapping);
   sfreq = num(K.tag.sfreq, 'sampling rate');
   if ~isempty(sfreq) && sfreq > 0
     info.sfreq = sfreq;
   end
 end
-at = fiff_in(f, asp);
-lasta = @(kind) fiff_pick(f, at, kind, 'last');
+at = tree_in(f, asp);
+lasta = @(kind) tree_pick(f, at, kind, 'last');
 if ~isempty(lasta(K.tag.comment))
-  comment = fiff_string(f, lasta(K.tag.comment));
+  comment = tag_string(f, lasta(K.tag.comment));
 end
-aspect = fiff_number(f, lasta(K.tag.aspect_kind), 'aspect kind', []);
-nave = fiff_number(f, lasta(K.tag.nave), 'number of averages', []);
+aspect = tag_number(f, lasta(K.tag.aspect_kind), 'aspect kind', []);
+nave = tag_number(f, lasta(K.tag.nave), 'number of averages', []);
 if isempty(aspect)
-  fiff_fail('badStructure', f.file, 'the evoked set "%s" has no aspect kind', comment);
+  base_fail('badStructure', f.file, 'the evoked set "%s" has no aspect kind', comment);
 end
 if isempty(nave)
   nave = 1;
@@ -140,14 +140,14 @@ elseif ~isempty(first) && ~isempty(lastsamp)
   nsamp = lastsamp - first + 1;
   times = (first:lastsamp) / sf;
 else
-  fiff_fail('badStructure', f.file, 'the evoked set "%s" stores neither its first time nor its first and last samples', ...
+  base_fail('badStructure', f.file, 'the evoked set "%s" stores neither its first time nor its first and last samples', ...
             comment);
 end
 if size(data, 2) ~= nsamp
-  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d samples, not the %d its times say', ...
+  base_fail('badStructure', f.file, 'the evoked set "%s" holds %d samples, not the %d its times say', ...
             comment, size(data, 2), nsamp);
 end
-firstsamp = fiff_round_even(times(1) * sf);
+firstsamp = raw_round_even(times(1) * sf);
 ev = struct('comment', comment, 'nave', nave, 'kind', fiff_aspect_name(aspect), ...
             'aspect_kind', aspect, 'first', firstsamp, 'last', numel(times) + firstsamp - 1, ...
             'sfreq', sf, 'times', times, 'data', data, 'baseline', baseline, ...
@@ -157,12 +157,12 @@ end
 function data = fiff_evoked_data(f, ep, cal, comment)
 % The data of an aspect: one matrix of all channels (nchan x n as stored),
 % or one tag a channel (old-pack or plain numbers), scaled by each cal.
-K = fiff_kinds();
+K = base_kinds();
 nchan = numel(cal);
-if numel(ep) == 1 && ~isempty(fiff_matrix_type(f.type(ep)))
-  [M, dims] = fiff_matrix(f, ep);
+if numel(ep) == 1 && ~isempty(tag_matrix_type(f.type(ep)))
+  [M, dims] = tag_matrix(f, ep);
   if numel(dims) ~= 2
-    fiff_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
+    base_fail('badStructure', f.file, 'the data of the evoked set "%s" are a %d-D matrix', comment, numel(dims));
   end
   if dims(2) == 1 && nchan == 1
     data = M;
@@ -174,29 +174,29 @@ if numel(ep) == 1 && ~isempty(fiff_matrix_type(f.type(ep)))
   end
 elseif numel(ep) == nchan && nchan > 0
   if all(f.type(ep) == K.type.old_pack)
-    fiff_need(f, ep, 8, 'old-pack data');
+    check_need(f, ep, 8, 'old-pack data');
     n = (f.size(ep) - 8) / 2;
     if any(n ~= n(1)) || n(1) ~= floor(n(1))
-      fiff_fail('badStructure', f.file, 'the old-pack channels of the evoked set "%s" differ in length', comment);
+      base_fail('badStructure', f.file, 'the old-pack channels of the evoked set "%s" differ in length', comment);
     end
     data = zor_core(10, f.B, f.bpos(ep), cal)';
     return;
   end
   rows = cell(nchan, 1);
   for c = 1:nchan
-    rows{c} = fiff_value(f, ep(c), []);
+    rows{c} = tag_value(f, ep(c), []);
   end
   n = cellfun(@numel, rows);
   if any(n ~= n(1))
-    fiff_fail('badStructure', f.file, 'the channels of the evoked set "%s" differ in length', comment);
+    base_fail('badStructure', f.file, 'the channels of the evoked set "%s" differ in length', comment);
   end
   data = cat(1, rows{:});
 else
-  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d data tags for %d channels', ...
+  base_fail('badStructure', f.file, 'the evoked set "%s" holds %d data tags for %d channels', ...
             comment, numel(ep), nchan);
 end
 if size(data, 1) ~= nchan
-  fiff_fail('badStructure', f.file, 'the evoked set "%s" holds %d channels of data for %d channels', ...
+  base_fail('badStructure', f.file, 'the evoked set "%s" holds %d channels of data for %d channels', ...
             comment, size(data, 1), nchan);
 end
 data = data .* cal(:);

@@ -37,27 +37,27 @@ function fwd = zor_read_forward(filename)
 %   See also ZOR_READ_SOURCE_SPACES, ZOR_READ_BEM, ZOR_READ_INFO.
 try
   % The solution is most of the file: it is decoded from the file itself.
-  f = fiff_open(filename, true);
-  fiff_complete(f);
+  f = file_open(filename, true);
+  check_complete(f);
   fwd = fiff_fwd_read(f);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end
 
 function fwd = fiff_fwd_read(f)
-K = fiff_kinds();
-blocks = fiff_blocks(f, K.block.mne_forward_solution);
+K = base_kinds();
+blocks = tree_blocks(f, K.block.mne_forward_solution);
 if isempty(blocks)
-  fiff_fail('wrongKind', f.file, 'no forward solution: the file holds %s, not a forward solution', ...
-            fiff_holds(f));
+  base_fail('wrongKind', f.file, 'no forward solution: the file holds %s, not a forward solution', ...
+            check_holds(f));
 end
-mri = fiff_blocks(f, K.block.mne_parent_mri_file);
+mri = tree_blocks(f, K.block.mne_parent_mri_file);
 if isempty(mri)
-  fiff_fail('badStructure', f.file, 'the forward solution lacks its parent MRI block');
+  base_fail('badStructure', f.file, 'the forward solution lacks its parent MRI block');
 end
 mri = mri(1);
-src = fiff_src_spaces(f, fiff_blocks(f, K.block.mne_source_space));
+src = anat_src_spaces(f, tree_blocks(f, K.block.mne_source_space));
 for k = 1:numel(src)
   if sum(src(k).rr(:, 1)) < 0
     src(k).id = 101;                  % MNE's left hemisphere
@@ -68,14 +68,14 @@ end
 % The MEG and the EEG solution: the last block that says it holds each.
 parts = {[], []};
 for b = blocks
-  m = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_included_methods), 'included methods');
+  m = tag_number(f, tree_preferred(f, b, K.tag.mne_included_methods), 'included methods');
   if m == 1 || m == 2
     parts{m} = b;
   end
 end
 parts = parts(~cellfun('isempty', parts));
 if isempty(parts)
-  fiff_fail('badStructure', f.file, 'the file holds neither a MEG nor an EEG forward solution');
+  base_fail('badStructure', f.file, 'the file holds neither a MEG nor an EEG forward solution');
 end
 one = fiff_fwd_one(f, parts{1});
 if numel(parts) == 2
@@ -86,21 +86,21 @@ if numel(one) == 2
   b = one(2);
   if size(a.sol, 2) ~= size(b.sol, 2) || a.source_ori ~= b.source_ori || ...
      a.nsource ~= b.nsource || a.coord_frame ~= b.coord_frame
-    fiff_fail('badStructure', f.file, 'the MEG and EEG forward solutions do not match');
+    base_fail('badStructure', f.file, 'the MEG and EEG forward solutions do not match');
   end
   if xor(isempty(a.sol_grad), isempty(b.sol_grad))
-    fiff_fail('badStructure', f.file, 'only one of the MEG and EEG forward solutions has a gradient');
+    base_fail('badStructure', f.file, 'only one of the MEG and EEG forward solutions has a gradient');
   end
   a.sol = [a.sol; b.sol];
   a.sol_grad = [a.sol_grad; b.sol_grad];
   a.ch_names = [a.ch_names b.ch_names];
   one = a;
 end
-info = fiff_fwd_info(f, mri);
+info = anat_fwd_info(f, mri);
 mri_head_t = info.mri_head_t;
 frame = one.coord_frame;
 if frame ~= 4 && frame ~= 5
-  fiff_fail('badStructure', f.file, 'the forward solution is in coordinate frame %d, not head or MRI', frame);
+  base_fail('badStructure', f.file, 'the forward solution is in coordinate frame %d, not head or MRI', frame);
 end
 % Move the source spaces into the frame of the solution.
 nuse = 0;
@@ -109,13 +109,13 @@ for k = 1:numel(src)
   nuse = nuse + src(k).nuse;
 end
 if nuse ~= one.nsource
-  fiff_fail('badStructure', f.file, 'the source spaces have %d points in use for %d sources', nuse, one.nsource);
+  base_fail('badStructure', f.file, 'the source spaces have %d points in use for %d sources', nuse, one.nsource);
 end
 rr = cell(numel(src), 1);
 nn = cell(numel(src), 1);
 for k = 1:numel(src)
   if numel(src(k).vertno) ~= src(k).nuse
-    fiff_fail('badStructure', f.file, 'source space %d selects %d points but says %d are in use', ...
+    base_fail('badStructure', f.file, 'source space %d selects %d points but says %d are in use', ...
               k, numel(src(k).vertno), src(k).nuse);
   end
   rr{k} = src(k).rr(src(k).vertno, :);
@@ -148,15 +148,15 @@ end
 function one = fiff_fwd_one(f, b)
 % One forward-solution block: its counts and its named solution matrix,
 % turned round to channels x source components.
-K = fiff_kinds();
-tag = @(kind, what) fiff_number(f, fiff_anat_first(f, b, kind), what);
+K = base_kinds();
+tag = @(kind, what) tag_number(f, tree_preferred(f, b, kind), what);
 one.source_ori = tag(K.tag.mne_source_orientation, 'source orientation');
 one.coord_frame = tag(K.tag.mne_coord_frame, 'coordinate frame');
 one.nsource = tag(K.tag.mne_source_space_npoints, 'number of sources');
 one.nchan = tag(K.tag.nchan, 'number of channels');
 [one.sol, one.ch_names] = fiff_fwd_named(f, b, K.tag.mne_forward_solution);
 if isempty(one.sol)
-  fiff_fail('badStructure', f.file, 'a forward solution block lacks its solution matrix');
+  base_fail('badStructure', f.file, 'a forward solution block lacks its solution matrix');
 end
 one.sol_grad = [];
 try
@@ -169,12 +169,12 @@ catch err
 end
 [r, c] = size(one.sol);
 if r ~= one.nchan || (c ~= one.nsource && c ~= 3 * one.nsource)
-  fiff_fail('badStructure', f.file, 'the forward solution is %d x %d for %d channels and %d sources', ...
+  base_fail('badStructure', f.file, 'the forward solution is %d x %d for %d channels and %d sources', ...
             r, c, one.nchan, one.nsource);
 end
 if ~isempty(one.sol_grad) && (size(one.sol_grad, 1) ~= one.nchan || ...
     (size(one.sol_grad, 2) ~= 3 * one.nsource && size(one.sol_grad, 2) ~= 9 * one.nsource))
-  fiff_fail('badStructure', f.file, 'the forward gradient is %d x %d for %d channels and %d sources', ...
+  base_fail('badStructure', f.file, 'the forward gradient is %d x %d for %d channels and %d sources', ...
             size(one.sol_grad, 1), size(one.sol_grad, 2), one.nchan, one.nsource);
 end
 end
@@ -184,15 +184,15 @@ function [M, rows] = fiff_fwd_named(f, b, kind)
 % else in the first named-matrix child of b that holds one. It is stored
 % as source components x channels, which is channels x components in host
 % order. [] when there is none.
-K = fiff_kinds();
+K = base_kinds();
 M = [];
 rows = cell(1, 0);
 if f.blk.kind(b) ~= K.block.mne_named_matrix
-  kids = fiff_blocks(f, K.block.mne_named_matrix, b);
+  kids = tree_blocks(f, K.block.mne_named_matrix, b);
   kids = kids(f.blk.parent(kids) == b);
   b = [];
   for k = kids
-    if ~isempty(fiff_in(f, k, kind))
+    if ~isempty(tree_in(f, k, kind))
       b = k;
       break;
     end
@@ -201,22 +201,22 @@ if f.blk.kind(b) ~= K.block.mne_named_matrix
     return;
   end
 end
-i = fiff_anat_first(f, b, kind);
+i = tree_preferred(f, b, kind);
 if isempty(i)
   return;
 end
-[M, dims] = fiff_matrix(f, i);
+[M, dims] = tag_matrix(f, i);
 if numel(dims) ~= 2
-  fiff_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
+  base_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
 end
-nrow = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_nrow), 'row count', dims(1));
-ncol = fiff_number(f, fiff_anat_first(f, b, K.tag.mne_ncol), 'column count', dims(2));
+nrow = tag_number(f, tree_preferred(f, b, K.tag.mne_nrow), 'row count', dims(1));
+ncol = tag_number(f, tree_preferred(f, b, K.tag.mne_ncol), 'column count', dims(2));
 if nrow ~= dims(1) || ncol ~= dims(2)
-  fiff_fail('badStructure', f.file, 'the forward matrix at byte %d is %d x %d but says %d x %d', ...
+  base_fail('badStructure', f.file, 'the forward matrix at byte %d is %d x %d but says %d x %d', ...
             f.fpos(i), dims(1), dims(2), nrow, ncol);
 end
 % The stored columns are the channels.
-rows = fiff_split(fiff_string(f, fiff_anat_first(f, b, K.tag.mne_col_names)));
+rows = tag_split(tag_string(f, tree_preferred(f, b, K.tag.mne_col_names)));
 end
 
 function s = fiff_fwd_move(f, s, frame, t)
@@ -229,11 +229,11 @@ if s.coord_frame == t.from && frame == t.to
   T = t.trans;
 elseif s.coord_frame == t.to && frame == t.from
   if ~all(isfinite(t.trans(:))) || rcond(t.trans) < eps
-    fiff_fail('badStructure', f.file, 'the MRI-to-head transform cannot be turned round (it is singular)');
+    base_fail('badStructure', f.file, 'the MRI-to-head transform cannot be turned round (it is singular)');
   end
   T = inv(t.trans);
 else
-  fiff_fail('badStructure', f.file, 'a source space in frame %d cannot be moved into frame %d', ...
+  base_fail('badStructure', f.file, 'a source space in frame %d cannot be moved into frame %d', ...
             s.coord_frame, frame);
 end
 R = T(1:3, 1:3);

@@ -71,18 +71,18 @@ function info = zor_read_info(filename)
 %
 %   See also ZOR_RAW_OPEN, ZOR_RAW_READ.
 try
-  f = fiff_open(filename);
+  f = file_open(filename);
   % As the raw reader: a file cut short after its info gives the info.
-  fiff_cut_ok(f, fiff_info_whole(f), 'its measurement info is whole');
-  info = fiff_meas_info(f);
+  check_cut_ok(f, fiff_info_whole(f), 'its measurement info is whole');
+  info = info_meas(f);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end
 
 function whole = fiff_info_whole(f)
 % The one measurement-info block of the file ends before the file does.
-K = fiff_kinds();
-mi = fiff_blocks(f, K.block.meas_info, fiff_blocks(f, K.block.meas));
+K = base_kinds();
+mi = tree_blocks(f, K.block.meas_info, tree_blocks(f, K.block.meas));
 whole = numel(mi) == 1 && ~f.blk.open(mi);
 end

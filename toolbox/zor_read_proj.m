@@ -23,14 +23,14 @@ function projs = zor_read_proj(filename)
 %
 %   See also ZOR_READ_INFO, ZOR_READ_COV.
 try
-  K = fiff_kinds();
-  f = fiff_open(filename);
+  K = base_kinds();
+  f = file_open(filename);
   % A file cut short after its projectors (a raw recording stopped inside
   % its data) gives them, with a warning.
-  blocks = fiff_blocks(f, K.block.proj);
-  fiff_cut_ok(f, ~isempty(blocks) && ~f.blk.open(blocks(1)), 'its projectors are whole');
-  projs = fiff_projs(f, 0);
+  blocks = tree_blocks(f, K.block.proj);
+  check_cut_ok(f, ~isempty(blocks) && ~f.blk.open(blocks(1)), 'its projectors are whole');
+  projs = info_projs(f, 0);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end

@@ -42,17 +42,17 @@ function [src, env] = zor_read_source_spaces(filename)
 %     used = src(1).rr(src(1).vertno, :);
 %
 %   See also ZOR_READ_FORWARD, ZOR_READ_BEM.
-K = fiff_kinds();
+K = base_kinds();
 try
-  f = fiff_open(filename);
-  fiff_complete(f);
-  blocks = fiff_blocks(f, K.block.mne_source_space);
+  f = file_open(filename);
+  check_complete(f);
+  blocks = tree_blocks(f, K.block.mne_source_space);
   if isempty(blocks)
-    fiff_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', fiff_holds(f));
+    base_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', check_holds(f));
   end
-  src = fiff_src_spaces(f, blocks);
-  env = fiff_anat_env(f);
+  src = anat_src_spaces(f, blocks);
+  env = anat_env(f);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end

@@ -18,21 +18,21 @@ function trans = zor_read_trans(filename)
 %     mri_pts = t.trans * [head_pts; ones(1, size(head_pts, 2))];
 %
 %   See also ZOR_READ_INFO.
-K = fiff_kinds();
+K = base_kinds();
 try
-  f = fiff_open(filename);
+  f = file_open(filename);
   i = find(f.kind == K.tag.coord_trans, 1);
   % A file cut short after its first transformation gives it, with a warning.
-  fiff_cut_ok(f, ~isempty(i) && i ~= f.cut, 'its first coordinate transformation is whole');
+  check_cut_ok(f, ~isempty(i) && i ~= f.cut, 'its first coordinate transformation is whole');
   if isempty(i)
-    fiff_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', fiff_holds(f));
+    base_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', check_holds(f));
   end
   if f.type(i) ~= K.type.coord_trans_struct
-    fiff_fail('badStructure', f.file, 'the transformation at byte %d is of type %d, not a transformation record', ...
+    base_fail('badStructure', f.file, 'the transformation at byte %d is of type %d, not a transformation record', ...
               f.fpos(i), f.type(i));
   end
-  trans = fiff_trans(f, i);
+  trans = tag_trans(f, i);
 catch err
-  fiff_guard(err, filename);
+  base_guard(err, filename);
 end
 end

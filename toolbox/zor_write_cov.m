@@ -17,77 +17,77 @@ function zor_write_cov(filename, cov, varargin)
 %
 %   See also ZOR_READ_COV.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_cov(filename, cov, ...)');
+  base_fail('badArgument', '', 'call as zor_write_cov(filename, cov, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(cov) || numel(cov) ~= 1 || ~isfield(cov, 'data')
-  fiff_fail('badArgument', filename, 'cov must be a struct as zor_read_cov returns it');
+  base_fail('badArgument', filename, 'cov must be a struct as zor_read_cov returns it');
 end
 D = cov.data;
 n = size(D, 1);
 if ~isnumeric(D) || ~isreal(D) || ~isequal(size(D), [n n]) || n < 1
-  fiff_fail('badArgument', filename, 'cov.data must be a real square matrix');
+  base_fail('badArgument', filename, 'cov.data must be a real square matrix');
 end
 get = @(name, default) fiff_cov_field(cov, name, default);
 names = get('names', {});
 if ~isempty(names) && (~iscellstr(names) || numel(names) ~= n)
-  fiff_fail('badArgument', filename, 'cov.names must be a cell of %d channel names (the size of cov.data)', n);
+  base_fail('badArgument', filename, 'cov.names must be a cell of %d channel names (the size of cov.data)', n);
 end
 nfree = get('nfree', -1);
 if ~isnumeric(nfree) || ~isscalar(nfree) || nfree ~= round(nfree)
-  fiff_fail('badArgument', filename, 'cov.nfree must be a whole number');
+  base_fail('badArgument', filename, 'cov.nfree must be a whole number');
 end
 is_diag = logical(get('is_diag', false));
 bads = get('bads', {});
 if ~isempty(bads) && ~iscellstr(bads)
-  fiff_fail('badArgument', filename, 'cov.bads must be a cell of channel names');
+  base_fail('badArgument', filename, 'cov.bads must be a cell of channel names');
 end
 projs = get('projs', []);
 if ~isempty(projs)
-  fiff_check_projs(projs, filename, 'cov.projs');
+  write_check_projs(projs, filename, 'cov.projs');
 end
 eigval = get('eig', []);
 eigvec = get('eigvec', []);
 if ~isempty(eigval) && ~isempty(eigvec) && size(eigvec, 1) ~= numel(eigval)
-  fiff_fail('badArgument', filename, 'cov.eigvec must have one row for each of the %d values of cov.eig', numel(eigval));
+  base_fail('badArgument', filename, 'cov.eigvec must have one row for each of the %d values of cov.eig', numel(eigval));
 end
-K = fiff_kinds();
+K = base_kinds();
 NOISE = 1;   % the covariance kind of a noise covariance
-inner = [fiff_put_tag(K.tag.mne_cov_kind, K.type.int, NOISE), ...
-         fiff_put_tag(K.tag.mne_cov_dim, K.type.int, n)];
+inner = [write_tag(K.tag.mne_cov_kind, K.type.int, NOISE), ...
+         write_tag(K.tag.mne_cov_dim, K.type.int, n)];
 if nfree > 0
-  inner = [inner, fiff_put_tag(K.tag.mne_cov_nfree, K.type.int, nfree)];
+  inner = [inner, write_tag(K.tag.mne_cov_nfree, K.type.int, nfree)];
 end
 if ~isempty(names)
-  inner = [inner, fiff_put_tag(K.tag.mne_row_names, K.type.string, fiff_cov_join(names))];
+  inner = [inner, write_tag(K.tag.mne_row_names, K.type.string, fiff_cov_join(names))];
 end
 if is_diag
-  inner = [inner, fiff_put_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
+  inner = [inner, write_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
 else
   Dt = D.';
-  inner = [inner, fiff_put_tag(K.tag.mne_cov, K.type.double, Dt(triu(true(n)))')];
+  inner = [inner, write_tag(K.tag.mne_cov, K.type.double, Dt(triu(true(n)))')];
 end
 if ~isempty(eigval) && ~isempty(eigvec)
-  inner = [inner, fiff_put_tag(K.tag.mne_cov_eigenvectors, bitor(K.type.matrix, K.type.float), eigvec), ...
-           fiff_put_tag(K.tag.mne_cov_eigenvalues, K.type.double, eigval)];
+  inner = [inner, write_tag(K.tag.mne_cov_eigenvectors, bitor(K.type.matrix, K.type.float), eigvec), ...
+           write_tag(K.tag.mne_cov_eigenvalues, K.type.double, eigval)];
 end
 if ~isempty(projs)
-  inner = [inner, fiff_put_projs(projs, {}, {})];
+  inner = [inner, write_projs(projs, {}, {})];
 end
 if ~isempty(bads)
-  inner = [inner, fiff_put_block(K.block.mne_bad_channels, ...
-                                 fiff_put_tag(K.tag.mne_ch_name_list, K.type.string, fiff_cov_join(bads)))];
+  inner = [inner, write_block(K.block.mne_bad_channels, ...
+                                 write_tag(K.tag.mne_ch_name_list, K.type.string, fiff_cov_join(bads)))];
 end
 method = get('method', '');
 if ~isempty(method)
-  inner = [inner, fiff_put_tag(K.tag.mne_cov_method, K.type.string, method)];
+  inner = [inner, write_tag(K.tag.mne_cov_method, K.type.string, method)];
 end
 loglik = get('loglik', []);
 if ~isempty(loglik)
-  inner = [inner, fiff_put_tag(K.tag.mne_cov_score, K.type.double, loglik)];
+  inner = [inner, write_tag(K.tag.mne_cov_score, K.type.double, loglik)];
 end
-fiff_write_small(filename, o.overwrite, fiff_put_block(K.block.mne_cov, inner));
+write_small_file(filename, o.overwrite, write_block(K.block.mne_cov, inner));
 end
 
 function v = fiff_cov_field(cov, name, default)

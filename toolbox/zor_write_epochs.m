@@ -27,13 +27,13 @@ function zor_write_epochs(filename, epochs, varargin)
 %
 %   See also ZOR_READ_EPOCHS, ZOR_WRITE_EVOKED.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_epochs(filename, epochs, ...)');
+  base_fail('badArgument', '', 'call as zor_write_epochs(filename, epochs, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('format', 'single', 'split_size', 2^31, 'overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('format', 'single', 'split_size', 2^31, 'overwrite', false), varargin);
 need = {'data', 'events', 'tmin', 'times', 'info'};
 if ~isstruct(epochs) || numel(epochs) ~= 1 || ~all(isfield(epochs, need))
-  fiff_fail('badArgument', filename, 'epochs must be a struct as zor_read_epochs returns it (%s)', strjoin(need, ', '));
+  base_fail('badArgument', filename, 'epochs must be a struct as zor_read_epochs returns it (%s)', strjoin(need, ', '));
 end
 switch o.format
   case 'single'
@@ -41,40 +41,40 @@ switch o.format
   case 'double'
     type = 5; width = 8;
   otherwise
-    fiff_fail('badArgument', filename, 'format must be ''single'' or ''double''');
+    base_fail('badArgument', filename, 'format must be ''single'' or ''double''');
 end
 z = o.split_size;
 if ~isnumeric(z) || ~isscalar(z) || z ~= round(z) || z <= 0 || z > 2^31
-  fiff_fail('badArgument', filename, 'split_size must be a whole number of bytes up to 2^31');
+  base_fail('badArgument', filename, 'split_size must be a whole number of bytes up to 2^31');
 end
-info = fiff_check_info(epochs.info, filename);
+info = write_check_info(epochs.info, filename);
 D = epochs.data;
 nt = numel(epochs.times);
 if ~isnumeric(D) || ~isreal(D) || size(D, 1) ~= info.nchan || size(D, 2) ~= nt || ndims(D) > 3
-  fiff_fail('badArgument', filename, 'epochs.data must be a real nchan (%d) x ntimes (%d) x n_epochs array', ...
+  base_fail('badArgument', filename, 'epochs.data must be a real nchan (%d) x ntimes (%d) x n_epochs array', ...
             info.nchan, nt);
 end
 ne = size(D, 3);
 ev = epochs.events;
 if ~isnumeric(ev) || ~isequal(size(ev), [ne 3]) || any(ev(:) ~= round(ev(:)))
-  fiff_fail('badArgument', filename, 'epochs.events must be an n_epochs (%d) x 3 matrix of whole numbers', ne);
+  base_fail('badArgument', filename, 'epochs.events must be an n_epochs (%d) x 3 matrix of whole numbers', ne);
 end
 names = fiff_ep_field(epochs, 'event_names', {});
 codes = fiff_ep_field(epochs, 'event_codes', []);
 if ~iscellstr(names) || numel(names) ~= numel(codes)
-  fiff_fail('badArgument', filename, 'epochs.event_names and epochs.event_codes must be of one length');
+  base_fail('badArgument', filename, 'epochs.event_names and epochs.event_codes must be of one length');
 end
 if ~isnumeric(epochs.tmin) || ~isscalar(epochs.tmin) || ~isfinite(epochs.tmin)
-  fiff_fail('badArgument', filename, 'epochs.tmin must be a finite number');
+  base_fail('badArgument', filename, 'epochs.tmin must be a finite number');
 end
 sel = fiff_ep_field(epochs, 'selection', 0:ne - 1);
 if ~isnumeric(sel) || numel(sel) ~= ne
-  fiff_fail('badArgument', filename, 'epochs.selection must hold one number an epoch');
+  base_fail('badArgument', filename, 'epochs.selection must hold one number an epoch');
 end
 drop = fiff_ep_field(epochs, 'drop_log', repmat({{}}, 1, ne));
 raw_sfreq = fiff_ep_field(epochs, 'raw_sfreq', info.sfreq);
 baseline = fiff_ep_field(epochs, 'baseline', []);
-K = fiff_kinds();
+K = base_kinds();
 idstr = '';
 for k = 1:numel(names)
   idstr = [idstr sprintf('%s:%d', names{k}, codes(k))]; %#ok<AGROW>
@@ -82,7 +82,7 @@ for k = 1:numel(names)
     idstr = [idstr ';']; %#ok<AGROW>
   end
 end
-minfo = fiff_put_meas_info(info, [], true, filename);
+minfo = write_meas_info(info, [], true, filename);
 % The number of parts as MNE counts it: the data, events and selection
 % shared out, and a fixed overhead in each part (here with the info's own
 % size in bytes, where MNE estimates the size of its info object).
@@ -90,11 +90,11 @@ total = numel(D) * width + numel(ev) * 4 + ne * 4;
 over = 32 + 132 + numel(minfo) + numel(idstr) + 72 + 56 + 40 * ~isempty(baseline) + 40 ...
        + numel(fiff_drop_json(drop)) + 16 + 8 * (ne - 1) + 16 + 2^20;
 if ne > 0 && z < floor(total / ne) + over
-  fiff_fail('badArgument', filename, 'split_size %d is too small: at least %d bytes are needed', z, floor(total / ne) + over);
+  base_fail('badArgument', filename, 'split_size %d is too small: at least %d bytes are needed', z, floor(total / ne) + over);
 end
 nparts = max(floor((total - 1) / (z - over)) + 1, 1);
 if nparts > 100
-  fiff_fail('badArgument', filename, 'split_size %d would make %d parts', z, nparts);
+  base_fail('badArgument', filename, 'split_size %d would make %d parts', z, nparts);
 end
 % Epochs shared as numpy's array_split shares them: the first
 % mod(ne, nparts) parts get one more.
@@ -108,7 +108,7 @@ for p = 2:nparts
   pnames{p} = fullfile(folder, sprintf('%s-%d%s', base, p - 1, ext));
 end
 for p = 1:nparts
-  fiff_out_open(pnames{p}, o.overwrite, true);
+  write_open(pnames{p}, o.overwrite, true);
 end
 meas_id = [];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
@@ -120,33 +120,33 @@ ws = [];
 try
   for p = 1:nparts
     idx = edges(p) + 1:edges(p + 1);
-    w = fiff_out_open(pnames{p}, o.overwrite);
+    w = write_open(pnames{p}, o.overwrite);
     ws = [ws w]; %#ok<AGROW>
-    head = [fiff_put_tag(K.tag.file_id, K.type.id_struct, fiff_new_id()), ...
-            fiff_put_tag(K.tag.dir_pointer, K.type.int, -1), ...
-            fiff_put_tag(K.tag.free_list, K.type.int, -1), ...
-            fiff_put_tag(K.tag.block_start, K.type.int, K.block.meas), ...
-            fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id())];
+    head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
+            write_tag(K.tag.dir_pointer, K.type.int, -1), ...
+            write_tag(K.tag.free_list, K.type.int, -1), ...
+            write_tag(K.tag.block_start, K.type.int, K.block.meas), ...
+            write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
     if ~isempty(meas_id)
-      head = [head, fiff_put_tag(K.tag.parent_block_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
+      head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
     end
     e = ev(idx, :)';
     head = [head, minfo, ...
-            fiff_put_tag(K.tag.block_start, K.type.int, K.block.processed_data), ...
-            fiff_put_tag(K.tag.block_start, K.type.int, K.block.mne_epochs), ...
-            fiff_put_block(K.block.mne_events, [fiff_put_tag(K.tag.mne_event_list, K.type.int, e(:)'), ...
-                                                fiff_put_tag(K.tag.comment, K.type.string, idstr)]), ...
-            fiff_put_tag(K.tag.first_sample, K.type.int, first), ...
-            fiff_put_tag(K.tag.last_sample, K.type.int, first + nt - 1), ...
-            fiff_put_tag(K.tag.mne_epochs_raw_sfreq, K.type.float, raw_sfreq)]; %#ok<AGROW>
+            write_tag(K.tag.block_start, K.type.int, K.block.processed_data), ...
+            write_tag(K.tag.block_start, K.type.int, K.block.mne_epochs), ...
+            write_block(K.block.mne_events, [write_tag(K.tag.mne_event_list, K.type.int, e(:)'), ...
+                                                write_tag(K.tag.comment, K.type.string, idstr)]), ...
+            write_tag(K.tag.first_sample, K.type.int, first), ...
+            write_tag(K.tag.last_sample, K.type.int, first + nt - 1), ...
+            write_tag(K.tag.mne_epochs_raw_sfreq, K.type.float, raw_sfreq)]; %#ok<AGROW>
     if ~isempty(baseline)
-      head = [head, fiff_put_tag(K.tag.mne_baseline_min, K.type.float, baseline(1)), ...
-              fiff_put_tag(K.tag.mne_baseline_max, K.type.float, baseline(2))]; %#ok<AGROW>
+      head = [head, write_tag(K.tag.mne_baseline_min, K.type.float, baseline(1)), ...
+              write_tag(K.tag.mne_baseline_max, K.type.float, baseline(2))]; %#ok<AGROW>
     end
     m = numel(idx);
     nbytes = nt * info.nchan * m * width + 16;
     mtype = bitor(K.type.matrix, type);
-    w = fiff_out_write(w, [head, fiff_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
+    w = write_bytes(w, [head, write_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
     % The matrix (epochs x channels x times, row-major), each value times
     % 1 / cal, encoded by the engine a few epochs at a time (about 16 MB
     % of bytes a call) and written with one fwrite a call.
@@ -160,36 +160,36 @@ try
           bytes = fiff_engine('encode_epochs', double(D(:, :, idx(a:b))), 1, b - a + 1, decal, type);
         end
       catch err
-        fiff_engine_error(err, pnames{p});
+        base_engine_error(err, pnames{p});
       end
-      w = fiff_out_write(w, bytes);
+      w = write_bytes(w, bytes);
     end
     pdrop = drop;
     pdrop(setdiff(1:ne, idx)) = {{'IGNORED'}};
-    tail = [fiff_be_bytes([nt; info.nchan; m; 3], 'int32')', ...
-            fiff_put_tag(K.tag.mne_epochs_drop_log, K.type.string, fiff_drop_json(pdrop)), ...
-            fiff_put_tag(K.tag.mne_epochs_selection, K.type.int, sel(idx))];
+    tail = [write_be_bytes([nt; info.nchan; m; 3], 'int32')', ...
+            write_tag(K.tag.mne_epochs_drop_log, K.type.string, fiff_drop_json(pdrop)), ...
+            write_tag(K.tag.mne_epochs_selection, K.type.int, sel(idx))];
     if p < nparts
       [~, nb_, ne_] = fileparts(pnames{p + 1});
-      ref = [fiff_put_tag(K.tag.ref_role, K.type.int, 2), ...
-             fiff_put_tag(K.tag.ref_file_name, K.type.string, [nb_ ne_])];
+      ref = [write_tag(K.tag.ref_role, K.type.int, 2), ...
+             write_tag(K.tag.ref_file_name, K.type.string, [nb_ ne_])];
       if ~isempty(meas_id)
-        ref = [ref, fiff_put_tag(K.tag.ref_file_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
+        ref = [ref, write_tag(K.tag.ref_file_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
       end
-      ref = [ref, fiff_put_tag(K.tag.ref_file_num, K.type.int, p)]; %#ok<AGROW>
-      tail = [tail, fiff_put_block(K.block.ref, ref)]; %#ok<AGROW>
+      ref = [ref, write_tag(K.tag.ref_file_num, K.type.int, p)]; %#ok<AGROW>
+      tail = [tail, write_block(K.block.ref, ref)]; %#ok<AGROW>
     end
-    tail = [tail, fiff_put_file_end([K.block.mne_epochs, K.block.processed_data, K.block.meas])]; %#ok<AGROW>
-    w = fiff_out_write(w, tail);
-    w = fiff_out_finish(w);
+    tail = [tail, write_file_end([K.block.mne_epochs, K.block.processed_data, K.block.meas])]; %#ok<AGROW>
+    w = write_bytes(w, tail);
+    w = write_finish(w);
     ws(end) = w;
   end
-  fiff_out_commit(ws);
+  write_commit(ws);
 catch err
   if ~isempty(ws) && exist('w', 'var')
     ws(end) = w;
   end
-  fiff_out_abort(ws);
+  write_abort(ws);
   rethrow(err);
 end
 end

@@ -14,20 +14,20 @@ function zor_write_events(filename, events, varargin)
 %
 %   See also ZOR_READ_EVENTS, ZOR_FIND_EVENTS.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
+  base_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
     || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)
-  fiff_fail('badArgument', filename, 'events must be an n x 3 matrix of whole numbers that fit 32 bits');
+  base_fail('badArgument', filename, 'events must be an n x 3 matrix of whole numbers that fit 32 bits');
 end
 if isempty(events)
   % MNE writes an empty list as an empty tag, which its reader then fails on.
-  fiff_fail('badArgument', filename, 'the event list is empty (MNE-Python cannot read an empty event file)');
+  base_fail('badArgument', filename, 'the event list is empty (MNE-Python cannot read an empty event file)');
 end
-K = fiff_kinds();
+K = base_kinds();
 ev = reshape(double(events), [], 3)';
-inner = fiff_put_block(K.block.mne_events, fiff_put_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
-fiff_write_small(filename, o.overwrite, inner);
+inner = write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
+write_small_file(filename, o.overwrite, inner);
 end

@@ -18,66 +18,66 @@ function zor_write_evoked(filename, evoked, varargin)
 %
 %   See also ZOR_READ_EVOKED, ZOR_WRITE_EPOCHS.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_evoked(filename, evoked, ...)');
+  base_fail('badArgument', '', 'call as zor_write_evoked(filename, evoked, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('overwrite', false), varargin);
 need = {'nave', 'first', 'last', 'times', 'data', 'info'};
 if ~isstruct(evoked) || isempty(evoked) || ~all(isfield(evoked, need))
-  fiff_fail('badArgument', filename, 'evoked must be a struct array as zor_read_evoked returns it (%s)', ...
+  base_fail('badArgument', filename, 'evoked must be a struct array as zor_read_evoked returns it (%s)', ...
             strjoin(need, ', '));
 end
-info = fiff_check_info(evoked(1).info, filename);
-K = fiff_kinds();
+info = write_check_info(evoked(1).info, filename);
+K = base_kinds();
 AVERAGE = 100;   % the aspect kind of an average
 sets = cell(1, numel(evoked));
 for k = 1:numel(evoked)
   e = evoked(k);
   if k > 1 && ~isequal(e.info.ch_names, evoked(1).info.ch_names)
-    fiff_fail('badArgument', filename, 'evoked(%d).info has other channels than evoked(1).info', k);
+    base_fail('badArgument', filename, 'evoked(%d).info has other channels than evoked(1).info', k);
   end
   n = numel(e.times);
   if ~isnumeric(e.data) || ~isreal(e.data) || ~isequal(size(e.data), [info.nchan n])
-    fiff_fail('badArgument', filename, 'evoked(%d).data must be a real %d x %d matrix (channels x times)', ...
+    base_fail('badArgument', filename, 'evoked(%d).data must be a real %d x %d matrix (channels x times)', ...
               k, info.nchan, n);
   end
   if ~isnumeric(e.first) || ~isnumeric(e.last) || ~isscalar(e.first) || ~isscalar(e.last) || ...
       e.last - e.first + 1 ~= n
-    fiff_fail('badArgument', filename, 'evoked(%d).first and last must span its %d times', k, n);
+    base_fail('badArgument', filename, 'evoked(%d).first and last must span its %d times', k, n);
   end
   if ~isnumeric(e.nave) || ~isscalar(e.nave) || ~isfinite(e.nave)
-    fiff_fail('badArgument', filename, 'evoked(%d).nave must be a number', k);
+    base_fail('badArgument', filename, 'evoked(%d).nave must be a number', k);
   end
   inner = zeros(1, 0, 'uint8');
   if isfield(e, 'comment') && ~isempty(e.comment)
-    inner = fiff_put_tag(K.tag.comment, K.type.string, e.comment);
+    inner = write_tag(K.tag.comment, K.type.string, e.comment);
   end
-  inner = [inner, fiff_put_tag(K.tag.first_time, K.type.float, e.times(1)), ...
-           fiff_put_tag(K.tag.no_samples, K.type.int, n), ...
-           fiff_put_tag(K.tag.first_sample, K.type.int, e.first), ...
-           fiff_put_tag(K.tag.last_sample, K.type.int, e.last)];
+  inner = [inner, write_tag(K.tag.first_time, K.type.float, e.times(1)), ...
+           write_tag(K.tag.no_samples, K.type.int, n), ...
+           write_tag(K.tag.first_sample, K.type.int, e.first), ...
+           write_tag(K.tag.last_sample, K.type.int, e.last)];
   if isfield(e, 'baseline') && ~isempty(e.baseline)
-    inner = [inner, fiff_put_tag(K.tag.mne_baseline_min, K.type.float, e.baseline(1)), ...
-             fiff_put_tag(K.tag.mne_baseline_max, K.type.float, e.baseline(2))];
+    inner = [inner, write_tag(K.tag.mne_baseline_min, K.type.float, e.baseline(1)), ...
+             write_tag(K.tag.mne_baseline_max, K.type.float, e.baseline(2))];
   end
   aspect = AVERAGE;
   if isfield(e, 'aspect_kind') && ~isempty(e.aspect_kind)
     aspect = e.aspect_kind;
   end
   decal = 1 ./ reshape([e.info.chs.cal], [], 1);
-  body = [fiff_put_tag(K.tag.aspect_kind, K.type.int, aspect), ...
-          fiff_put_tag(K.tag.nave, K.type.int, round(e.nave)), ...
-          fiff_put_tag(K.tag.epoch, bitor(K.type.matrix, K.type.float), bsxfun(@times, decal, double(e.data)))];
+  body = [write_tag(K.tag.aspect_kind, K.type.int, aspect), ...
+          write_tag(K.tag.nave, K.type.int, round(e.nave)), ...
+          write_tag(K.tag.epoch, bitor(K.type.matrix, K.type.float), bsxfun(@times, decal, double(e.data)))];
   block = K.block.aspect;
   if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield
     block = K.block.ias_aspect;
   end
-  sets{k} = fiff_put_block(K.block.evoked, [inner, fiff_put_block(block, body)]);
+  sets{k} = write_block(K.block.evoked, [inner, write_block(block, body)]);
 end
-head = [fiff_put_tag(K.tag.block_id, K.type.id_struct, fiff_new_id())];
+head = [write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
-  head = [head, fiff_put_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
+  head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
 end
-inner = [head, fiff_put_meas_info(info, [], true, filename), fiff_put_block(K.block.processed_data, [sets{:}])];
-fiff_write_small(filename, o.overwrite, fiff_put_block(K.block.meas, inner));
+inner = [head, write_meas_info(info, [], true, filename), write_block(K.block.processed_data, [sets{:}])];
+write_small_file(filename, o.overwrite, write_block(K.block.meas, inner));
 end

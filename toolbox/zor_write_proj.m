@@ -14,14 +14,14 @@ function zor_write_proj(filename, projs, varargin)
 %
 %   See also ZOR_READ_PROJ.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_proj(filename, projs, ...)');
+  base_fail('badArgument', '', 'call as zor_write_proj(filename, projs, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('overwrite', false), varargin);
 inner = zeros(1, 0, 'uint8');
 if ~isempty(projs)
-  fiff_check_projs(projs, filename, 'projs');
-  inner = fiff_put_projs(projs, {}, {});
+  write_check_projs(projs, filename, 'projs');
+  inner = write_projs(projs, {}, {});
 end
-fiff_write_small(filename, o.overwrite, inner);
+write_small_file(filename, o.overwrite, inner);
 end

@@ -38,22 +38,22 @@ function zor_write_raw(filename, info, data, varargin)
 %
 %   See also ZOR_RAW_SAVE, ZOR_RAW_OPEN, ZOR_READ_INFO.
 if nargin < 3
-  fiff_fail('badArgument', '', 'call as zor_write_raw(filename, info, data, ...)');
+  base_fail('badArgument', '', 'call as zor_write_raw(filename, info, data, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('first_samp', 0, 'format', 'single', 'buffer_seconds', 1, ...
+write_open(filename, true, true);
+o = write_opts(filename, struct('first_samp', 0, 'format', 'single', 'buffer_seconds', 1, ...
                                      'split_size', 2^31, 'annotations', [], 'overwrite', false), varargin);
-info = fiff_check_info(info, filename);
+info = write_check_info(info, filename);
 if ~(isa(data, 'double') || isa(data, 'single')) || ~isreal(data) || ndims(data) ~= 2
-  fiff_fail('badArgument', filename, 'data must be a real double or single matrix (nchan x n)');
+  base_fail('badArgument', filename, 'data must be a real double or single matrix (nchan x n)');
 end
 if size(data, 1) ~= info.nchan || size(data, 2) < 1
-  fiff_fail('badArgument', filename, 'data is %d x %d; it must have info.nchan (%d) rows and a sample', ...
+  base_fail('badArgument', filename, 'data is %d x %d; it must have info.nchan (%d) rows and a sample', ...
             size(data, 1), size(data, 2), info.nchan);
 end
-r = fiff_raw_write_opts(filename, o, info);
+r = write_raw_opts(filename, o, info);
 r.skip_first = r.first_samp;
 r.start = 0;
-fiff_out_open(filename, r.overwrite, true);
-fiff_write_raw_file(filename, info, @(a, b) double(data(:, a:b)), size(data, 2), r);
+write_open(filename, r.overwrite, true);
+write_raw_file(filename, info, @(a, b) double(data(:, a:b)), size(data, 2), r);
 end

@@ -14,25 +14,25 @@ function zor_write_trans(filename, trans, varargin)
 %
 %   See also ZOR_READ_TRANS.
 if nargin < 2
-  fiff_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
+  base_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
 end
-fiff_out_open(filename, true, true);
-o = fiff_write_opts(filename, struct('overwrite', false), varargin);
+write_open(filename, true, true);
+o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(trans) || numel(trans) ~= 1 || ~all(isfield(trans, {'from', 'to', 'trans'}))
-  fiff_fail('badArgument', filename, 'trans must be a struct with from, to and trans');
+  base_fail('badArgument', filename, 'trans must be a struct with from, to and trans');
 end
 if ~isnumeric(trans.trans) || ~isequal(size(trans.trans), [4 4]) || any(~isfinite(trans.trans(:)))
-  fiff_fail('badArgument', filename, 'trans.trans must be a finite 4 x 4 matrix');
+  base_fail('badArgument', filename, 'trans.trans must be a finite 4 x 4 matrix');
 end
 for f = {'from', 'to'}
   v = trans.(f{1});
   if ~isnumeric(v) || ~isscalar(v) || v ~= round(v)
-    fiff_fail('badArgument', filename, 'trans.%s must be a frame code (a whole number)', f{1});
+    base_fail('badArgument', filename, 'trans.%s must be a frame code (a whole number)', f{1});
   end
 end
 if rcond(trans.trans) < eps
-  fiff_fail('badArgument', filename, 'trans.trans cannot be inverted');
+  base_fail('badArgument', filename, 'trans.trans cannot be inverted');
 end
-K = fiff_kinds();
-fiff_write_small(filename, o.overwrite, fiff_put_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+K = base_kinds();
+write_small_file(filename, o.overwrite, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
 end

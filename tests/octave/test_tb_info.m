@@ -138,9 +138,9 @@ function check_layout()
   here = pwd();
   back = onCleanup(@() cd(here));
   cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
-  S = fiff_put_info_parts(info, file, 'slots');
-  [inner, history] = fiff_put_info_parts(info, file);
-  whole = fiff_put_info_parts(info, file);
+  S = write_info_parts(info, file, 'slots');
+  [inner, history] = write_info_parts(info, file);
+  whole = write_info_parts(info, file);
   clear back
   fid = fopen(file, 'r');
   bytes = fread(fid, Inf, 'uint8=>char')';
