@@ -61,6 +61,7 @@
 %   check_holds            - What a file holds, for wrong-kind messages.
 %
 % 5. Info records: the measurement info and what it holds
+%   info_block             - The one measurement-info block and its own tags.
 %   info_meas              - The measurement info, as MNE's read_info.
 %   info_fields, info_list, info_empty
 %                          - Info parts read from tables of tags.

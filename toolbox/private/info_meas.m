@@ -12,15 +12,7 @@ if nargin < 2
 end
 K = base_kinds();
 T = K.tag;
-meas = tree_blocks(f, K.block.meas);
-if numel(meas) ~= 1
-  base_fail('wrongKind', f.file, 'expected one measurement block, found %d', numel(meas));
-end
-mi = tree_blocks(f, K.block.meas_info, meas);
-if numel(mi) ~= 1
-  base_fail('wrongKind', f.file, 'expected one measurement-info block, found %d', numel(mi));
-end
-tags = tree_in(f, mi);
+[mi, tags, meas] = info_block(f);
 k = f.kind(tags);
 % The last tag of one kind (tree_pick's rule 'last', without a call to it:
 % the info's fields take this a dozen times).

@@ -157,15 +157,7 @@ function [info, mi] = fiff_part_info(f, K)
 % info_meas that decide whether the part can be read at all (one
 % measurement block holding one info block, the channel count and the
 % sampling rate there, one channel record a channel).
-meas = tree_blocks(f, K.block.meas);
-if numel(meas) ~= 1
-  base_fail('wrongKind', f.file, 'expected one measurement block, found %d', numel(meas));
-end
-mi = tree_blocks(f, K.block.meas_info, meas);
-if numel(mi) ~= 1
-  base_fail('wrongKind', f.file, 'expected one measurement-info block, found %d', numel(mi));
-end
-tags = tree_in(f, mi);
+[mi, tags] = info_block(f);
 nchan = tag_value(f, tree_pick(f, tags, K.tag.nchan, 'last'), []);
 sfreq = tag_value(f, tree_pick(f, tags, K.tag.sfreq, 'last'), []);
 if isempty(nchan) || isempty(sfreq)
