@@ -2,7 +2,8 @@ function b = write_be_bytes(v, cls)
 % WRITE_BE_BYTES  The values of V as class CLS, big-endian, as a uint8
 %   column. int16, int32 and single go through the module's big-endian
 %   readers (a swap is its own inverse: host bytes read as big-endian are
-%   the swapped values), doubles through the host's swapbytes.
+%   the swapped values), doubles by turning each value's bytes round. The
+%   one rule of the writers' byte order: write_tag uses it too.
 v = cast(v(:), cls);
 n = numel(v);
 if n == 0
@@ -17,13 +18,24 @@ switch cls
   case 'single'
     cmd = 4;
   otherwise
-    [~, ~, e] = computer();
-    if e == 'L'
-      v = swapbytes(v);
-    end
+    % Doubles: each value's eight bytes turned round by indexing (the
+    % module has no 8-byte swap), on a little-endian host.
     b = typecast(v, 'uint8');
+    if fiff_little()
+      b = reshape(b, 8, n);
+      b = reshape(b(8:-1:1, :), [], 1);
+    end
     return;
 end
 b = typecast(zor_core(cmd, typecast(v, 'uint8'), n), 'uint8');
 b = b(:);
+end
+
+function yes = fiff_little()
+persistent little
+if isempty(little)
+  [~, ~, e] = computer();
+  little = (e == 'L');
+end
+yes = little;
 end

@@ -122,20 +122,8 @@ end
 function b = fiff_be(v, cls, rows, cols)
 % The values of V as class CLS in big-endian byte order: a row, or, with
 % rows and cols, a (bytes a value * rows) x cols matrix, a column each.
-b = typecast(reshape(fiff_big(cast(v, cls)), 1, []), 'uint8');
+b = write_be_bytes(v, cls).';
 if nargin > 2
   b = reshape(b, numel(b) / max(cols, 1), cols);
-end
-end
-
-function v = fiff_big(v)
-% Host values in big-endian byte order (no change on a big-endian host).
-persistent little
-if isempty(little)
-  [~, ~, e] = computer();
-  little = (e == 'L');
-end
-if little
-  v = swapbytes(v);
 end
 end
