@@ -79,8 +79,8 @@ def sums(x):
     return out
 
 
-def make_raw(folder, name, spec):
-    fmt, nchan, sfreq, buf, secs, split, skips = spec
+def make_raw(folder, name, shape):
+    fmt, nchan, sfreq, buf, secs, split, skips = shape
     fname = os.path.join(folder, name + "_raw.fif")
     n = int(round(secs * sfreq))
     meta = os.path.join(folder, name + ".meta")
@@ -166,7 +166,7 @@ def make_raw(folder, name, spec):
             f.write("%d %d %d\n" % (a, b, c))
     with open(meta, "w") as f:
         f.write("%d %d %r %d %d %d %d %d %d %d %d\n" % (
-            nch, n, sf, len(raw._raw_extras), WIDTH[spec[0]], seg_start, seg_len, *picks, nwin))
+            nch, n, sf, len(raw._raw_extras), WIDTH[shape[0]], seg_start, seg_len, *picks, nwin))
     make_windows(folder, name)
 
 
@@ -189,8 +189,8 @@ def make_windows(folder, name):
     os.replace(out + ".part", out)
 
 
-def make_epochs(folder, name, spec):
-    fmt, nep, nchan, ntimes = spec
+def make_epochs(folder, name, shape):
+    fmt, nep, nchan, ntimes = shape
     fname = os.path.join(folder, name + "-epo.fif")
     meta = os.path.join(folder, name + ".meta")
     if os.path.exists(meta):
@@ -219,13 +219,13 @@ if __name__ == "__main__":
     folder = sys.argv[1]
     only = sys.argv[2:]
     os.makedirs(folder, exist_ok=True)
-    for name, spec in RAW.items():
+    for name, shape in RAW.items():
         if not only or name in only:
-            make_raw(folder, name, spec)
+            make_raw(folder, name, shape)
             print("ready", name, flush=True)
-    for name, spec in EPO.items():
+    for name, shape in EPO.items():
         if not only or name in only:
-            make_epochs(folder, name, spec)
+            make_epochs(folder, name, shape)
             print("ready", name, flush=True)
     with open(os.path.join(folder, "shapes.txt"), "w") as f:
         for name in RAW:

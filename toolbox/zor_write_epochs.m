@@ -171,13 +171,7 @@ try
             write_tag(K.tag.mne_epochs_selection, K.type.int, sel(idx))];
     if p < nparts
       [~, nb_, ne_] = fileparts(pnames{p + 1});
-      ref = [write_tag(K.tag.ref_role, K.type.int, 2), ...
-             write_tag(K.tag.ref_file_name, K.type.string, [nb_ ne_])];
-      if ~isempty(meas_id)
-        ref = [ref, write_tag(K.tag.ref_file_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
-      end
-      ref = [ref, write_tag(K.tag.ref_file_num, K.type.int, p)]; %#ok<AGROW>
-      tail = [tail, write_block(K.block.ref, ref)]; %#ok<AGROW>
+      tail = [tail, write_ref(2, [nb_ ne_], meas_id, p)]; %#ok<AGROW>
     end
     tail = [tail, write_file_end([K.block.mne_epochs, K.block.processed_data, K.block.meas])]; %#ok<AGROW>
     w = write_bytes(w, tail);

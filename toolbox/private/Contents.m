@@ -95,7 +95,7 @@
 %   write_opts, write_raw_opts, write_raw_format
 %                          - Writer options.
 %   write_be_bytes         - Values as big-endian bytes.
-%   write_tag, write_block, write_file_end
+%   write_tag, write_block, write_file_end, write_ref
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.

@@ -43,14 +43,14 @@ if fid < 0
   base_fail('writeFailed', filename, 'cannot create a file in %s', folder);
 end
 fault = Inf;
-spec = getenv('ZOR_WRITE_FAULT');
-if ~isempty(spec)
-  cut = find(spec == '@', 1);
-  if isempty(cut) || strcmp(spec(cut + 1:end), [base ext])
+fault_at = getenv('ZOR_WRITE_FAULT');
+if ~isempty(fault_at)
+  cut = find(fault_at == '@', 1);
+  if isempty(cut) || strcmp(fault_at(cut + 1:end), [base ext])
     if isempty(cut)
-      cut = numel(spec) + 1;
+      cut = numel(fault_at) + 1;
     end
-    fault = str2double(spec(1:cut - 1));
+    fault = str2double(fault_at(1:cut - 1));
   end
 end
 w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', ...

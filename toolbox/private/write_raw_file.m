@@ -72,7 +72,7 @@ while j0 <= nb
     head = [head, write_tag(K.tag.first_sample, K.type.int, fs)];
   end
   if idx > 0
-    head = [head, fiff_put_ref(1, names{idx}, meas_id, idx - 1)];
+    head = [head, write_ref(1, names{idx}, meas_id, idx - 1)];
   end
   if numel(head) > o.split_size
     base_fail('badArgument', filename, ['the file is larger than split_size (%d bytes) after its ' ...
@@ -118,7 +118,7 @@ try
     tail = zeros(1, 0, 'uint8');
     if p < numel(parts)
       [~, nb_, ne_] = fileparts(parts(p + 1).name);
-      tail = fiff_put_ref(2, [nb_ ne_], meas_id, p);
+      tail = write_ref(2, [nb_ ne_], meas_id, p);
     end
     tail = [tail, write_file_end([K.block.raw_data, K.block.meas])];
     w = write_bytes(w, tail);
@@ -229,16 +229,4 @@ end
 for q = 1:numel(on)
   skipped = skipped | (firsts >= on(q) & lasts <= off(q));
 end
-end
-
-function bytes = fiff_put_ref(role, name, meas_id, num)
-% The block that names the previous (role 1) or next (role 2) part.
-K = base_kinds();
-inner = [write_tag(K.tag.ref_role, K.type.int, role), ...
-         write_tag(K.tag.ref_file_name, K.type.string, name)];
-if ~isempty(meas_id)
-  inner = [inner, write_tag(K.tag.ref_file_id, K.type.id_struct, meas_id)];
-end
-inner = [inner, write_tag(K.tag.ref_file_num, K.type.int, num)];
-bytes = write_block(K.block.ref, inner);
 end
