@@ -15,6 +15,8 @@
 
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_info.h"
+#include "zor_info_kinds.h"
 
 namespace {
 
@@ -271,12 +273,183 @@ octave_value_list encode_epochs(const octave_value_list &args) {
     return octave_value_list(octave_value(out));
 }
 
+// ---- The block tree and the measurement info (engine/zor_info.h) -----------
+
+// An engine value as the Octave value of the same shape.
+octave_value to_octave(const ZorValue &v) {
+    dim_vector dv;
+    dv.resize(static_cast<int>(v.dims.size()));
+    for (size_t k = 0; k < v.dims.size(); ++k) dv(static_cast<int>(k)) = static_cast<octave_idx_type>(v.dims[k]);
+    switch (v.kind) {
+        case ZorValue::kDouble: {
+            NDArray a(dv);
+            if (!v.num.empty()) std::memcpy(a.fortran_vec(), v.num.data(), sizeof(double) * v.num.size());
+            return octave_value(a);
+        }
+        case ZorValue::kLogical: {
+            boolNDArray a(dv);
+            bool *p = a.fortran_vec();
+            for (size_t k = 0; k < v.num.size(); ++k) p[k] = v.num[k] != 0;
+            return octave_value(a);
+        }
+        case ZorValue::kChar: {
+            charNDArray a(dv);
+            if (!v.text.empty()) std::memcpy(a.fortran_vec(), v.text.data(), v.text.size());
+            return octave_value(a, '\'');
+        }
+        case ZorValue::kCell: {
+            Cell c(dv);
+            for (size_t k = 0; k < v.elems.size(); ++k) c(static_cast<octave_idx_type>(k)) = to_octave(v.elems[k]);
+            return octave_value(c);
+        }
+        case ZorValue::kStruct: {
+            octave_map m(dv);
+            const size_t nf = v.fields.size(), n = static_cast<size_t>(v.numel());
+            for (size_t j = 0; j < nf; ++j) {
+                Cell c(dv);
+                for (size_t e = 0; e < n; ++e) c(static_cast<octave_idx_type>(e)) = to_octave(v.elems[e * nf + j]);
+                m.setfield(v.fields[j], c);
+            }
+            return octave_value(m);
+        }
+        case ZorValue::kSparse: {
+            const octave_idx_type nz = static_cast<octave_idx_type>(v.num.size());
+            SparseMatrix S(static_cast<octave_idx_type>(v.dims[0]), static_cast<octave_idx_type>(v.dims[1]), nz);
+            for (octave_idx_type k = 0; k < nz; ++k) {
+                S.xridx(k) = static_cast<octave_idx_type>(v.ir[static_cast<size_t>(k)]);
+                S.xdata(k) = v.num[static_cast<size_t>(k)];
+            }
+            for (size_t c = 0; c < v.jc.size(); ++c) S.xcidx(static_cast<octave_idx_type>(c)) = static_cast<octave_idx_type>(v.jc[c]);
+            return octave_value(S);
+        }
+    }
+    return octave_value(Matrix());
+}
+
+// A field of file_open's struct f.
+octave_value f_field(const octave_scalar_map &f, const char *name) {
+    if (!f.isfield(name)) raise("zor:badArgument", std::string("the file struct lacks its field ") + name);
+    return f.getfield(name);
+}
+
+// A row of whole numbers from -2^53 to 2^53 into `out`.
+template <typename T>
+void whole_row(const octave_value &v, const char *what, double lo, double hi, std::vector<T> *out) {
+    NDArray a = doubles(v, what);
+    out->resize(static_cast<size_t>(a.numel()));
+    const double *p = a.data();
+    for (octave_idx_type i = 0; i < a.numel(); ++i) {
+        if (!(p[i] >= lo && p[i] <= hi) || std::trunc(p[i]) != p[i])
+            raise("zor:badArgument", std::string(what) + " must hold whole numbers in range");
+        (*out)[static_cast<size_t>(i)] = static_cast<T>(p[i]);
+    }
+}
+
+// The tag table of f, checked; `B` and `mem` hold the byte arrays alive.
+void tag_table(const octave_value &fv, ZorTagTable *t, uint8NDArray *B, uint8NDArray *mem) {
+    if (!fv.isstruct() || fv.numel() != 1) raise("zor:badArgument", "the file must be file_open's struct");
+    const octave_scalar_map f = fv.scalar_map_value();
+    t->file = text(f_field(f, "file"), "the file name");
+    t->len = whole(f_field(f, "len"), "the file length", 0, kMaxBytes);
+    whole_row(f_field(f, "kind"), "the tag kinds", INT32_MIN, INT32_MAX, &t->kind);
+    whole_row(f_field(f, "type"), "the tag types", INT32_MIN, INT32_MAX, &t->type);
+    whole_row(f_field(f, "size"), "the tag sizes", INT32_MIN, INT32_MAX, &t->size);
+    whole_row(f_field(f, "fpos"), "the tag positions", -1, kMaxBytes, &t->fpos);
+    whole_row(f_field(f, "bpos"), "the kept positions", -1, kMaxBytes, &t->bpos);
+    const octave_value b = f_field(f, "B");
+    if (!b.is_uint8_type()) raise("zor:badArgument", "the kept bytes must be a uint8 array");
+    *B = b.uint8_array_value();
+    t->B = reinterpret_cast<const uint8_t *>(B->data());
+    t->nB = B->numel();
+    const octave_value m = f_field(f, "mem");
+    if (!m.isempty()) {
+        if (!m.is_uint8_type()) raise("zor:badArgument", "the bytes in memory must be a uint8 array");
+        *mem = m.uint8_array_value();
+        t->mem = reinterpret_cast<const uint8_t *>(mem->data());
+        t->nmem = mem->numel();
+    }
+    ZorEngineError err;
+    if (!zor_InfoCheckTable(*t, &err)) raise(err);
+}
+
+// [blk, owner] = fiff_engine('tree', f): the block tree of file_open's f.
+octave_value_list tree(const octave_value_list &args, int nargout) {
+    ZorTagTable t;
+    uint8NDArray B, mem;
+    tag_table(arg(args, 1, "the file"), &t, &B, &mem);
+    ZorTree T;
+    ZorEngineError err;
+    if (!zor_InfoTree(t, &T, &err)) raise(err);
+    ZorValue owner;
+    octave_value_list out;
+    out(0) = to_octave(zor_TreeValue(T, &owner));
+    if (nargout > 1) out(1) = to_octave(owner);
+    return out;
+}
+
+// fiff_engine('info', f, part, ...): a part of the measurement info of f
+// (see the MEX gateway's header).
+octave_value_list info(const octave_value_list &args, int nargout) {
+    ZorTagTable t;
+    uint8NDArray B, mem;
+    tag_table(arg(args, 1, "the file"), &t, &B, &mem);
+    const std::string part = text(arg(args, 2, "the part"), "the part");
+    ZorTree T;
+    ZorEngineError err;
+    if (!zor_InfoTree(t, &T, &err)) raise(err);
+    const double nb = static_cast<double>(T.nblocks());
+    octave_value_list out;
+    if (part == "meas" || part == "nchan") {
+        const bool clean = part == "meas" && whole(arg(args, 3, "the bad-channel rule"), "the bad-channel rule", 0, 1);
+        ZorValue v;
+        int64_t mi = -1;
+        ZorInfoTodo todo;
+        if (!zor_InfoMeas(t, T, clean, part == "nchan", &v, &mi, &todo, &err)) raise(err);
+        out(0) = to_octave(v);
+        if (nargout > 1) out(1) = static_cast<double>(mi + 1);
+        if (nargout > 2) out(2) = todo.invert_dev_head;
+        if (nargout > 3) out(3) = todo.make_dev_ctf;
+        return out;
+    }
+    const int64_t block = whole(arg(args, 3, "the block"), "the block", 0, nb) - 1;
+    ZorValue v, w;
+    if (part == "chs") {
+        std::vector<int64_t> recs;
+        whole_row(arg(args, 4, "the channel records"), "the channel records", 1, static_cast<double>(t.ntags()), &recs);
+        for (int64_t &r : recs) --r;
+        if (!zor_InfoChs(t, T, block, recs, &v, &w, &err)) raise(err);
+        out(0) = to_octave(v);
+        if (nargout > 1) out(1) = to_octave(w);
+        return out;
+    }
+    if (part == "projs") {
+        if (!zor_InfoProjs(t, T, block, &v, &err)) raise(err);
+    } else if (part == "bads") {
+        if (!zor_InfoBads(t, T, block, &v, &err)) raise(err);
+    } else {
+        raise("zor:badArgument", "unknown part '" + part + "' of the info (meas, nchan, chs, projs or bads)");
+    }
+    out(0) = to_octave(v);
+    return out;
+}
+
+// fiff_engine('kinds'): the engine's table of kinds, group by group.
+octave_value_list kinds() {
+    octave_scalar_map groups;
+    for (const ZorKindEntry &e : zor_InfoKinds) {
+        octave_scalar_map g = groups.isfield(e.group) ? groups.getfield(e.group).scalar_map_value() : octave_scalar_map();
+        g.setfield(e.name, static_cast<double>(e.value));
+        groups.setfield(e.group, g);
+    }
+    return octave_value_list(octave_value(groups));
+}
+
 }  // namespace
 
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, epochs, bytes) and the writers' encoder (encode, encode_epochs).\n"
+          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds) and the writers' encoder (encode, encode_epochs).\n"
           "@end deftypefn")
 {
     std::string op = text(arg(args, 0, "the operation"), "the operation");
@@ -286,5 +459,8 @@ DEFUN_DLD(fiff_engine, args, nargout,
     if (op == "epochs") return epochs(args);
     if (op == "encode") return encode(args, nargout);
     if (op == "encode_epochs") return encode_epochs(args);
-    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode or encode_epochs)");
+    if (op == "tree") return tree(args, nargout);
+    if (op == "info") return info(args, nargout);
+    if (op == "kinds") return kinds();
+    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info or kinds)");
 }

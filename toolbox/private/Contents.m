@@ -60,14 +60,9 @@
 %   check_complete         - A file that must end cleanly (zor:truncated).
 %   check_holds            - What a file holds, for wrong-kind messages.
 %
-% 5. Info records: the measurement info and what it holds
-%   info_block             - The one measurement-info block and its own tags.
+% 5. Info records: the measurement info and what it holds (decoded by the
+%    engine, fiff_engine 'info'; these are its entry points)
 %   info_meas              - The measurement info, as MNE's read_info.
-%   info_fields, info_list, info_empty
-%                          - Info parts read from tables of tags.
-%   info_comps             - Compensation matrices.
-%   info_hpi               - Head-position-indicator parts.
-%   info_proc_history      - The processing history.
 %   info_chs               - Channel records and extended channel blocks.
 %   info_rename            - Names stored cut to 15 characters, made whole.
 %   info_bads              - Bad channels of a block.
@@ -129,7 +124,7 @@
 % Payloads are read through file_payload or the decoders of layer 2. Only
 % the decoders that hand many kept tags to the module in one call (the
 % module reads them in place, from f.B at f.bpos) take f.B themselves, after
-% check_need has checked that the tags are kept and long enough: info_chs,
+% check_need has checked that the tags are kept and long enough:
 % tag_first_int, tag_trans, tag_matrix, tag_dig_points, and the evoked
 % reader's old-pack channels. The data paths of raw and epochs reading
 % (raw_segment, zor_raw_read, the epochs reader's on-disk loop) read

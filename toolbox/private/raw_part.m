@@ -23,7 +23,7 @@ end
 if first_part
   [info, mi] = info_meas(f, true);
 else
-  [info, mi] = fiff_part_info(f, K);
+  [info, mi] = fiff_part_info(f);
 end
 if f.blk.open(mi)
   base_fail('truncated', f.file, 'the file ends inside the measurement info');
@@ -152,21 +152,14 @@ check_need(f, idx, 4, 'data skip');
 v = tag_first_int(f, idx);
 end
 
-function [info, mi] = fiff_part_info(f, K)
-% A later part's info: its block and channel count, with the checks of
-% info_meas that decide whether the part can be read at all (one
-% measurement block holding one info block, the channel count and the
-% sampling rate there, one channel record a channel).
-[mi, tags] = info_block(f);
-nchan = tag_value(f, tree_pick(f, tags, K.tag.nchan, 'last'), []);
-sfreq = tag_value(f, tree_pick(f, tags, K.tag.sfreq, 'last'), []);
-if isempty(nchan) || isempty(sfreq)
-  base_fail('badStructure', f.file, 'the measurement info lacks the number of channels or the sampling rate');
+function [info, mi] = fiff_part_info(f)
+% A later part's info: its channel count, after the checks of info_meas
+% that decide whether the part can be read at all (one measurement block
+% holding one info block, the channel count and the sampling rate there,
+% one channel record a channel), made by the engine.
+try
+  [info, mi] = fiff_engine('info', f, 'nchan');
+catch err
+  base_engine_error(err, f.file);
 end
-nrec = sum(f.kind(tags) == K.tag.ch_info);
-if nrec ~= nchan(1)
-  base_fail('badStructure', f.file, 'the measurement info holds %d channel records for %d channels', ...
-            nrec, nchan(1));
-end
-info.nchan = nchan(1);
 end

@@ -1,0 +1,137 @@
+// A host value built in plain C++: what the engine's decoders return (the
+// measurement info, a block tree), turned into the host's own arrays by a
+// gateway (an Octave value, a MATLAB mxArray) in one walk. It holds the
+// kinds the toolbox's structs are made of: real doubles (dense or sparse),
+// logicals, character arrays, cells and struct arrays, each with its
+// dimensions, so that the host sees exactly the shapes its own code would
+// make (a 1 x 0 row is not a 0 x 0 empty).
+#ifndef ZOR_VALUE_H
+#define ZOR_VALUE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ZorValue {
+    enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse };
+    Kind kind = kDouble;
+    std::vector<int64_t> dims{0, 0};   // at least two
+    std::vector<double> num;           // double, logical (0/1), sparse values
+    std::string text;                  // char: one byte a character, column-major
+    std::vector<std::string> fields;   // struct: the field names, in order
+    // cell: numel() values, column-major; struct: numel() x fields.size()
+    // values, element after element (field j of element e at e * nf + j)
+    std::vector<ZorValue> elems;
+    std::vector<int64_t> ir, jc;       // sparse: row of each value, column starts
+
+    int64_t numel() const {
+        int64_t n = 1;
+        for (int64_t d : dims) n *= d;
+        return n;
+    }
+
+    // ---- Makers --------------------------------------------------------
+    static ZorValue empty() { return ZorValue(); }   // [] (0 x 0 double)
+    static ZorValue scalar(double v) {
+        ZorValue x;
+        x.dims = {1, 1};
+        x.num = {v};
+        return x;
+    }
+    static ZorValue logical(bool v) {
+        ZorValue x = scalar(v ? 1.0 : 0.0);
+        x.kind = kLogical;
+        return x;
+    }
+    // A 1 x n row of doubles.
+    static ZorValue row(std::vector<double> v) {
+        ZorValue x;
+        x.dims = {1, static_cast<int64_t>(v.size())};
+        x.num = std::move(v);
+        return x;
+    }
+    // A rows x cols double matrix from column-major values.
+    static ZorValue matrix(int64_t rows, int64_t cols, std::vector<double> v) {
+        ZorValue x;
+        x.dims = {rows, cols};
+        x.num = std::move(v);
+        return x;
+    }
+    // A 1 x n char row (n may be 0: the 1 x 0 text of an empty tag).
+    static ZorValue str(std::string s) {
+        ZorValue x;
+        x.kind = kChar;
+        x.dims = {1, static_cast<int64_t>(s.size())};
+        x.text = std::move(s);
+        return x;
+    }
+    // '' (0 x 0 char): text the file does not hold.
+    static ZorValue no_text() {
+        ZorValue x;
+        x.kind = kChar;
+        return x;
+    }
+    // A 1 x n cell.
+    static ZorValue cell_row(std::vector<ZorValue> v) {
+        ZorValue x;
+        x.kind = kCell;
+        x.dims = {1, static_cast<int64_t>(v.size())};
+        x.elems = std::move(v);
+        return x;
+    }
+    // A struct array of the given shape with these fields, every value [].
+    static ZorValue structs(std::vector<std::string> names, int64_t rows, int64_t cols) {
+        ZorValue x;
+        x.kind = kStruct;
+        x.dims = {rows, cols};
+        x.fields = std::move(names);
+        x.elems.resize(static_cast<size_t>(rows * cols) * x.fields.size());
+        return x;
+    }
+    // One struct (1 x 1) with these fields, every value [].
+    static ZorValue record(std::vector<std::string> names) { return structs(std::move(names), 1, 1); }
+
+    // ---- Struct access ----------------------------------------------------
+    // The index of field `name`, or -1.
+    int field_index(const std::string &name) const {
+        for (size_t j = 0; j < fields.size(); ++j)
+            if (fields[j] == name) return static_cast<int>(j);
+        return -1;
+    }
+    // Field `name` of element e (the field is added, [] in every element,
+    // when the struct lacks it).
+    ZorValue &at(int64_t e, const std::string &name) {
+        int j = field_index(name);
+        if (j < 0) {
+            const size_t nf = fields.size(), n = static_cast<size_t>(numel());
+            std::vector<ZorValue> grown(n * (nf + 1));
+            for (size_t k = 0; k < n; ++k)
+                for (size_t f = 0; f < nf; ++f) grown[k * (nf + 1) + f] = std::move(elems[k * nf + f]);
+            elems = std::move(grown);
+            fields.push_back(name);
+            j = static_cast<int>(nf);
+        }
+        return elems[static_cast<size_t>(e) * fields.size() + static_cast<size_t>(j)];
+    }
+    ZorValue &operator[](const std::string &name) { return at(0, name); }
+    const ZorValue *get(int64_t e, const std::string &name) const {
+        int j = field_index(name);
+        return j < 0 ? nullptr : &elems[static_cast<size_t>(e) * fields.size() + static_cast<size_t>(j)];
+    }
+    // Appends one element to a 1 x n (or 0 x 0) struct array; its fields are
+    // taken by name from `rec`, a 1 x 1 struct with the same fields.
+    void append(ZorValue rec) {
+        const size_t nf = fields.size();
+        const int64_t n = numel();
+        for (size_t j = 0; j < nf; ++j) {
+            const int k = rec.field_index(fields[j]);
+            elems.push_back(k < 0 ? ZorValue() : std::move(rec.elems[static_cast<size_t>(k)]));
+        }
+        dims = {1, n + 1};
+    }
+
+    bool is_empty() const { return numel() == 0; }
+};
+
+#endif
