@@ -277,6 +277,10 @@ octave_value_list encode_epochs(const octave_value_list &args) {
 
 // An engine value as the Octave value of the same shape.
 octave_value to_octave(const ZorValue &v) {
+    // Scalars and text rows as the host makes them for its own literals.
+    const bool one = v.numel() == 1 && v.dims.size() == 2;
+    if (v.kind == ZorValue::kDouble && one) return octave_value(v.value());
+    if (v.kind == ZorValue::kLogical && one) return octave_value(v.value() != 0);
     dim_vector dv;
     dv.resize(static_cast<int>(v.dims.size()));
     for (size_t k = 0; k < v.dims.size(); ++k) dv(static_cast<int>(k)) = static_cast<octave_idx_type>(v.dims[k]);

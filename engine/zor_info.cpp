@@ -70,34 +70,49 @@ int elem_width(int32_t t) {
     }
 }
 
-// Value j of n big-endian values of plain type t at p, as a double.
-double elem_at(int32_t t, const uint8_t *p, int64_t j) {
+// n big-endian values of plain type t at p, as doubles (one loop a type).
+void elems_to_double(int32_t t, const uint8_t *p, int64_t n, double *out) {
     switch (t) {
-        case type::byte: return p[j];
+        case type::byte:
+            for (int64_t j = 0; j < n; ++j) out[j] = p[j];
+            return;
         case type::short_: case type::dau_pack16:
-            return static_cast<int16_t>(zor_LoadBE16(p + 2 * j));
-        case type::ushort: return zor_LoadBE16(p + 2 * j);
+            for (int64_t j = 0; j < n; ++j) out[j] = static_cast<int16_t>(zor_LoadBE16(p + 2 * j));
+            return;
+        case type::ushort:
+            for (int64_t j = 0; j < n; ++j) out[j] = zor_LoadBE16(p + 2 * j);
+            return;
         case type::int_: case type::julian:
-            return static_cast<int32_t>(zor_LoadBE32(p + 4 * j));
-        case type::uint: return zor_LoadBE32(p + 4 * j);
-        case type::float_: {
-            const uint32_t u = zor_LoadBE32(p + 4 * j);
-            float f;
-            std::memcpy(&f, &u, 4);
-            return f;
-        }
-        case type::double_: {
-            const uint64_t u = zor_LoadBE64(p + 8 * j);
-            double d;
-            std::memcpy(&d, &u, 8);
-            return d;
-        }
-        default: return 0;
+            for (int64_t j = 0; j < n; ++j) out[j] = static_cast<int32_t>(zor_LoadBE32(p + 4 * j));
+            return;
+        case type::uint:
+            for (int64_t j = 0; j < n; ++j) out[j] = zor_LoadBE32(p + 4 * j);
+            return;
+        case type::float_:
+            for (int64_t j = 0; j < n; ++j) {
+                const uint32_t u = zor_LoadBE32(p + 4 * j);
+                float f;
+                std::memcpy(&f, &u, 4);
+                out[j] = f;
+            }
+            return;
+        case type::double_:
+            for (int64_t j = 0; j < n; ++j) {
+                const uint64_t u = zor_LoadBE64(p + 8 * j);
+                std::memcpy(out + j, &u, 8);
+            }
+            return;
+        default:
+            for (int64_t j = 0; j < n; ++j) out[j] = 0;
     }
 }
 
 int32_t be_int(const uint8_t *p) { return static_cast<int32_t>(zor_LoadBE32(p)); }
-double be_float(const uint8_t *p) { return elem_at(type::float_, p, 0); }
+double be_float(const uint8_t *p) {
+    double d;
+    elems_to_double(type::float_, p, 1, &d);
+    return d;
+}
 
 // The civil date of a Julian day number (day 2440588 is 1 January 1970),
 // in the proleptic Gregorian calendar.
@@ -234,7 +249,7 @@ class Reader {
         const uint8_t *p = payload(i);
         const int64_t n = size(i) / w;
         std::vector<double> v(static_cast<size_t>(n));
-        for (int64_t j = 0; j < n; ++j) v[static_cast<size_t>(j)] = elem_at(type(i), p, j);
+        elems_to_double(type(i), p, n, v.data());
         return v;
     }
     // tag_value: the numbers as a row, or `dflt` without the tag.
@@ -286,8 +301,8 @@ class Reader {
         s["trans"] = ZorValue::matrix(4, 4, std::move(T));
         return s;
     }
-    int32_t trans_from(const ZorValue &c) const { return static_cast<int32_t>(c.get(0, "from")->num[0]); }
-    int32_t trans_to(const ZorValue &c) const { return static_cast<int32_t>(c.get(0, "to")->num[0]); }
+    int32_t trans_from(const ZorValue &c) const { return static_cast<int32_t>(c.get(0, "from")->value()); }
+    int32_t trans_to(const ZorValue &c) const { return static_cast<int32_t>(c.get(0, "to")->value()); }
     // Digitized points: a 1 x n struct array (0 x 0 for none), every point
     // in `frame`.
     ZorValue dig_points(const Tags &idx, double frame) {
@@ -349,7 +364,7 @@ class Reader {
         }
         const int64_t n = static_cast<int64_t>(count);
         rowmajor->resize(static_cast<size_t>(n));
-        for (int64_t j = 0; j < n; ++j) (*rowmajor)[static_cast<size_t>(j)] = elem_at(et, p, j);
+        elems_to_double(et, p, n, rowmajor->data());
     }
     // A dense matrix as tag_by_type gives it: a row for one dimension, the
     // stored shape otherwise.
@@ -359,7 +374,7 @@ class Reader {
         dense(i, &dims, &v);
         ZorValue x;
         if (dims.size() == 1) return ZorValue::row(std::move(v));
-        x.dims = dims;
+        x.dims = ZorDims(dims);
         x.num.resize(v.size());
         if (dims.size() == 2) {
             const int64_t R = dims[0], C = dims[1];
@@ -400,7 +415,7 @@ class Reader {
     // A 'scalar' field: the first number of a numeric value.
     static ZorValue first(ZorValue v) {
         if ((v.kind == ZorValue::kDouble || v.kind == ZorValue::kLogical) && v.numel() > 1)
-            return ZorValue::scalar(v.num[0]);
+            return ZorValue::scalar(v.value());
         if (v.kind == ZorValue::kSparse && v.numel() > 1) {
             const double x = (!v.jc.empty() && v.jc.size() > 1 && v.jc[1] > 0 && v.ir[0] == 0) ? v.num[0] : 0.0;
             ZorValue s;
@@ -697,17 +712,18 @@ ZorValue channels_value(const Channels &ch) {
         double frame = coord::unknown;
         if (k == ch::meg || k == ch::ref_meg) frame = coord::device;
         if (k == ch::eeg || k == ch::seeg || k == ch::dbs || k == ch::ecog || k == ch::fnirs) frame = coord::head;
-        s.at(e, "ch_name") = name_value(ch.names[j]);
-        s.at(e, "scanno") = ZorValue::scalar(ch.scanno[j]);
-        s.at(e, "logno") = ZorValue::scalar(ch.logno[j]);
-        s.at(e, "kind") = ZorValue::scalar(k);
-        s.at(e, "range") = ZorValue::scalar(ch.range[j]);
-        s.at(e, "cal") = ZorValue::scalar(ch.cal[j]);
-        s.at(e, "coil_type") = ZorValue::scalar(ch.coil[j]);
-        s.at(e, "loc") = ZorValue::matrix(12, 1, ch.loc[j]);
-        s.at(e, "unit") = ZorValue::scalar(ch.unit[j]);
-        s.at(e, "unit_mul") = ZorValue::scalar(ch.unit_mul[j]);
-        s.at(e, "coord_frame") = ZorValue::scalar(frame);
+        // In the order of kChFields.
+        s.slot(e, 0) = name_value(ch.names[j]);
+        s.slot(e, 1) = ZorValue::scalar(ch.scanno[j]);
+        s.slot(e, 2) = ZorValue::scalar(ch.logno[j]);
+        s.slot(e, 3) = ZorValue::scalar(k);
+        s.slot(e, 4) = ZorValue::scalar(ch.range[j]);
+        s.slot(e, 5) = ZorValue::scalar(ch.cal[j]);
+        s.slot(e, 6) = ZorValue::scalar(ch.coil[j]);
+        s.slot(e, 7) = ZorValue::matrix(12, 1, ch.loc[j]);
+        s.slot(e, 8) = ZorValue::scalar(ch.unit[j]);
+        s.slot(e, 9) = ZorValue::scalar(ch.unit_mul[j]);
+        s.slot(e, 10) = ZorValue::scalar(frame);
     }
     return s;
 }
@@ -903,13 +919,13 @@ ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch) {
     };
     const int64_t nc = comps.numel();
     for (int64_t c = 0; c < nc; ++c) {
-        if (comps.get(c, "save_calibrated")->num[0] != 0) continue;
+        if (comps.get(c, "save_calibrated")->value() != 0) continue;
         const ZorValue &m = *comps.get(c, "data");
         for (const ZorValue *names : {m.get(0, "row_names"), m.get(0, "col_names")})
             for (const ZorValue &nm : names->elems) channel(nm.text);
     }
     for (int64_t c = 0; c < nc; ++c) {
-        if (comps.get(c, "save_calibrated")->num[0] != 0) continue;
+        if (comps.get(c, "save_calibrated")->value() != 0) continue;
         ZorValue &m = comps.at(c, "data");
         ZorValue &rc = comps.at(c, "rowcals");
         ZorValue &cc = comps.at(c, "colcals");
@@ -1144,7 +1160,7 @@ ZorValue read_meas(Reader &R, bool clean_bads, bool head_only, int64_t *mi_out, 
         date = R.numbers(dt);
         if (date.size() == 1) date.push_back(0);
     } else if (!meas_id.is_empty()) {
-        date = {meas_id.get(0, "secs")->num[0], meas_id.get(0, "usecs")->num[0]};
+        date = {meas_id.get(0, "secs")->value(), meas_id.get(0, "usecs")->value()};
     }
     if (date.size() < 2 || (date[0] == 0 && date[1] == 2147483647.0)) info["meas_date"] = ZorValue::empty();
     else info["meas_date"] = ZorValue::row({date[0], date[1]});
@@ -1173,7 +1189,7 @@ ZorValue read_meas(Reader &R, bool clean_bads, bool head_only, int64_t *mi_out, 
         Tags pts;
         for (int64_t i : it)
             if (R.kind(i) == tag::dig_point) pts.push_back(i);
-        dig = R.dig_points(pts, frame.is_empty() ? coord::head : frame.num[0]);
+        dig = R.dig_points(pts, frame.is_empty() ? coord::head : frame.value());
     }
     info["dig"] = std::move(dig);
     // The transforms (the last of each pair of frames counts): device to

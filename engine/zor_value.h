@@ -8,22 +8,50 @@
 #ifndef ZOR_VALUE_H
 #define ZOR_VALUE_H
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+// The dimensions of a value: two or three, held inline (a decoded info has
+// thousands of small values; none needs an allocation for its shape).
+class ZorDims {
+   public:
+    ZorDims() = default;
+    ZorDims(std::initializer_list<int64_t> d) { assign(d.begin(), d.size()); }
+    explicit ZorDims(const std::vector<int64_t> &d) { assign(d.data(), d.size()); }
+    size_t size() const { return n_; }
+    int64_t operator[](size_t k) const { return v_[k]; }
+    const int64_t *begin() const { return v_.data(); }
+    const int64_t *end() const { return v_.data() + n_; }
+
+   private:
+    void assign(const int64_t *d, size_t n) {
+        n_ = n < 2 ? 2 : (n > 3 ? 3 : n);   // a shape of 1 x n at least, 3-D at most
+        v_ = {n > 0 ? d[0] : 1, n > 1 ? d[1] : 1, n > 2 ? d[2] : 1};
+    }
+    std::array<int64_t, 3> v_{{0, 0, 1}};
+    size_t n_ = 2;
+};
+
 struct ZorValue {
     enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse };
     Kind kind = kDouble;
-    std::vector<int64_t> dims{0, 0};   // at least two
+    ZorDims dims;                      // 0 x 0 unless set
     std::vector<double> num;           // double, logical (0/1), sparse values
+    double one = 0;                    // the value of a scalar (num stays empty)
     std::string text;                  // char: one byte a character, column-major
     std::vector<std::string> fields;   // struct: the field names, in order
     // cell: numel() values, column-major; struct: numel() x fields.size()
     // values, element after element (field j of element e at e * nf + j)
     std::vector<ZorValue> elems;
     std::vector<int64_t> ir, jc;       // sparse: row of each value, column starts
+
+    // Number k of a double or logical value (a scalar's is held in one).
+    double value(size_t k = 0) const { return num.empty() ? one : num[k]; }
+    bool is_scalar() const { return num.empty() && dims.size() == 2 && dims[0] == 1 && dims[1] == 1; }
 
     int64_t numel() const {
         int64_t n = 1;
@@ -33,10 +61,11 @@ struct ZorValue {
 
     // ---- Makers --------------------------------------------------------
     static ZorValue empty() { return ZorValue(); }   // [] (0 x 0 double)
+    // A 1 x 1 double, held without an allocation.
     static ZorValue scalar(double v) {
         ZorValue x;
         x.dims = {1, 1};
-        x.num = {v};
+        x.one = v;
         return x;
     }
     static ZorValue logical(bool v) {
@@ -103,6 +132,12 @@ struct ZorValue {
     // when the struct lacks it).
     ZorValue &at(int64_t e, const std::string &name) {
         int j = field_index(name);
+        if (j < 0 && numel() == 1) {
+            // One struct: a new field is one more value at the end.
+            fields.push_back(name);
+            elems.emplace_back();
+            return elems.back();
+        }
         if (j < 0) {
             const size_t nf = fields.size(), n = static_cast<size_t>(numel());
             std::vector<ZorValue> grown(n * (nf + 1));
@@ -115,6 +150,8 @@ struct ZorValue {
         return elems[static_cast<size_t>(e) * fields.size() + static_cast<size_t>(j)];
     }
     ZorValue &operator[](const std::string &name) { return at(0, name); }
+    // Field j of element e (j from field_index).
+    ZorValue &slot(int64_t e, int j) { return elems[static_cast<size_t>(e) * fields.size() + static_cast<size_t>(j)]; }
     const ZorValue *get(int64_t e, const std::string &name) const {
         int j = field_index(name);
         return j < 0 ? nullptr : &elems[static_cast<size_t>(e) * fields.size() + static_cast<size_t>(j)];
