@@ -23,7 +23,7 @@ if [ -n "${BEFORE:-}" ]; then
   (cd "$out/before" &&
    CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math" \
    mkoctfile -o toolbox/private/fiff_engine.oct -Iengine -Ibigendian -Ififf -pthread \
-     engine/zor_engine.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp >/dev/null &&
+     engine/zor_*.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp >/dev/null &&
    rm -f ./*.o engine/*.o bigendian/*.o fiff/*.o)
   trees="before:$out/before/toolbox $trees"
 fi

@@ -24,7 +24,7 @@ mkoctfile --mex -o "$out/zor_core.mex" \
 rm -f "$out"/*.o ./*.o
 cp "$root/package/inst/zor_core.m" "$out/"   # help zor_core: the help file beside the .mex
 echo "built $out/zor_core.mex"
-engine=(engine/zor_engine.cpp engine/zor_info.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp)
+engine=(engine/zor_*.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp)
 export CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math"
 rm -f "$root/toolbox/private/fiff_engine.mex"
 mkoctfile -o "$root/toolbox/private/fiff_engine.oct" -Iengine -Ibigendian -Ififf -pthread \
