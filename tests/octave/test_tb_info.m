@@ -36,6 +36,27 @@ function test_tb_info()
   check_layout();
   check_refused();
   check_hostile();
+  check_kinds();
+end
+
+function check_kinds()
+  % The engine decodes the info with its own table of kinds: every entry
+  % must be the toolbox's number of that name.
+  here = pwd();
+  back = onCleanup(@() cd(here));
+  cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
+  E = fiff_engine('kinds');
+  K = base_kinds();
+  groups = fieldnames(E);
+  assert(numel(groups) == 5, 'the engine''s kinds: %d groups', numel(groups));
+  for g = 1:numel(groups)
+    names = fieldnames(E.(groups{g}));
+    for j = 1:numel(names)
+      assert(isfield(K.(groups{g}), names{j}) && K.(groups{g}).(names{j}) == E.(groups{g}).(names{j}), ...
+             'the engine''s %s.%s is %d, the toolbox''s table says otherwise', groups{g}, names{j}, ...
+             E.(groups{g}).(names{j}));
+    end
+  end
 end
 
 function check_hostile()
