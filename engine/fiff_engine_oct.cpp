@@ -415,6 +415,15 @@ octave_value_list info(const octave_value_list &args, int nargout) {
         if (nargout > 3) out(3) = todo.make_dev_ctf;
         return out;
     }
+    if (part == "raw") {
+        const int64_t cut = whole(arg(args, 3, "the cut tag"), "the cut tag", 0, static_cast<double>(t.ntags())) - 1;
+        const octave_value &nv = arg(args, 4, "the channel count");
+        const NDArray n = doubles(nv, "the channel count");
+        if (n.numel() != 1) raise("zor:badArgument", "the channel count must be one number");
+        ZorValue v;
+        if (!zor_InfoRawTable(t, T, n(0), cut, &v, &err)) raise(err);
+        return octave_value_list(to_octave(v));
+    }
     const int64_t block = whole(arg(args, 3, "the block"), "the block", 0, nb) - 1;
     ZorValue v, w;
     if (part == "chs") {
@@ -431,7 +440,7 @@ octave_value_list info(const octave_value_list &args, int nargout) {
     } else if (part == "bads") {
         if (!zor_InfoBads(t, T, block, &v, &err)) raise(err);
     } else {
-        raise("zor:badArgument", "unknown part '" + part + "' of the info (meas, nchan, chs, projs or bads)");
+        raise("zor:badArgument", "unknown part '" + part + "' of the info (meas, nchan, chs, projs, bads or raw)");
     }
     out(0) = to_octave(v);
     return out;

@@ -81,4 +81,18 @@ bool zor_InfoProjs(const ZorTagTable &t, const ZorTree &tree, int64_t parent, Zo
 bool zor_InfoBads(const ZorTagTable &t, const ZorTree &tree, int64_t parent, ZorValue *bads,
                   ZorEngineError *err);
 
+// The buffer table of one raw file (raw_part's rules): the raw-data block
+// (kind 102; else 112, continuous data; else 119, IAS raw data) holds an
+// optional first-sample tag, an optional initial data skip, then data
+// buffers of nchan channels; a skip of n stands for n times the length of
+// the buffer after it (the last skip before a buffer counts; one with no
+// buffer after it counts for nothing); the initial skip moves the first
+// sample instead. The segments (buffers, and skips of nonzero length) in
+// sample order, as 1 x nseg double rows: seg_n, seg_pos (payload position,
+// -1 for a skip), seg_type, seg_width, seg_first, seg_have (samples the file
+// holds: fewer in a buffer cut by the end of the file, `cut` the 0-based
+// index of that tag or -1); and first_samp, last_samp, available.
+bool zor_InfoRawTable(const ZorTagTable &t, const ZorTree &tree, double nchan, int64_t cut, ZorValue *table,
+                      ZorEngineError *err);
+
 #endif

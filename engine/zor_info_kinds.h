@@ -11,6 +11,9 @@
 
 namespace zor_kind {
 namespace block {
+constexpr int32_t raw_data = 102;
+constexpr int32_t continuous_data = 112;
+constexpr int32_t ias_raw_data = 119;
 constexpr int32_t meas = 100;
 constexpr int32_t meas_info = 101;
 constexpr int32_t subject = 106;
@@ -38,6 +41,8 @@ constexpr int32_t mne_bad_channels = 359;
 constexpr int32_t mne_ctf_comp_data = 371;
 }  // namespace block
 namespace tag {
+constexpr int32_t data_buffer = 300;
+constexpr int32_t data_skip = 301;
 constexpr int32_t file_id = 100;
 constexpr int32_t block_id = 103;
 constexpr int32_t block_start = 104;
@@ -183,6 +188,11 @@ struct ZorKindEntry {
     int32_t value;
 };
 constexpr ZorKindEntry zor_InfoKinds[] = {
+    {"block", "raw_data", zor_kind::block::raw_data},
+    {"block", "continuous_data", zor_kind::block::continuous_data},
+    {"block", "ias_raw_data", zor_kind::block::ias_raw_data},
+    {"tag", "data_buffer", zor_kind::tag::data_buffer},
+    {"tag", "data_skip", zor_kind::tag::data_skip},
     {"block", "meas", zor_kind::block::meas},
     {"block", "meas_info", zor_kind::block::meas_info},
     {"block", "subject", zor_kind::block::subject},
