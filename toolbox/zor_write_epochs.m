@@ -116,76 +116,68 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
 end
 decal = 1 ./ reshape([info.chs.cal], [], 1);
 first = round(epochs.tmin * info.sfreq);
-ws = [];
-try
-  for p = 1:nparts
-    idx = edges(p) + 1:edges(p + 1);
-    w = write_open(pnames{p}, o.overwrite);
-    ws = [ws w]; %#ok<AGROW>
-    head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
-            write_tag(K.tag.dir_pointer, K.type.int, -1), ...
-            write_tag(K.tag.free_list, K.type.int, -1), ...
-            write_tag(K.tag.block_start, K.type.int, K.block.meas), ...
-            write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
-    if ~isempty(meas_id)
-      head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, meas_id)]; %#ok<AGROW>
-    end
-    e = ev(idx, :)';
-    head = [head, minfo, ...
-            write_tag(K.tag.block_start, K.type.int, K.block.processed_data), ...
-            write_tag(K.tag.block_start, K.type.int, K.block.mne_epochs), ...
-            write_block(K.block.mne_events, [write_tag(K.tag.mne_event_list, K.type.int, e(:)'), ...
-                                                write_tag(K.tag.comment, K.type.string, idstr)]), ...
-            write_tag(K.tag.first_sample, K.type.int, first), ...
-            write_tag(K.tag.last_sample, K.type.int, first + nt - 1), ...
-            write_tag(K.tag.mne_epochs_raw_sfreq, K.type.float, raw_sfreq)]; %#ok<AGROW>
-    if ~isempty(baseline)
-      head = [head, write_tag(K.tag.mne_baseline_min, K.type.float, baseline(1)), ...
-              write_tag(K.tag.mne_baseline_max, K.type.float, baseline(2))]; %#ok<AGROW>
-    end
-    m = numel(idx);
-    nbytes = nt * info.nchan * m * width + 16;
-    mtype = bitor(K.type.matrix, type);
-    w = write_bytes(w, [head, write_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
-    % The matrix (epochs x channels x times, row-major), each value times
-    % 1 / cal, encoded by the engine a few epochs at a time (about 16 MB
-    % of bytes a call) and written with one fwrite a call.
-    per = max(1, floor(2^24 / (nt * info.nchan * width)));
-    for a = 1:per:m
-      b = min(m, a + per - 1);
-      try
-        if isfloat(D)
-          bytes = fiff_engine('encode_epochs', D, idx(a), b - a + 1, decal, type);
-        else
-          bytes = fiff_engine('encode_epochs', double(D(:, :, idx(a:b))), 1, b - a + 1, decal, type);
-        end
-      catch err
-        base_engine_error(err, pnames{p});
-      end
-      w = write_bytes(w, bytes);
-    end
-    pdrop = drop;
-    pdrop(setdiff(1:ne, idx)) = {{'IGNORED'}};
-    tail = [write_be_bytes([nt; info.nchan; m; 3], 'int32')', ...
-            write_tag(K.tag.mne_epochs_drop_log, K.type.string, fiff_drop_json(pdrop)), ...
-            write_tag(K.tag.mne_epochs_selection, K.type.int, sel(idx))];
-    if p < nparts
-      [~, nb_, ne_] = fileparts(pnames{p + 1});
-      tail = [tail, write_ref(2, [nb_ ne_], meas_id, p)]; %#ok<AGROW>
-    end
-    tail = [tail, write_file_end([K.block.mne_epochs, K.block.processed_data, K.block.meas])]; %#ok<AGROW>
-    w = write_bytes(w, tail);
-    w = write_finish(w);
-    ws(end) = w;
-  end
-  write_commit(ws);
-catch err
-  if ~isempty(ws) && exist('w', 'var')
-    ws(end) = w;
-  end
-  write_abort(ws);
-  rethrow(err);
+c = struct('edges', edges, 'meas_id', meas_id, 'ev', ev, 'minfo', minfo, 'idstr', idstr, 'first', first, ...
+           'nt', nt, 'raw_sfreq', raw_sfreq, 'baseline', baseline, 'info', info, 'width', width, ...
+           'type', type, 'D', D, 'decal', decal, 'drop', {drop}, 'ne', ne, 'sel', sel, 'K', K);
+c.pnames = pnames;
+write_parts(pnames, o.overwrite, meas_id, [K.block.mne_epochs, K.block.processed_data, K.block.meas], ...
+            @(w, p) fiff_epochs_part(w, p, c));
 end
+
+function w = fiff_epochs_part(w, p, c)
+% Part p: the file head, the info, the epochs block's tags and its data
+% matrix, the drop log and the selection of its epochs.
+K = c.K;
+info = c.info;
+nt = c.nt;
+idx = c.edges(p) + 1:c.edges(p + 1);
+head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
+        write_tag(K.tag.dir_pointer, K.type.int, -1), ...
+        write_tag(K.tag.free_list, K.type.int, -1), ...
+        write_tag(K.tag.block_start, K.type.int, K.block.meas), ...
+        write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
+if ~isempty(c.meas_id)
+  head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, c.meas_id)];
+end
+e = c.ev(idx, :)';
+head = [head, c.minfo, ...
+        write_tag(K.tag.block_start, K.type.int, K.block.processed_data), ...
+        write_tag(K.tag.block_start, K.type.int, K.block.mne_epochs), ...
+        write_block(K.block.mne_events, [write_tag(K.tag.mne_event_list, K.type.int, e(:)'), ...
+                                            write_tag(K.tag.comment, K.type.string, c.idstr)]), ...
+        write_tag(K.tag.first_sample, K.type.int, c.first), ...
+        write_tag(K.tag.last_sample, K.type.int, c.first + nt - 1), ...
+        write_tag(K.tag.mne_epochs_raw_sfreq, K.type.float, c.raw_sfreq)];
+if ~isempty(c.baseline)
+  head = [head, write_tag(K.tag.mne_baseline_min, K.type.float, c.baseline(1)), ...
+          write_tag(K.tag.mne_baseline_max, K.type.float, c.baseline(2))];
+end
+m = numel(idx);
+nbytes = nt * info.nchan * m * c.width + 16;
+mtype = bitor(K.type.matrix, c.type);
+w = write_bytes(w, [head, write_be_bytes([K.tag.epoch; mtype; nbytes; 0], 'int32')']);
+% The matrix (epochs x channels x times, row-major), each value times
+% 1 / cal, encoded by the engine a few epochs at a time (about 16 MB of
+% bytes a call) and written with one fwrite a call.
+per = max(1, floor(2^24 / (nt * info.nchan * c.width)));
+for a = 1:per:m
+  b = min(m, a + per - 1);
+  try
+    if isfloat(c.D)
+      bytes = fiff_engine('encode_epochs', c.D, idx(a), b - a + 1, c.decal, c.type);
+    else
+      bytes = fiff_engine('encode_epochs', double(c.D(:, :, idx(a:b))), 1, b - a + 1, c.decal, c.type);
+    end
+  catch err
+    base_engine_error(err, c.pnames{p});
+  end
+  w = write_bytes(w, bytes);
+end
+pdrop = c.drop;
+pdrop(setdiff(1:c.ne, idx)) = {{'IGNORED'}};
+w = write_bytes(w, [write_be_bytes([nt; info.nchan; m; 3], 'int32')', ...
+                    write_tag(K.tag.mne_epochs_drop_log, K.type.string, fiff_drop_json(pdrop)), ...
+                    write_tag(K.tag.mne_epochs_selection, K.type.int, c.sel(idx))]);
 end
 
 function v = fiff_ep_field(s, name, default)

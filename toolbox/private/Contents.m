@@ -97,9 +97,10 @@
 %   write_short_names, write_map_names, write_pick_info, write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_open, write_bytes, write_buffers, write_finish,
-%   write_commit, write_abort
+%   write_commit, write_abort, write_parts
 %                          - Writing under a temporary name, renamed into
-%                            place when whole, removed on failure.
+%                            place when whole (every part of a split
+%                            file at once), removed on failure.
 %   write_small_file, write_raw_file
 %                          - Whole files.
 %

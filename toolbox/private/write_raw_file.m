@@ -108,31 +108,15 @@ for p = 1:numel(parts)
   write_open(parts(p).name, o.overwrite, true);
 end
 % Write every part, then rename them into place.
-ws = [];
-try
-  for p = 1:numel(parts)
-    w = write_open(parts(p).name, o.overwrite);
-    ws = [ws w]; %#ok<AGROW>
-    w = write_bytes(w, parts(p).head);
-    w = fiff_write_buffers(w, source, parts(p).j0:parts(p).j1, starts, lens, skipped, cals, fm, info, o);
-    tail = zeros(1, 0, 'uint8');
-    if p < numel(parts)
-      [~, nb_, ne_] = fileparts(parts(p + 1).name);
-      tail = write_ref(2, [nb_ ne_], meas_id, p);
-    end
-    tail = [tail, write_file_end([K.block.raw_data, K.block.meas])];
-    w = write_bytes(w, tail);
-    w = write_finish(w);
-    ws(end) = w;
-  end
-  write_commit(ws);
-catch err
-  if ~isempty(ws) && exist('w', 'var')
-    ws(end) = w;
-  end
-  write_abort(ws);
-  rethrow(err);
+write_parts({parts.name}, o.overwrite, meas_id, [K.block.raw_data, K.block.meas], ...
+            @(w, p) fiff_write_part(w, parts(p), source, starts, lens, skipped, cals, fm, info, o));
 end
+
+function w = fiff_write_part(w, part, source, starts, lens, skipped, cals, fm, info, o)
+% One part: its head (the file head, the info, the raw block's start) and
+% its buffers.
+w = write_bytes(w, part.head);
+w = fiff_write_buffers(w, source, part.j0:part.j1, starts, lens, skipped, cals, fm, info, o);
 end
 
 function w = fiff_write_buffers(w, source, js, starts, lens, skipped, cals, fm, info, o)
