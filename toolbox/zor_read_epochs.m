@@ -37,7 +37,7 @@ try
   while ~isempty(next)
     f = file_open(next, true);      % the data matrix, when large, stays on disk
     if any(strcmp(files, f.file))
-      base_fail('badStructure', f.file, 'the split parts name each other in a loop');
+      base_fail('badStructure', f.file, 'the chain of split parts comes back to this file');
     end
     check_complete(f);
     files{end + 1} = f.file; %#ok<AGROW>
