@@ -86,7 +86,7 @@ function test_tb_analysis_errors()
     'covariance dimension', @() zor_read_cov(dimcov), 'zor:badStructure', '5 names for dimension 4'
     'event list of 4',     @() zor_read_events(fourvals), 'zor:badStructure', '4 values, not rows of 3'
     'missing split part',  @() zor_read_epochs(fullfile(lone, 'tb_epochs-epo.fif')), 'zor:missingSplit', 'tb_epochs-epo-1.fif'
-    'split loop',          @() zor_read_epochs(fullfile(loop, 'tb_epochs-epo-1.fif')), 'zor:badStructure', 'loop'
+    'split loop',          @() zor_read_epochs(fullfile(loop, 'tb_epochs-epo-1.fif')), 'zor:badStructure', 'comes back to this file'
     'parts disagree',      @() zor_read_epochs(fullfile(other, 'tb_epochs-epo.fif')), 'zor:badStructure', 'other channels'
   }];
   tb_error_table(cases);
