@@ -36,12 +36,40 @@
 //       each value times its channel's entry of mul, as FIFF type 4 (float)
 //       or 5 (double), epoch after epoch, channel after channel: a uint8
 //       column
+//   [blk, owner] = fiff_engine('tree', f)
+//       the block tree of file_open's struct f (fields file, len, kind,
+//       type, size, fpos, bpos, B, mem): blk.kind, first, level, last, open
+//       (logical), parent as 1 x nblocks rows (1-based tags and blocks, 0
+//       for none), and owner, the innermost block of each tag (0: none)
+//   [info, mi, invert_dev_head, make_dev_ctf] = fiff_engine('info', f, 'meas', clean_bads)
+//       the measurement info of f (engine/zor_info.h, zor_InfoMeas), the
+//       1-based measurement-info block, and what the caller finishes: the
+//       head-to-device transform to invert, dev_ctf_t to make (logicals);
+//       clean_bads 1 drops bad channels that are not channels of the file
+//   [info, mi] = fiff_engine('info', f, 'nchan')
+//       the checks a later split part needs, and a struct of nchan alone
+//   [chs, mapping] = fiff_engine('info', f, 'chs', block, recs)
+//       the channels of block `block` (1-based, 0 the whole file) from the
+//       channel-record tags recs (1-based double row), and the 2 x n cell
+//       of cut names over whole names
+//   projs = fiff_engine('info', f, 'projs', parent)
+//   bads = fiff_engine('info', f, 'bads', parent)
+//       the projectors of the first projector block inside block `parent`
+//       (0: the whole file), the bad channels named inside it (1 x n cell)
+//   table = fiff_engine('info', f, 'raw', cut, nchan)
+//       the buffer table of a raw file (zor_InfoRawTable); cut is file_open's
+//       1-based cut tag or 0
+//   K = fiff_engine('kinds')
+//       the engine's table of FIFF kinds, a struct of groups (block, tag,
+//       ...), each a struct of names and numbers
 //
 // Every argument and every range is checked before an output is created;
 // faults are host errors "zor:<fault>" whose messages name the file. No C++
 // object is alive when the error is raised (the hosts may unwind without
 // running destructors).
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +78,8 @@
 #include "mex.h"
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_info.h"
+#include "zor_info_kinds.h"
 
 namespace {
 
@@ -356,6 +386,264 @@ void encode_epochs(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         zor_EncodeEpochs(static_cast<const double *>(mxGetData(da)) + skip, nchan, ns, ne, mul, type, o, 0);
 }
 
+// ---- The block tree and the measurement info (engine/zor_info.h) -----------
+
+// Whether v and every value inside it has dimensions and element counts
+// the host's sizes can hold.
+bool fits_host(const ZorValue &v) {
+    constexpr int64_t kMax = INT32_MAX;
+    double n = 1;
+    for (int64_t d : v.dims) {
+        if (d < 0 || d > kMax) return false;
+        n *= static_cast<double>(d);
+    }
+    if (n > static_cast<double>(kMax)) return false;
+    if (v.kind == ZorValue::kStruct && n * static_cast<double>(v.fields.size()) > static_cast<double>(kMax))
+        return false;
+    if (v.kind == ZorValue::kSparse && v.num.size() > static_cast<size_t>(kMax)) return false;
+    for (const ZorValue &e : v.elems)
+        if (!fits_host(e)) return false;
+    return true;
+}
+
+// A 0 x 0 double: left unset in a cell or struct.
+bool is_unset(const ZorValue &v) {
+    return v.kind == ZorValue::kDouble && v.dims.size() == 2 && v.dims[0] == 0 && v.dims[1] == 0;
+}
+
+// An engine value as the mxArray of the same shape (fits_host first: every
+// size below is in range). A 0 x 0 double inside a cell or struct is left
+// unset, which the hosts read as [].
+mxArray *to_mx(const ZorValue &v) {
+    mwSize d[3] = {1, 1, 1};
+    const mwSize nd = static_cast<mwSize>(v.dims.size());
+    for (size_t k = 0; k < v.dims.size(); ++k) d[k] = static_cast<mwSize>(v.dims[k]);
+    const size_t n = static_cast<size_t>(v.numel());
+    switch (v.kind) {
+        case ZorValue::kDouble: {
+            mxArray *a = mxCreateNumericArray(nd, d, mxDOUBLE_CLASS, mxREAL);
+            double *p = static_cast<double *>(mxGetData(a));
+            if (v.num.empty()) {
+                if (n == 1) p[0] = v.one;
+            } else {
+                std::memcpy(p, v.num.data(), sizeof(double) * std::min(n, v.num.size()));
+            }
+            return a;
+        }
+        case ZorValue::kLogical: {
+            mxArray *a = mxCreateLogicalArray(nd, d);
+            mxLogical *p = static_cast<mxLogical *>(mxGetData(a));
+            if (v.num.empty()) {
+                if (n == 1) p[0] = v.one != 0;
+            } else {
+                for (size_t k = 0; k < n && k < v.num.size(); ++k) p[k] = v.num[k] != 0;
+            }
+            return a;
+        }
+        case ZorValue::kChar: {
+            // FIFF text is Latin-1: each byte is one character.
+            mxArray *a = mxCreateCharArray(nd, d);
+            const size_t m = std::min(n, v.text.size());
+            if (sizeof(mxChar) == 1) {
+                if (m) std::memcpy(mxGetData(a), v.text.data(), m);
+            } else {
+                mxChar *p = static_cast<mxChar *>(mxGetData(a));
+                for (size_t k = 0; k < m; ++k) p[k] = static_cast<mxChar>(static_cast<unsigned char>(v.text[k]));
+            }
+            return a;
+        }
+        case ZorValue::kCell: {
+            mxArray *a = mxCreateCellArray(nd, d);
+            for (size_t k = 0; k < n && k < v.elems.size(); ++k)
+                if (!is_unset(v.elems[k])) mxSetCell(a, static_cast<mwIndex>(k), to_mx(v.elems[k]));
+            return a;
+        }
+        case ZorValue::kStruct: {
+            const size_t nf = v.fields.size();
+            std::vector<const char *> names(nf);
+            for (size_t j = 0; j < nf; ++j) names[j] = v.fields[j].c_str();
+            mxArray *a = mxCreateStructArray(nd, d, static_cast<int>(nf), nf ? names.data() : nullptr);
+            for (size_t e = 0; e < n; ++e)
+                for (size_t j = 0; j < nf && e * nf + j < v.elems.size(); ++j) {
+                    const ZorValue &x = v.elems[e * nf + j];
+                    if (!is_unset(x)) mxSetFieldByNumber(a, static_cast<mwIndex>(e), static_cast<int>(j), to_mx(x));
+                }
+            return a;
+        }
+        case ZorValue::kSparse: {
+            const mwSize rows = d[0], cols = d[1];
+            // Only entries whose column starts are in order and whose rows
+            // lie inside the matrix are copied.
+            const bool ok = v.jc.size() == static_cast<size_t>(cols) + 1 && v.ir.size() == v.num.size() &&
+                            v.jc[0] == 0 && v.jc.back() == static_cast<int64_t>(v.num.size());
+            const size_t nz = ok ? v.num.size() : 0;
+            mxArray *a = mxCreateSparse(rows, cols, static_cast<mwSize>(nz), mxREAL);
+            if (!ok) return a;
+            double *pr = mxGetPr(a);
+            mwIndex *ir = mxGetIr(a), *jc = mxGetJc(a);
+            for (size_t k = 0; k < nz; ++k) {
+                pr[k] = v.num[k];
+                ir[k] = static_cast<mwIndex>(v.ir[k] >= 0 && v.ir[k] < rows ? v.ir[k] : 0);
+            }
+            for (size_t c = 0; c < v.jc.size(); ++c) jc[c] = static_cast<mwIndex>(v.jc[c]);
+            return a;
+        }
+    }
+    return mxCreateDoubleMatrix(0, 0, mxREAL);
+}
+
+// Values made into mxArrays, checked before the first is created.
+void check_fits(std::initializer_list<const ZorValue *> values, const std::string &file) {
+    for (const ZorValue *v : values)
+        if (!fits_host(*v))
+            raise("zor:outOfMemory", zor_EngineFileLabel(file) + ": the result is too large for the host");
+}
+
+// A field of file_open's struct f (null for a field never set: []).
+const mxArray *f_field(const mxArray *f, const char *name) {
+    if (mxGetFieldNumber(f, name) < 0) raise("zor:badArgument", std::string("the file struct lacks its field ") + name);
+    return mxGetField(f, 0, name);
+}
+
+// A double array of whole numbers from lo to hi into `out` ([] when unset).
+template <typename T>
+void whole_row(const mxArray *a, const char *what, double lo, double hi, std::vector<T> *out) {
+    out->clear();
+    if (!a) return;
+    const double *p = doubles(a, what);
+    const size_t n = mxGetNumberOfElements(a);
+    out->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(p[i] >= lo && p[i] <= hi) || std::trunc(p[i]) != p[i])
+            raise("zor:badArgument", std::string(what) + " must hold whole numbers in range");
+        (*out)[i] = static_cast<T>(p[i]);
+    }
+}
+
+// The tag table of f, checked; its bytes stay in f's arrays.
+void tag_table(const mxArray *f, ZorTagTable *t) {
+    if (!f || !mxIsStruct(f) || mxGetNumberOfElements(f) != 1)
+        raise("zor:badArgument", "the file must be file_open's struct");
+    t->file = text(f_field(f, "file"), "the file name");
+    t->len = whole(f_field(f, "len"), "the file length", 0, kMaxBytes);
+    whole_row(f_field(f, "kind"), "the tag kinds", INT32_MIN, INT32_MAX, &t->kind);
+    whole_row(f_field(f, "type"), "the tag types", INT32_MIN, INT32_MAX, &t->type);
+    whole_row(f_field(f, "size"), "the tag sizes", INT32_MIN, INT32_MAX, &t->size);
+    whole_row(f_field(f, "fpos"), "the tag positions", -1, kMaxBytes, &t->fpos);
+    whole_row(f_field(f, "bpos"), "the kept positions", -1, kMaxBytes, &t->bpos);
+    const mxArray *b = f_field(f, "B");
+    if (!b || mxGetClassID(b) != mxUINT8_CLASS || !is_real_full(b))
+        raise("zor:badArgument", "the kept bytes must be a uint8 array");
+    t->B = static_cast<const uint8_t *>(mxGetData(b));
+    t->nB = static_cast<int64_t>(mxGetNumberOfElements(b));
+    const mxArray *m = f_field(f, "mem");
+    if (m && mxGetNumberOfElements(m) > 0) {
+        if (mxGetClassID(m) != mxUINT8_CLASS || !is_real_full(m))
+            raise("zor:badArgument", "the bytes in memory must be a uint8 array");
+        t->mem = static_cast<const uint8_t *>(mxGetData(m));
+        t->nmem = static_cast<int64_t>(mxGetNumberOfElements(m));
+    }
+    ZorEngineError err;
+    if (!zor_InfoCheckTable(*t, &err)) raise(err);
+}
+
+mxArray *scalar_mx(double v) {
+    mxArray *a = mxCreateDoubleMatrix(1, 1, mxREAL);
+    *mxGetPr(a) = v;
+    return a;
+}
+mxArray *logical_mx(bool v) {
+    const mwSize d[2] = {1, 1};
+    mxArray *a = mxCreateLogicalArray(2, d);
+    *static_cast<mxLogical *>(mxGetData(a)) = v;
+    return a;
+}
+
+void tree(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    ZorTagTable t;
+    tag_table(arg(nrhs, prhs, 1, "the file"), &t);
+    ZorTree T;
+    ZorEngineError err;
+    if (!zor_InfoTree(t, &T, &err)) raise(err);
+    ZorValue owner;
+    const ZorValue blk = zor_TreeValue(T, &owner);
+    check_fits({&blk, &owner}, t.file);
+    plhs[0] = to_mx(blk);
+    if (nlhs > 1) plhs[1] = to_mx(owner);
+}
+
+void info(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    ZorTagTable t;
+    tag_table(arg(nrhs, prhs, 1, "the file"), &t);
+    const std::string part = text(arg(nrhs, prhs, 2, "the part"), "the part");
+    ZorTree T;
+    ZorEngineError err;
+    if (!zor_InfoTree(t, &T, &err)) raise(err);
+    const double nb = static_cast<double>(T.nblocks());
+    if (part == "meas" || part == "nchan") {
+        const bool clean =
+            part == "meas" && whole(arg(nrhs, prhs, 3, "the bad-channel rule"), "the bad-channel rule", 0, 1);
+        ZorValue v;
+        int64_t mi = -1;
+        ZorInfoTodo todo;
+        if (!zor_InfoMeas(t, T, clean, part == "nchan", &v, &mi, &todo, &err)) raise(err);
+        check_fits({&v}, t.file);
+        plhs[0] = to_mx(v);
+        if (nlhs > 1) plhs[1] = scalar_mx(static_cast<double>(mi + 1));
+        if (nlhs > 2) plhs[2] = logical_mx(todo.invert_dev_head);
+        if (nlhs > 3) plhs[3] = logical_mx(todo.make_dev_ctf);
+        return;
+    }
+    if (part == "raw") {
+        const int64_t cut =
+            whole(arg(nrhs, prhs, 3, "the cut tag"), "the cut tag", 0, static_cast<double>(t.ntags())) - 1;
+        const mxArray *nv = arg(nrhs, prhs, 4, "the channel count");
+        const double *n = doubles(nv, "the channel count");
+        if (mxGetNumberOfElements(nv) != 1) raise("zor:badArgument", "the channel count must be one number");
+        ZorValue v;
+        if (!zor_InfoRawTable(t, T, n[0], cut, &v, &err)) raise(err);
+        check_fits({&v}, t.file);
+        plhs[0] = to_mx(v);
+        return;
+    }
+    const int64_t block = whole(arg(nrhs, prhs, 3, "the block"), "the block", 0, nb) - 1;
+    ZorValue v, w;
+    if (part == "chs") {
+        std::vector<int64_t> recs;
+        whole_row(arg(nrhs, prhs, 4, "the channel records"), "the channel records", 1,
+                  static_cast<double>(t.ntags()), &recs);
+        for (int64_t &r : recs) --r;
+        if (!zor_InfoChs(t, T, block, recs, &v, &w, &err)) raise(err);
+        check_fits({&v, &w}, t.file);
+        plhs[0] = to_mx(v);
+        if (nlhs > 1) plhs[1] = to_mx(w);
+        return;
+    }
+    if (part == "projs") {
+        if (!zor_InfoProjs(t, T, block, &v, &err)) raise(err);
+    } else if (part == "bads") {
+        if (!zor_InfoBads(t, T, block, &v, &err)) raise(err);
+    } else {
+        raise("zor:badArgument", "unknown part '" + part + "' of the info (meas, nchan, chs, projs, bads or raw)");
+    }
+    check_fits({&v}, t.file);
+    plhs[0] = to_mx(v);
+}
+
+// The engine's table of kinds, group by group, in the table's order.
+void kinds(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    (void)nrhs;
+    (void)prhs;
+    ZorValue groups = ZorValue::record({});
+    for (const ZorKindEntry &e : zor_InfoKinds) {
+        ZorValue &g = groups[e.group];
+        if (g.kind != ZorValue::kStruct) g = ZorValue::record({});
+        g[e.name] = ZorValue::scalar(static_cast<double>(e.value));
+    }
+    plhs[0] = to_mx(groups);
+}
+
 // Runs the call; false when it failed (g_id and g_message say why), with
 // every C++ object of the call already destroyed.
 bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -367,7 +655,11 @@ bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         else if (op == "epochs") epochs(nlhs, plhs, nrhs, prhs);
         else if (op == "encode") encode(nlhs, plhs, nrhs, prhs);
         else if (op == "encode_epochs") encode_epochs(nlhs, plhs, nrhs, prhs);
-        else raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode or encode_epochs)");
+        else if (op == "tree") tree(nlhs, plhs, nrhs, prhs);
+        else if (op == "info") info(nlhs, plhs, nrhs, prhs);
+        else if (op == "kinds") kinds(nlhs, plhs, nrhs, prhs);
+        else raise("zor:badArgument", "unknown operation '" + op +
+                                          "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info or kinds)");
         return true;
     } catch (const Failure &) {
         return false;

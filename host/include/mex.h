@@ -6,8 +6,9 @@
  * GNU Octave's interface and against MATLAB's with -compatibleArrayDims.
  *
  * The implementation (libzor_host) is a small in-process host used by the
- * test suites, benchmarks and fuzzers: real, column-major, zero-filled arrays,
- * a console the tests can read, and errors that unwind to the caller.
+ * test suites, benchmarks and fuzzers: real, column-major, zero-filled arrays
+ * (numeric, logical, char, sparse double, cell and struct), a console the
+ * tests can read, and errors that unwind to the caller.
  */
 #ifndef ZOR_HOST_MEX_H
 #define ZOR_HOST_MEX_H
@@ -31,6 +32,8 @@ typedef int32_t mwIndex;
 typedef int32_t mwSignedIndex;
 
 typedef double mxDouble;
+/* An element of a logical array: one byte, 0 or 1. */
+typedef bool mxLogical;
 /* A character of a host char array: a UTF-16 code unit. */
 #ifdef __cplusplus
 typedef char16_t mxChar;
@@ -73,6 +76,34 @@ size_t mxGetElementSize(const mxArray *pa);
 mxClassID mxGetClassID(const mxArray *pa);
 bool mxIsComplex(const mxArray *pa);
 bool mxIsSparse(const mxArray *pa);
+bool mxIsStruct(const mxArray *pa);
+bool mxIsCell(const mxArray *pa);
+bool mxIsLogical(const mxArray *pa);
+bool mxIsChar(const mxArray *pa);
+bool mxIsDouble(const mxArray *pa);
+bool mxIsEmpty(const mxArray *pa);
+mxLogical *mxGetLogicals(const mxArray *pa);
+mxChar *mxGetChars(const mxArray *pa);
+
+/* Sparse double matrices (compressed columns): nzmax values (mxGetPr) and
+ * their rows (mxGetIr), and n + 1 column starts (mxGetJc). */
+mwIndex *mxGetIr(const mxArray *pa);
+mwIndex *mxGetJc(const mxArray *pa);
+mwSize mxGetNzmax(const mxArray *pa);
+
+/* Cells and structs own the arrays set into them: destroying the container
+ * destroys them. An element or field never set is NULL (read as []).
+ * Setting a slot does not destroy the array it held before. */
+mxArray *mxGetCell(const mxArray *pa, mwIndex i);
+void mxSetCell(mxArray *pa, mwIndex i, mxArray *value);
+int mxGetNumberOfFields(const mxArray *pa);
+const char *mxGetFieldNameByNumber(const mxArray *pa, int n);
+/* The number of field `name`, or -1. */
+int mxGetFieldNumber(const mxArray *pa, const char *name);
+mxArray *mxGetField(const mxArray *pa, mwIndex i, const char *name);
+mxArray *mxGetFieldByNumber(const mxArray *pa, mwIndex i, int n);
+void mxSetField(mxArray *pa, mwIndex i, const char *name, mxArray *value);
+void mxSetFieldByNumber(mxArray *pa, mwIndex i, int n, mxArray *value);
 
 /* Creation: every new array is real (or as asked) and all zeros. */
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
@@ -80,6 +111,13 @@ mxArray *mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexi
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID classid,
                               mxComplexity flag);
 mxArray *mxCreateString(const char *str);
+mxArray *mxCreateLogicalArray(mwSize ndim, const mwSize *dims);
+mxArray *mxCreateCharArray(mwSize ndim, const mwSize *dims);
+mxArray *mxCreateCellArray(mwSize ndim, const mwSize *dims);
+mxArray *mxCreateStructArray(mwSize ndim, const mwSize *dims, int nfields, const char **fieldnames);
+/* An m x n sparse double matrix with room for nzmax values (at least one),
+ * all columns empty. */
+mxArray *mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity flag);
 void mxDestroyArray(mxArray *pa);
 
 /* Console and errors. mexErrMsgIdAndTxt does not return: it unwinds to the
