@@ -1,6 +1,7 @@
 // Fuzz target for the toolbox's raw-reading engine (engine/zor_engine.h):
 // the input's image bytes are a file held in memory. The engine lists its
-// tags (the scan, with a keep limit from the control bytes), then reads
+// tags (the scan, with a keep limit from the control bytes), decodes the
+// block tree and the measurement info of the listed tags, then reads
 // samples over a segment table built from the scan as the toolbox builds it
 // (the data buffers of the file, a channel count and a buffer type from the
 // control bytes, skips between some of them), with entries of the table
@@ -21,6 +22,8 @@
 
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_info.h"
+#include "zor_info_kinds.h"
 
 namespace {
 
@@ -51,6 +54,102 @@ struct Control {
 void check_error(const ZorEngineError &e, const char *op) {
     if (e.id.rfind("zor:", 0) != 0) finding(op, "error id " + e.id);
     if (e.message.rfind("fuzz.fif: ", 0) != 0) finding(op, "message does not name the file: " + e.message);
+}
+
+// A decoded value must be whole: as many numbers, characters, cells or
+// struct slots as its dimensions say, and sparse columns that hold exactly
+// its entries in range (the gateways copy them by these counts).
+void check_value(const ZorValue &v, const char *op) {
+    double n = 1;
+    for (int64_t d : v.dims) {
+        if (d < 0) finding(op, "a negative dimension");
+        n *= static_cast<double>(d);
+    }
+    const size_t count = static_cast<size_t>(n);
+    switch (v.kind) {
+        case ZorValue::kDouble:
+        case ZorValue::kLogical:
+            if (!(v.num.size() == count || (v.num.empty() && count == 1))) finding(op, "numbers differ from the shape");
+            break;
+        case ZorValue::kChar:
+            if (v.text.size() != count) finding(op, "text differs from the shape");
+            break;
+        case ZorValue::kCell:
+            if (v.elems.size() != count) finding(op, "cells differ from the shape");
+            break;
+        case ZorValue::kStruct:
+            if (v.elems.size() != count * v.fields.size()) finding(op, "struct slots differ from the shape");
+            break;
+        case ZorValue::kSparse: {
+            if (v.dims.size() != 2 || v.jc.size() != static_cast<size_t>(v.dims[1]) + 1 || v.ir.size() != v.num.size() ||
+                v.jc.front() != 0 || v.jc.back() != static_cast<int64_t>(v.num.size()))
+                finding(op, "sparse columns differ from the entries");
+            for (size_t c = 1; c < v.jc.size(); ++c)
+                if (v.jc[c] < v.jc[c - 1]) finding(op, "sparse column starts go down");
+            for (int64_t r : v.ir)
+                if (r < 0 || r >= v.dims[0]) finding(op, "a sparse row outside the matrix");
+            break;
+        }
+    }
+    for (const ZorValue &e : v.elems) check_value(e, op);
+}
+
+// The info decoder on the scanned table: the tree, the measurement info
+// (whole, and a split part's checks), the projectors and bad channels of the
+// whole file, the channels of every channel record and the buffer table.
+void decode_info(const ZorScan &s, const std::vector<char> &img, Control &c) {
+    ZorTagTable t;
+    t.file = "/fuzz/fuzz.fif";
+    t.len = static_cast<int64_t>(img.size());
+    t.kind = s.kind;
+    t.type = s.type;
+    t.size.assign(s.size.begin(), s.size.end());
+    t.fpos = s.fpos;
+    t.bpos = s.bpos;
+    t.B = reinterpret_cast<const uint8_t *>(s.kept.data());
+    t.nB = static_cast<int64_t>(s.kept.size());
+    t.mem = reinterpret_cast<const uint8_t *>(img.data());
+    t.nmem = t.len;
+    ZorEngineError err;
+    if (!zor_InfoCheckTable(t, &err)) finding("info", "the scan's own table refused: " + err.message);
+    ZorTree tree;
+    if (!zor_InfoTree(t, &tree, &err)) {
+        check_error(err, "tree");
+        return;
+    }
+    ZorValue owner;
+    check_value(zor_TreeValue(tree, &owner), "tree");
+    check_value(owner, "tree");
+    const bool clean = c.byte() & 1;
+    for (bool head_only : {false, true}) {
+        ZorValue info;
+        int64_t mi = -1;
+        ZorInfoTodo todo;
+        if (zor_InfoMeas(t, tree, clean, head_only, &info, &mi, &todo, &err)) {
+            check_value(info, "info");
+            if (mi < 0 || mi >= tree.nblocks()) finding("info", "the info block is not a block");
+        } else {
+            check_error(err, "info");
+        }
+    }
+    ZorValue v, w;
+    if (zor_InfoProjs(t, tree, -1, &v, &err)) check_value(v, "projs");
+    else check_error(err, "projs");
+    if (zor_InfoBads(t, tree, -1, &v, &err)) check_value(v, "bads");
+    else check_error(err, "bads");
+    std::vector<int64_t> recs;
+    for (int64_t i = 0; i < t.ntags(); ++i)
+        if (t.kind[i] == zor_kind::tag::ch_info) recs.push_back(i);
+    const int64_t block = tree.nblocks() > 0 ? static_cast<int64_t>(c.byte() % (tree.nblocks() + 1)) - 1 : -1;
+    if (zor_InfoChs(t, tree, block, recs, &v, &w, &err)) {
+        check_value(v, "chs");
+        check_value(w, "chs");
+    } else {
+        check_error(err, "chs");
+    }
+    const int64_t cut = s.cut - 1;
+    if (zor_InfoRawTable(t, tree, c.edge(), cut, &v, &err)) check_value(v, "raw");
+    else check_error(err, "raw");
 }
 
 }  // namespace
@@ -143,6 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     if (kept != static_cast<int64_t>(s.kept.size())) finding("scan", "kept byte count");
+
+    // The info decoder, from the third quarter of the control bytes (read,
+    // not taken, so the raw read below keeps its meaning).
+    {
+        Control ic{data + nimg, L, L / 2 + L / 4};
+        decode_info(s, img, ic);
+    }
 
     // A segment table over the data buffers, as the toolbox builds it.
     int64_t nchan = 1 + c.byte() % 40;
