@@ -526,11 +526,13 @@ void tag_table(const mxArray *f, ZorTagTable *t) {
         raise("zor:badArgument", "the file must be file_open's struct");
     t->file = text(f_field(f, "file"), "the file name");
     t->len = whole(f_field(f, "len"), "the file length", 0, kMaxBytes);
-    whole_row(f_field(f, "kind"), "the tag kinds", INT32_MIN, INT32_MAX, &t->kind);
-    whole_row(f_field(f, "type"), "the tag types", INT32_MIN, INT32_MAX, &t->type);
-    whole_row(f_field(f, "size"), "the tag sizes", INT32_MIN, INT32_MAX, &t->size);
-    whole_row(f_field(f, "fpos"), "the tag positions", -1, kMaxBytes, &t->fpos);
-    whole_row(f_field(f, "bpos"), "the kept positions", -1, kMaxBytes, &t->bpos);
+    ZorEngineError err;
+    for (int r = 0; r < ZOR_TABLE_ROWS; ++r) {
+        const mxArray *row = f_field(f, zor_InfoTableRowNames[r]);
+        const double *v = row ? doubles(row, "a row of the tag table") : nullptr;
+        const int64_t n = row ? static_cast<int64_t>(mxGetNumberOfElements(row)) : 0;
+        if (!zor_InfoSetTableRow(t, r, v, n, &err)) raise(err);
+    }
     const mxArray *b = f_field(f, "B");
     if (!b || mxGetClassID(b) != mxUINT8_CLASS || !is_real_full(b))
         raise("zor:badArgument", "the kept bytes must be a uint8 array");
@@ -543,7 +545,6 @@ void tag_table(const mxArray *f, ZorTagTable *t) {
         t->mem = static_cast<const uint8_t *>(mxGetData(m));
         t->nmem = static_cast<int64_t>(mxGetNumberOfElements(m));
     }
-    ZorEngineError err;
     if (!zor_InfoCheckTable(*t, &err)) raise(err);
 }
 

@@ -355,11 +355,11 @@ void tag_table(const octave_value &fv, ZorTagTable *t, uint8NDArray *B, uint8NDA
     const octave_scalar_map f = fv.scalar_map_value();
     t->file = text(f_field(f, "file"), "the file name");
     t->len = whole(f_field(f, "len"), "the file length", 0, kMaxBytes);
-    whole_row(f_field(f, "kind"), "the tag kinds", INT32_MIN, INT32_MAX, &t->kind);
-    whole_row(f_field(f, "type"), "the tag types", INT32_MIN, INT32_MAX, &t->type);
-    whole_row(f_field(f, "size"), "the tag sizes", INT32_MIN, INT32_MAX, &t->size);
-    whole_row(f_field(f, "fpos"), "the tag positions", -1, kMaxBytes, &t->fpos);
-    whole_row(f_field(f, "bpos"), "the kept positions", -1, kMaxBytes, &t->bpos);
+    ZorEngineError err;
+    for (int r = 0; r < ZOR_TABLE_ROWS; ++r) {
+        const NDArray row = doubles(f_field(f, zor_InfoTableRowNames[r]), "a row of the tag table");
+        if (!zor_InfoSetTableRow(t, r, row.data(), row.numel(), &err)) raise(err);
+    }
     const octave_value b = f_field(f, "B");
     if (!b.is_uint8_type()) raise("zor:badArgument", "the kept bytes must be a uint8 array");
     *B = b.uint8_array_value();
@@ -372,7 +372,6 @@ void tag_table(const octave_value &fv, ZorTagTable *t, uint8NDArray *B, uint8NDA
         t->mem = reinterpret_cast<const uint8_t *>(mem->data());
         t->nmem = mem->numel();
     }
-    ZorEngineError err;
     if (!zor_InfoCheckTable(*t, &err)) raise(err);
 }
 

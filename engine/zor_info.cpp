@@ -1404,6 +1404,34 @@ bool guarded(ZorEngineError *err, Fn fn) {
 
 }  // namespace
 
+const char *const zor_InfoTableRowNames[ZOR_TABLE_ROWS] = {"kind", "type", "size", "fpos", "bpos"};
+
+bool zor_InfoSetTableRow(ZorTagTable *t, int r, const double *v, int64_t n, ZorEngineError *err) {
+    static const struct {
+        const char *what;
+        double lo, hi;
+    } rows[ZOR_TABLE_ROWS] = {{"the tag kinds", INT32_MIN, INT32_MAX},
+                              {"the tag types", INT32_MIN, INT32_MAX},
+                              {"the tag sizes", INT32_MIN, INT32_MAX},
+                              {"the tag positions", -1, 9007199254740992.0},
+                              {"the kept positions", -1, 9007199254740992.0}};
+    for (int64_t i = 0; i < n; ++i) {
+        if (!(v[i] >= rows[r].lo && v[i] <= rows[r].hi) || std::trunc(v[i]) != v[i]) {
+            *err = {"zor:badArgument", std::string(rows[r].what) + " must hold whole numbers in range"};
+            return false;
+        }
+    }
+    if (r == ZOR_ROW_KIND || r == ZOR_ROW_TYPE) {
+        std::vector<int32_t> &out = r == ZOR_ROW_KIND ? t->kind : t->type;
+        out.assign(v, v + n);
+    } else {
+        std::vector<int64_t> &out = r == ZOR_ROW_SIZE ? t->size : (r == ZOR_ROW_FPOS ? t->fpos : t->bpos);
+        out.resize(static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; ++i) out[static_cast<size_t>(i)] = static_cast<int64_t>(v[i]);
+    }
+    return true;
+}
+
 bool zor_InfoCheckTable(const ZorTagTable &t, ZorEngineError *err) {
     const int64_t n = t.ntags();
     const std::string label = zor_EngineFileLabel(t.file);

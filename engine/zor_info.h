@@ -27,6 +27,15 @@ struct ZorTagTable {
     int64_t nmem = 0;
     int64_t ntags() const { return static_cast<int64_t>(kind.size()); }
 };
+// The number rows of the table, as file_open's struct holds them (double
+// rows under these field names): kinds and types (int32), sizes (int32,
+// negative ones refused by the check), header and kept positions (-1: not
+// kept).
+enum ZorTableRow { ZOR_ROW_KIND, ZOR_ROW_TYPE, ZOR_ROW_SIZE, ZOR_ROW_FPOS, ZOR_ROW_BPOS, ZOR_TABLE_ROWS };
+extern const char *const zor_InfoTableRowNames[ZOR_TABLE_ROWS];
+// Stores row r from n doubles; each must be a whole number in the row's
+// range (zor:badArgument otherwise).
+bool zor_InfoSetTableRow(ZorTagTable *t, int r, const double *v, int64_t n, ZorEngineError *err);
 // Checks that every kept tag lies inside B and every header inside the
 // file (zor:badArgument otherwise: the table did not come from a scan).
 bool zor_InfoCheckTable(const ZorTagTable &t, ZorEngineError *err);

@@ -559,19 +559,8 @@ TEST(EngineBlocks, EpochsTurnedAndCalibratedOnEveryType) {
 
 // ---- The MEX gateway --------------------------------------------------------
 
-zorhost::MexEntry engine_entry() {
-    static zorhost::MexEntry entry = [] {
-        void *h = dlopen(ZOR_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!h) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-        void *sym = dlsym(h, "mexFunction");
-        if (!sym) throw std::runtime_error("mexFunction not found");
-        return reinterpret_cast<zorhost::MexEntry>(sym);
-    }();
-    return entry;
-}
-
 zorhost::CallResult engine(int nlhs, std::initializer_list<const mxArray *> args) {
-    return zorhost::call(engine_entry(), nlhs, std::vector<const mxArray *>(args));
+    return zorhost::call(zt::engine_entry(), nlhs, std::vector<const mxArray *>(args));
 }
 
 TEST(EngineGateway, ScanReadAndBytes) {
@@ -655,7 +644,7 @@ TEST(EngineGateway, BadCallsAreNamedErrorsWithNoOutput) {
     };
     for (const Case &c : cases) {
         long before = zorhost::live_arrays();
-        auto r = zorhost::call(engine_entry(), 1, c.args);
+        auto r = zorhost::call(zt::engine_entry(), 1, c.args);
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.id, c.id) << r.message;
         EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;

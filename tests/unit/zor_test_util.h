@@ -18,18 +18,26 @@
 
 namespace zt {
 
-// The built zor_core.mexa64, opened with dlopen and entered through dlsym of
+// A built MEX file, opened with dlopen and entered through dlsym of
 // "mexFunction", as a host does.
+inline zorhost::MexEntry mex_entry(const char *path) {
+    void *h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!h) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+    void *sym = dlsym(h, "mexFunction");
+    if (!sym) throw std::runtime_error("mexFunction not found");
+    return reinterpret_cast<zorhost::MexEntry>(sym);
+}
+// The module, zor_core.mexa64, and the toolbox's engine, fiff_engine.mexa64.
 inline zorhost::MexEntry module_entry() {
-    static zorhost::MexEntry entry = [] {
-        void *h = dlopen(ZOR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!h) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-        void *sym = dlsym(h, "mexFunction");
-        if (!sym) throw std::runtime_error("mexFunction not found");
-        return reinterpret_cast<zorhost::MexEntry>(sym);
-    }();
+    static zorhost::MexEntry entry = mex_entry(ZOR_MODULE_PATH);
     return entry;
 }
+#ifdef ZOR_ENGINE_PATH   // the unit tests' build gives its path; the benchmarks use the module only
+inline zorhost::MexEntry engine_entry() {
+    static zorhost::MexEntry entry = mex_entry(ZOR_ENGINE_PATH);
+    return entry;
+}
+#endif
 
 // Owns argument arrays for the length of a test.
 class Args {
