@@ -336,7 +336,7 @@ octave_value f_field(const octave_scalar_map &f, const char *name) {
     return f.getfield(name);
 }
 
-// A row of whole numbers from -2^53 to 2^53 into `out`.
+// A row of whole numbers from lo to hi into `out`.
 template <typename T>
 void whole_row(const octave_value &v, const char *what, double lo, double hi, std::vector<T> *out) {
     NDArray a = doubles(v, what);

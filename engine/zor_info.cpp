@@ -108,6 +108,27 @@ void elems_to_double(int32_t t, const uint8_t *p, int64_t n, double *out) {
 }
 
 int32_t be_int(const uint8_t *p) { return static_cast<int32_t>(zor_LoadBE32(p)); }
+
+// How a tag type codes its values (tag_matrix_type's rule): the high 16
+// bits are 0 for plain values, the matrix flag for a dense matrix, the flag
+// plus 16 or 32 for a sparse one stored by columns or by rows.
+enum class Coding { kPlain, kDense, kColumns, kRows, kOther };
+Coding coding_of(int32_t t) {
+    const uint32_t high = static_cast<uint32_t>(t) >> 16, dense = static_cast<uint32_t>(type::matrix) >> 16;
+    if (t >= 0 && high == 0) return Coding::kPlain;
+    if (high == dense) return Coding::kDense;
+    if (high == dense + 16) return Coding::kColumns;
+    if (high == dense + 32) return Coding::kRows;
+    return Coding::kOther;
+}
+
+// Column-major values of a rows x cols matrix stored row by row.
+std::vector<double> column_major(int64_t rows, int64_t cols, const std::vector<double> &v) {
+    std::vector<double> out(v.size());
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c) out[static_cast<size_t>(c * rows + r)] = v[static_cast<size_t>(r * cols + c)];
+    return out;
+}
 double be_float(const uint8_t *p) {
     double d;
     elems_to_double(type::float_, p, 1, &d);
@@ -190,12 +211,12 @@ class Reader {
             bool hit = false;
             for (int32_t k : kinds) hit = hit || tr_.kind[b] == k;
             if (!hit) continue;
-            if (within >= 0 && !(tr_.first[b] > tr_.first[within] && tr_.last[b] <= tr_.last[within] && b != within))
-                continue;
+            if (within >= 0 && !inside(b, within)) continue;
             out.push_back(b);
         }
         return out;
     }
+    // Block b lies inside block outer (and is not outer itself).
     bool inside(int64_t b, int64_t outer) const {
         return tr_.first[b] > tr_.first[outer] && tr_.last[b] <= tr_.last[outer];
     }
@@ -331,7 +352,7 @@ class Reader {
     void dense(int64_t i, std::vector<int64_t> *dims, std::vector<double> *rowmajor) {
         const int32_t t = type(i);
         const int32_t et = t & 0xFFFF;
-        if (static_cast<uint32_t>(t) >> 16 != static_cast<uint32_t>(type::matrix) >> 16)
+        if (coding_of(t) != Coding::kDense)
             fail("zor:badStructure", "the tag of kind %d at byte %lld is not a dense matrix (type %d)", kind(i), pos(i),
                  t);
         if (!(et == type::short_ || et == type::int_ || et == type::float_ || et == type::double_ || et == type::uint))
@@ -372,24 +393,20 @@ class Reader {
         std::vector<int64_t> dims;
         std::vector<double> v;
         dense(i, &dims, &v);
-        ZorValue x;
         if (dims.size() == 1) return ZorValue::row(std::move(v));
+        if (dims.size() == 2) return ZorValue::matrix(dims[0], dims[1], column_major(dims[0], dims[1], v));
+        ZorValue x;   // three dimensions
         x.dims = ZorDims(dims);
         x.num.resize(v.size());
-        if (dims.size() == 2) {
-            const int64_t R = dims[0], C = dims[1];
-            for (int64_t r = 0; r < R; ++r)
-                for (int64_t c = 0; c < C; ++c) x.num[static_cast<size_t>(c * R + r)] = v[static_cast<size_t>(r * C + c)];
-        } else {
-            const int64_t A = dims[0], B = dims[1], C = dims[2];
-            for (int64_t a = 0; a < A; ++a)
-                for (int64_t b = 0; b < B; ++b)
-                    for (int64_t c = 0; c < C; ++c)
-                        x.num[static_cast<size_t>(a + A * (b + B * c))] = v[static_cast<size_t>((a * B + b) * C + c)];
-        }
+        const int64_t A = dims[0], B = dims[1], C = dims[2];
+        for (int64_t a = 0; a < A; ++a)
+            for (int64_t b = 0; b < B; ++b)
+                for (int64_t c = 0; c < C; ++c)
+                    x.num[static_cast<size_t>(a + A * (b + B * c))] = v[static_cast<size_t>((a * B + b) * C + c)];
         return x;
     }
-    ZorValue sparse_value(int64_t i);
+    // A sparse matrix stored by columns (ccs) or by rows.
+    ZorValue sparse_value(int64_t i, bool ccs);
     // tag_by_type: the value of tag i by its stored type.
     ZorValue by_type(int64_t i) {
         if (i < 0) return ZorValue::empty();
@@ -406,18 +423,19 @@ class Reader {
             }
             default: break;
         }
-        const uint32_t high = static_cast<uint32_t>(t) >> 16, dense_high = static_cast<uint32_t>(type::matrix) >> 16;
-        if (t >= 0 && high == 0) return ZorValue::row(numbers(i));
-        if (high == dense_high) return dense_value(i);
-        if (high == dense_high + 16 || high == dense_high + 32) return sparse_value(i);
-        return ZorValue::row(numbers(i));   // names the type that is not read
+        switch (coding_of(t)) {
+            case Coding::kDense: return dense_value(i);
+            case Coding::kColumns: return sparse_value(i, true);
+            case Coding::kRows: return sparse_value(i, false);
+            default: return ZorValue::row(numbers(i));   // an unread type is named there
+        }
     }
     // A 'scalar' field: the first number of a numeric value.
     static ZorValue first(ZorValue v) {
         if ((v.kind == ZorValue::kDouble || v.kind == ZorValue::kLogical) && v.numel() > 1)
             return ZorValue::scalar(v.value());
         if (v.kind == ZorValue::kSparse && v.numel() > 1) {
-            const double x = (!v.jc.empty() && v.jc.size() > 1 && v.jc[1] > 0 && v.ir[0] == 0) ? v.num[0] : 0.0;
+            const double x = (v.jc.size() > 1 && v.jc[1] > 0 && v.ir[0] == 0) ? v.num[0] : 0.0;   // element (1, 1)
             ZorValue s;
             s.kind = ZorValue::kSparse;
             s.dims = {1, 1};
@@ -461,12 +479,10 @@ class Reader {
     }
 
    private:
-    // The child of b (or a top block for b = -1) that starts at tag i, or -1.
+    // The child of b (a top block for b = -1) that holds tag i, or -1: the
+    // block owning i, climbed up to b's level.
     int64_t child_at(int64_t i, int64_t b) const {
-        const int64_t c = tr_.owner[i];
-        if (c >= 0 && tr_.first[c] == i && tr_.parent[c] == b) return c;
-        // A tag owned by a deeper block: climb to the child of b.
-        int64_t x = c;
+        int64_t x = tr_.owner[i];
         while (x >= 0 && tr_.parent[x] != b) x = tr_.parent[x];
         return x;
     }
@@ -477,10 +493,7 @@ class Reader {
     std::deque<std::vector<char>> reads_;
 };
 
-ZorValue Reader::sparse_value(int64_t i) {
-    const int32_t t = type(i);
-    const uint32_t high = static_cast<uint32_t>(t) >> 16, dense_high = static_cast<uint32_t>(type::matrix) >> 16;
-    const bool ccs = high == dense_high + 16;
+ZorValue Reader::sparse_value(int64_t i, bool ccs) {
     const int64_t sz = size(i);
     if (sz < 16)
         fail("zor:badStructure", "the sparse matrix of kind %d at byte %lld has no dimension trailer", kind(i), pos(i));
@@ -532,8 +545,8 @@ ZorValue Reader::sparse_value(int64_t i) {
     for (int64_t k = 0; k < nz; ++k) {
         while (line + 1 < nptr - 1 && ptr[static_cast<size_t>(line + 1)] <= k) ++line;
         const double v = be_float(p + 4 * k);
-        const int64_t other = line;
-        e[static_cast<size_t>(k)] = ccs ? Entry{ind[static_cast<size_t>(k)], other, v} : Entry{other, ind[static_cast<size_t>(k)], v};
+        const int64_t at = ind[static_cast<size_t>(k)];
+        e[static_cast<size_t>(k)] = ccs ? Entry{at, line, v} : Entry{line, at, v};
     }
     // As the host's sparse() builds it: sorted by column then row, values
     // of one place summed, zeros dropped.
@@ -675,6 +688,14 @@ Channels read_channels(Reader &R, int64_t block, const Tags &recs) {
                 ch.names[c] = whole;
                 continue;
             }
+            if (k == tag::ch_loc) {
+                std::vector<double> v = R.numbers(i);
+                if (v.size() != 12)
+                    R.fail("zor:badStructure", "the extended location of channel %lld holds %lld values, not 12",
+                           static_cast<long long>(c + 1), static_cast<long long>(v.size()));
+                ch.loc[c] = std::move(v);
+                continue;
+            }
             std::vector<double> *field = nullptr;
             switch (k) {
                 case tag::ch_scan_no: field = &ch.scanno; break;
@@ -685,18 +706,10 @@ Channels read_channels(Reader &R, int64_t block, const Tags &recs) {
                 case tag::ch_unit: field = &ch.unit; break;
                 case tag::ch_unit_mul: field = &ch.unit_mul; break;
                 case tag::ch_coil_type: field = &ch.coil; break;
-                case tag::ch_loc: break;
                 default: continue;
             }
             const std::vector<double> v = R.numbers(i);
-            if (k == tag::ch_loc) {
-                if (v.size() != 12)
-                    R.fail("zor:badStructure", "the extended location of channel %lld holds %lld values, not 12",
-                           static_cast<long long>(c + 1), static_cast<long long>(v.size()));
-                ch.loc[c] = v;
-            } else if (!v.empty()) {
-                (*field)[c] = v[0];
-            }
+            if (!v.empty()) (*field)[c] = v[0];   // an empty tag leaves the record's value
         }
     }
     return ch;
@@ -739,8 +752,9 @@ Names read_bads(Reader &R, int64_t parent) {
     return bads;
 }
 
-// The number of a projector tag (tag_number's checks), or `dflt` without it.
-double proj_number(Reader &R, int64_t i, const char *what, const double *dflt) {
+// The first number of tag i, which must be there (or `dflt` without it),
+// hold a value and be finite.
+double tag_number(Reader &R, int64_t i, const char *what, const double *dflt) {
     if (i < 0) {
         if (dflt) return *dflt;
         R.fail("zor:badStructure", "the %s tag is missing", what);
@@ -771,8 +785,8 @@ ZorValue read_projs(Reader &R, int64_t parent, const Mapping &mapping) {
                     {one(tag::proj_item_vectors), "vectors"}};
         for (const auto &r : need)
             if (r.tag < 0) R.fail("zor:badStructure", "a projector item lacks its %s", r.what);
-        const double kind = proj_number(R, one(tag::proj_item_kind), "projector kind", nullptr);
-        const double nvec = proj_number(R, one(tag::proj_item_nvec), "number of vectors", nullptr);
+        const double kind = tag_number(R, one(tag::proj_item_kind), "projector kind", nullptr);
+        const double nvec = tag_number(R, one(tag::proj_item_nvec), "number of vectors", nullptr);
         Names names = split(R.text_of(one(tag::proj_item_ch_name_list)));
         std::vector<int64_t> dims;
         std::vector<double> v;
@@ -785,15 +799,10 @@ ZorValue read_projs(Reader &R, int64_t parent, const Mapping &mapping) {
         if (static_cast<size_t>(cols) != names.size())
             R.fail("zor:badStructure", "a projector has %lld channel names for %lld columns",
                    static_cast<long long>(names.size()), static_cast<long long>(cols));
-        std::vector<double> data(v.size());
-        // Element (r, c) of the result, column-major: stored row-major
-        // (r, c), or (c, r) when turned.
-        for (int64_t r = 0; r < rows; ++r)
-            for (int64_t c = 0; c < cols; ++c)
-                data[static_cast<size_t>(c * rows + r)] =
-                    turned ? v[static_cast<size_t>(c * rows + r)] : v[static_cast<size_t>(r * cols + c)];
+        // Stored row by row; turned round, its rows are the result's columns.
+        std::vector<double> data = turned ? std::move(v) : column_major(rows, cols, v);
         const double zero = 0;
-        const double active = proj_number(R, one(tag::mne_proj_item_active), "active flag", &zero);
+        const double active = tag_number(R, one(tag::mne_proj_item_active), "active flag", &zero);
         const int64_t ev = one(tag::mne_ica_pca_explained_var);
         mapping.rename(&names);
         ZorValue rec = ZorValue::record(projs.fields);
@@ -811,31 +820,36 @@ ZorValue read_projs(Reader &R, int64_t parent, const Mapping &mapping) {
 // ---- Compensation ----------------------------------------------------------------
 
 ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch) {
-    ZorValue comps = ZorValue::structs({"ctfkind", "kind", "save_calibrated", "rowcals", "colcals", "data"}, 0, 0);
-    const std::vector<int64_t> blocks = R.blocks({block::mne_ctf_comp_data}, mi);
-    if (blocks.empty()) return comps;
+    struct Comp {
+        double ctfkind, kind;
+        bool calibrated;
+        Names rows, cols;
+        ZorValue data;
+        std::vector<double> rowcals, colcals;
+    };
+    std::vector<Comp> list;
     const ZorTree &T = R.tree();
     // CTF's codes for the first, second and third gradient compensation.
     const double codes[3] = {0x47314252, 0x47324252, 0x47334252};
-    for (int64_t b : blocks) {
+    for (int64_t b : R.blocks({block::mne_ctf_comp_data}, mi)) {
+        Comp c;
         const Tags tags = R.own(b);
         const int64_t kt = R.first_of(tags, tag::mne_ctf_comp_kind);
         const long long at = R.pos(T.first[b]);
         if (kt < 0) R.fail("zor:badStructure", "a compensation block at byte %lld lacks its kind", at);
         const std::vector<double> kv = R.numbers(kt);
         if (kv.empty()) R.fail("zor:badStructure", "the compensation kind at byte %lld holds no number", R.pos(kt));
-        const double ctfkind = kv[0];
-        double kind = ctfkind;
+        c.ctfkind = c.kind = kv[0];
         for (int k = 0; k < 3; ++k)
-            if (codes[k] == ctfkind) {
-                kind = k + 1;
+            if (codes[k] == c.ctfkind) {
+                c.kind = k + 1;
                 break;
             }
         const int64_t ct = R.first_of(tags, tag::mne_ctf_comp_calibrated);
-        bool calibrated = false;
+        c.calibrated = false;
         if (ct >= 0) {
-            const std::vector<double> c = R.numbers(ct);
-            calibrated = !c.empty() && c[0] != 0;
+            const std::vector<double> v = R.numbers(ct);
+            c.calibrated = !v.empty() && v[0] != 0;
         }
         // The named matrix: the block itself when it is one, else its first
         // named-matrix child holding the data.
@@ -843,17 +857,17 @@ ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch) {
         if (T.kind[b] == block::mne_named_matrix) {
             if (!R.own(b, tag::mne_ctf_comp_data).empty()) node = b;
         } else {
-            for (int64_t c = 0; c < T.nblocks() && node < 0; ++c)
-                if (T.parent[c] == b && T.kind[c] == block::mne_named_matrix && !R.own(c, tag::mne_ctf_comp_data).empty())
-                    node = c;
+            for (int64_t k = 0; k < T.nblocks() && node < 0; ++k)
+                if (T.parent[k] == b && T.kind[k] == block::mne_named_matrix && !R.own(k, tag::mne_ctf_comp_data).empty())
+                    node = k;
         }
         if (node < 0) R.fail("zor:badStructure", "a compensation block at byte %lld holds no compensation matrix", at);
         const Tags nt = R.own(node);
         const int64_t dt = R.first_of(nt, tag::mne_ctf_comp_data);
-        ZorValue data = R.by_type(dt);
-        if (data.kind != ZorValue::kDouble || data.dims.size() != 2)
+        c.data = R.by_type(dt);
+        if (c.data.kind != ZorValue::kDouble || c.data.dims.size() != 2)
             R.fail("zor:badStructure", "the compensation matrix at byte %lld is not a 2-D matrix", R.pos(dt));
-        const int64_t nrow = data.dims[0], ncol = data.dims[1];
+        const int64_t nrow = c.data.dims[0], ncol = c.data.dims[1];
         const struct {
             int32_t tag;
             int64_t n;
@@ -867,6 +881,8 @@ ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch) {
                 R.fail("zor:badStructure", "a compensation matrix of %lld %s says it has %g", static_cast<long long>(d.n),
                        d.what, v[0]);
         }
+        // A stored name list; none without the tag (an empty tag is one
+        // empty name, as a split of '' gives).
         auto comp_names = [&](int32_t k) {
             const int64_t i = R.first_of(nt, k);
             if (i < 0) return Names();
@@ -874,78 +890,76 @@ ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch) {
             if (n.empty()) n.push_back({std::string(), true});
             return n;
         };
-        Names rows = comp_names(tag::mne_row_names), cols = comp_names(tag::mne_col_names);
-        ch.mapping.rename(&rows);
-        ch.mapping.rename(&cols);
-        std::vector<double> rowcals(static_cast<size_t>(nrow), 1.0), colcals(static_cast<size_t>(ncol), 1.0);
-        if (!calibrated) {
-            if (static_cast<int64_t>(rows.size()) != nrow || static_cast<int64_t>(cols.size()) != ncol)
-                R.fail("zor:badStructure",
-                       "a compensation matrix of %lld x %lld has %lld row and %lld column names; its calibration needs one each",
-                       static_cast<long long>(nrow), static_cast<long long>(ncol), static_cast<long long>(rows.size()),
-                       static_cast<long long>(cols.size()));
-        }
-        ZorValue m = ZorValue::record({"nrow", "ncol", "row_names", "col_names", "data"});
-        m["nrow"] = ZorValue::scalar(static_cast<double>(nrow));
-        m["ncol"] = ZorValue::scalar(static_cast<double>(ncol));
-        m["row_names"] = names_value(rows);
-        m["col_names"] = names_value(cols);
-        m["data"] = std::move(data);
-        ZorValue rec = ZorValue::record(comps.fields);
-        rec["ctfkind"] = ZorValue::scalar(ctfkind);
-        rec["kind"] = ZorValue::scalar(kind);
-        rec["save_calibrated"] = ZorValue::logical(calibrated);
-        rec["rowcals"] = ZorValue::row(rowcals);
-        rec["colcals"] = ZorValue::row(colcals);
-        rec["data"] = std::move(m);
-        comps.append(std::move(rec));
+        c.rows = comp_names(tag::mne_row_names);
+        c.cols = comp_names(tag::mne_col_names);
+        ch.mapping.rename(&c.rows);
+        ch.mapping.rename(&c.cols);
+        c.rowcals.assign(static_cast<size_t>(nrow), 1.0);
+        c.colcals.assign(static_cast<size_t>(ncol), 1.0);
+        list.push_back(std::move(c));
     }
-    // Matrices stored uncalibrated: every name must be exactly one channel
-    // (checked over all of them first), then each row is multiplied by its
-    // channel's range * cal and each column divided by its own.
+    // Matrices stored uncalibrated, checked over all of them first: one name
+    // a row and a column, each name exactly one channel. Then each row is
+    // multiplied by its channel's range * cal and each column divided by
+    // its own.
+    for (const Comp &c : list) {
+        const int64_t nrow = c.data.dims[0], ncol = c.data.dims[1];
+        if (!c.calibrated && (static_cast<int64_t>(c.rows.size()) != nrow || static_cast<int64_t>(c.cols.size()) != ncol))
+            R.fail("zor:badStructure",
+                   "a compensation matrix of %lld x %lld has %lld row and %lld column names; its calibration needs one each",
+                   static_cast<long long>(nrow), static_cast<long long>(ncol), static_cast<long long>(c.rows.size()),
+                   static_cast<long long>(c.cols.size()));
+    }
     std::unordered_map<std::string, std::pair<size_t, int>> where;   // name: first channel, count
     for (size_t j = 0; j < ch.n(); ++j) {
         auto it = where.find(ch.names[j].s);
         if (it == where.end()) where.emplace(ch.names[j].s, std::make_pair(j, 1));
         else ++it->second.second;
     }
-    auto channel = [&](const std::string &name) {
-        auto it = where.find(name);
+    auto channel = [&](const Name &name) {
+        auto it = where.find(name.s);
         const int count = it == where.end() ? 0 : it->second.second;
         if (count != 1)
             R.fail("zor:badStructure", "compensation channel %s appears %d times among the channels, not once",
-                   name.c_str(), count);
+                   name.s.c_str(), count);
         return it->second.first;
     };
-    const int64_t nc = comps.numel();
-    for (int64_t c = 0; c < nc; ++c) {
-        if (comps.get(c, "save_calibrated")->value() != 0) continue;
-        const ZorValue &m = *comps.get(c, "data");
-        for (const ZorValue *names : {m.get(0, "row_names"), m.get(0, "col_names")})
-            for (const ZorValue &nm : names->elems) channel(nm.text);
-    }
-    for (int64_t c = 0; c < nc; ++c) {
-        if (comps.get(c, "save_calibrated")->value() != 0) continue;
-        ZorValue &m = comps.at(c, "data");
-        ZorValue &rc = comps.at(c, "rowcals");
-        ZorValue &cc = comps.at(c, "colcals");
-        const ZorValue &rn = *m.get(0, "row_names");
-        const ZorValue &cn = *m.get(0, "col_names");
-        for (size_t r = 0; r < rn.elems.size(); ++r) {
-            const size_t j = channel(rn.elems[r].text);
-            rc.num[r] = ch.range[j] * ch.cal[j];
-        }
-        for (size_t k = 0; k < cn.elems.size(); ++k) {
-            const size_t j = channel(cn.elems[k].text);
-            cc.num[k] = 1.0 / (ch.range[j] * ch.cal[j]);
-        }
-        ZorValue &d = m.at(0, "data");
-        const int64_t nrow = d.dims[0], ncol = d.dims[1];
-        for (int64_t k = 0; k < ncol; ++k)
-            for (int64_t r = 0; r < nrow; ++r) {
-                double &x = d.num[static_cast<size_t>(k * nrow + r)];
-                x = (rc.num[static_cast<size_t>(r)] * x) * cc.num[static_cast<size_t>(k)];
+    for (const Comp &c : list)
+        if (!c.calibrated)
+            for (const Names *names : {&c.rows, &c.cols})
+                for (const Name &n : *names) channel(n);
+    ZorValue comps = ZorValue::structs({"ctfkind", "kind", "save_calibrated", "rowcals", "colcals", "data"}, 0, 0);
+    for (Comp &c : list) {
+        if (!c.calibrated) {
+            for (size_t r = 0; r < c.rows.size(); ++r) {
+                const size_t j = channel(c.rows[r]);
+                c.rowcals[r] = ch.range[j] * ch.cal[j];
             }
+            for (size_t k = 0; k < c.cols.size(); ++k) {
+                const size_t j = channel(c.cols[k]);
+                c.colcals[k] = 1.0 / (ch.range[j] * ch.cal[j]);
+            }
+            const size_t nrow = c.rows.size();
+            for (size_t k = 0; k < c.cols.size(); ++k)
+                for (size_t r = 0; r < nrow; ++r) {
+                    double &x = c.data.num[k * nrow + r];
+                    x = (c.rowcals[r] * x) * c.colcals[k];
+                }
+        }
+        ZorValue m = ZorValue::record({"nrow", "ncol", "row_names", "col_names", "data"});
+        m["nrow"] = ZorValue::scalar(static_cast<double>(c.data.dims[0]));
+        m["ncol"] = ZorValue::scalar(static_cast<double>(c.data.dims[1]));
+        m["row_names"] = names_value(c.rows);
+        m["col_names"] = names_value(c.cols);
+        m["data"] = std::move(c.data);
+        ZorValue rec = ZorValue::record(comps.fields);
+        rec["ctfkind"] = ZorValue::scalar(c.ctfkind);
+        rec["kind"] = ZorValue::scalar(c.kind);
+        rec["save_calibrated"] = ZorValue::logical(c.calibrated);
+        rec["rowcals"] = ZorValue::row(std::move(c.rowcals));
+        rec["colcals"] = ZorValue::row(std::move(c.colcals));
+        rec["data"] = std::move(m);
+        comps.append(std::move(rec));
     }
     return comps;
 }
@@ -969,7 +983,6 @@ void read_hpi(Reader &R, int64_t mi, ZorValue *results, ZorValue *meas, ZorValue
                                        {tag::hpi_coil_freq, "coil_freq", 's'}};
     const std::vector<F> sub_table = {{tag::hpi_ncoil, "ncoil", 's'}, {tag::event_channel, "event_channel", 'v'}};
     const std::vector<F> bits_table = {{tag::event_bits, "event_bits", 'v'}};
-    const ZorTree &T = R.tree();
     const std::vector<int64_t> res = R.blocks({block::hpi_result}, mi);
     const std::vector<int64_t> mb = R.blocks({block::hpi_meas}, mi);
     const std::vector<int64_t> sub = R.blocks({block::hpi_subsystem}, mi);
@@ -977,7 +990,7 @@ void read_hpi(Reader &R, int64_t mi, ZorValue *results, ZorValue *meas, ZorValue
     auto coils_in = [&](int64_t b) {
         std::vector<int64_t> out;
         for (int64_t c : coil)
-            if (T.first[c] > T.first[b] && T.last[c] <= T.last[b]) out.push_back(c);
+            if (R.inside(c, b)) out.push_back(c);
         return out;
     };
     Keys rnames = {"dig_points"};
@@ -1055,7 +1068,7 @@ ZorValue read_history(Reader &R) {
         for (const Part &p : parts) {
             int64_t first = -1;
             for (int64_t b : inner)
-                if (T.first[b] > T.first[rec] && T.last[b] <= T.last[rec] && T.kind[b] == p.block) {
+                if (T.kind[b] == p.block && R.inside(b, rec)) {
                     first = b;
                     break;
                 }
@@ -1301,12 +1314,16 @@ ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     size_t at = 0;
     double first_samp = 0, first_skip = 0;
     if (at < tags.size() && R.kind(tags[at]) == tag::first_sample)
-        first_samp = proj_number(R, tags[at++], "first sample", nullptr);
+        first_samp = tag_number(R, tags[at++], "first sample", nullptr);
     if (at < tags.size() && R.kind(tags[at]) == tag::data_skip)
-        first_skip = proj_number(R, tags[at++], "initial data skip", nullptr);
+        first_skip = tag_number(R, tags[at++], "initial data skip", nullptr);
     // Buffers, and for each the samples of the last skip before it.
     std::vector<int64_t> bufs;
     std::vector<double> nsamp, width, skip_n;
+    bufs.reserve(tags.size());
+    nsamp.reserve(tags.size());
+    width.reserve(tags.size());
+    skip_n.reserve(tags.size());
     double pending = -1;   // a skip waiting for its buffer
     for (size_t j = at; j < tags.size(); ++j) {
         const int64_t i = tags[j];
@@ -1492,7 +1509,6 @@ bool zor_InfoTree(const ZorTagTable &t, ZorTree *tree, ZorEngineError *err) {
 }
 
 ZorValue zor_TreeValue(const ZorTree &T, ZorValue *owner) {
-    const int64_t nb = T.nblocks();
     auto row = [&](const std::vector<int64_t> &v, int64_t add) {
         std::vector<double> d(v.size());
         for (size_t j = 0; j < v.size(); ++j) d[j] = static_cast<double>(v[j] + add);
@@ -1508,7 +1524,6 @@ ZorValue zor_TreeValue(const ZorTree &T, ZorValue *owner) {
     open.kind = ZorValue::kLogical;
     blk["open"] = std::move(open);
     blk["parent"] = row(T.parent, 1);
-    (void)nb;
     if (owner) *owner = row(T.owner, 1);
     return blk;
 }
