@@ -4,7 +4,7 @@ function tb_info_ab(files, mne_file, before)
   % MNE_FILE, as tb_info_bench reads them). The two trees take turns in one
   % process, four rounds of eight warm runs each, so that a busy machine
   % slows both alike; each time is the best run.
-  mne = read_mne(mne_file);
+  mne = tb_info_mne_times(mne_file);
   here = fileparts(fileparts(mfilename('fullpath')));
   trees = {fullfile(here, 'toolbox'), before};
   fprintf('%-40s %21s %21s %21s\n', '', 'read_info', 'raw_open', 'raw_open / MNE');
@@ -33,23 +33,9 @@ function tb_info_ab(files, mne_file, before)
       end
     end
     [~, name, ext] = fileparts(file);
-    m = mne.(key([name ext]));
+    m = mne([name ext]);
     fprintf('%-40s %7.1f ms %7.1f ms %7.1f ms %7.1f ms %4.1f ms %7.1f ms %6.2fx %6.2fx\n', [name ext], ...
             1000 * t(2, 1), 1000 * t(1, 1), 1000 * m(1), 1000 * t(2, 2), 1000 * t(1, 2), 1000 * m(2), ...
             t(2, 2) / m(2), t(1, 2) / m(2));
-  end
-end
-
-function k = key(name)
-  % A file name as a field name.
-  k = ['f_' regexprep(name, '[^A-Za-z0-9]', '_')];
-end
-
-function m = read_mne(file)
-  m = struct();
-  lines = strsplit(strtrim(fileread(file)), sprintf('\n'));
-  for k = 1:numel(lines)
-    parts = strsplit(lines{k}, ' ');
-    m.(key(parts{1})) = str2double(parts(2:4));
   end
 end

@@ -4,7 +4,7 @@ function tb_info_bench(files, mne_file)
   % MNE_FILE, its output just before), each warm and the best of a few
   % runs, with the growth of the host's peak resident size over the first
   % read of the info and open of each file (MNE's the same for its process).
-  mne = read_mne(mne_file);
+  mne = tb_info_mne_times(mne_file);
   fprintf('%-40s %10s %10s %7s %10s %10s %7s %9s %9s\n', 'file', 'read_info', 'MNE info', 'ratio', ...
           'raw_open', 'MNE open', 'ratio', 'peak+', 'MNE peak+');
   for k = 1:numel(files)
@@ -21,7 +21,7 @@ function tb_info_bench(files, mne_file)
     t = best(@() zor_read_info(file), runs);
     t_open = min(t_open, best(@() zor_raw_open(file), runs));
     [~, name, ext] = fileparts(file);
-    m = mne.(key([name ext]));
+    m = mne([name ext]);
     fprintf('%-40s %7.1f ms %7.1f ms %6.2fx %7.1f ms %7.1f ms %6.2fx %6.1f MB %6.1f MB\n', [name ext], ...
             1000 * t, 1000 * m(1), t / m(1), 1000 * t_open, 1000 * m(2), t_open / m(2), grown / 1e6, m(3) / 1e6);
   end
@@ -39,19 +39,5 @@ function t = best(job, runs)
     tic;
     job();
     t = min(t, toc);
-  end
-end
-
-function k = key(name)
-  % A file name as a field name.
-  k = ['f_' regexprep(name, '[^A-Za-z0-9]', '_')];
-end
-
-function m = read_mne(file)
-  m = struct();
-  lines = strsplit(strtrim(fileread(file)), sprintf('\n'));
-  for k = 1:numel(lines)
-    parts = strsplit(lines{k}, ' ');
-    m.(key(parts{1})) = str2double(parts(2:4));
   end
 end

@@ -341,13 +341,7 @@ void encode(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     const int64_t bad = zor_EncodeBuffers(X, nchan, n, div, type, buflen, static_cast<uint8_t *>(mxGetData(out)), 0);
     if (bad >= 0) {
         mxDestroyArray(out);
-        if (nlhs < 2) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "the value of channel %lld, column %lld does not fit the format '%s'",
-                          static_cast<long long>(bad % nchan + 1), static_cast<long long>(bad / nchan + 1),
-                          zor_EncodeFormatName(type));
-            raise("zor:outOfRange", buf);
-        }
+        if (nlhs < 2) raise("zor:outOfRange", zor_EngineOutOfRange(bad, nchan, type));
         plhs[0] = mxCreateNumericMatrix(0, 1, mxUINT8_CLASS, mxREAL);
         plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
         *mxGetPr(plhs[1]) = static_cast<double>(bad + 1);

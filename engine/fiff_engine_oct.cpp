@@ -224,13 +224,7 @@ octave_value_list encode(const octave_value_list &args, int nargout) {
     const int64_t bad = zor_EncodeBuffers(X.data(), nchan, n, div.data(), type, buflen,
                                           reinterpret_cast<uint8_t *>(out.fortran_vec()), 0);
     if (bad >= 0) {
-        if (nargout < 2) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "the value of channel %lld, column %lld does not fit the format '%s'",
-                          static_cast<long long>(bad % nchan + 1), static_cast<long long>(bad / nchan + 1),
-                          zor_EncodeFormatName(type));
-            raise("zor:outOfRange", buf);
-        }
+        if (nargout < 2) raise("zor:outOfRange", zor_EngineOutOfRange(bad, nchan, type));
         octave_value_list r;
         r(0) = uint8NDArray(dim_vector(0, 1));
         r(1) = static_cast<double>(bad + 1);

@@ -17,6 +17,7 @@
 
 #include "zor_bigendian.h"
 #include "zor_fiff_calib.h"
+#include "zor_fiff_encode.h"
 #include "zor_fiff_stream.h"
 
 // ---- Sources -------------------------------------------------------------
@@ -588,4 +589,12 @@ bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, doub
         return true;
     };
     return run_tasks(nchunks, threads, w * per * req.nblock, src.name(), task, err);
+}
+
+std::string zor_EngineOutOfRange(int64_t bad, int64_t nchan, int32_t type) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "the value of channel %lld, column %lld does not fit the format '%s'",
+                  static_cast<long long>(bad % nchan + 1), static_cast<long long>(bad / nchan + 1),
+                  zor_EncodeFormatName(type));
+    return buf;
 }

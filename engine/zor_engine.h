@@ -170,6 +170,12 @@ bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, Zo
 bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
                          ZorEngineError *err);
 
+// ---- Encoding -------------------------------------------------------------
+
+// The message for value `bad` (0-based, column-major; zor_EncodeBuffers'
+// answer) of nchan channels that an integer type cannot hold.
+std::string zor_EngineOutOfRange(int64_t bad, int64_t nchan, int32_t type);
+
 // ---- Bytes ---------------------------------------------------------------
 
 // n bytes at pos of the source into dst, or zor:truncated when the source

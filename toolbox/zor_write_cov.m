@@ -60,7 +60,7 @@ if nfree > 0
   inner = [inner, write_tag(K.tag.mne_cov_nfree, K.type.int, nfree)];
 end
 if ~isempty(names)
-  inner = [inner, write_tag(K.tag.mne_row_names, K.type.string, fiff_cov_join(names))];
+  inner = [inner, write_tag(K.tag.mne_row_names, K.type.string, write_names(names))];
 end
 if is_diag
   inner = [inner, write_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
@@ -77,7 +77,7 @@ if ~isempty(projs)
 end
 if ~isempty(bads)
   inner = [inner, write_block(K.block.mne_bad_channels, ...
-                                 write_tag(K.tag.mne_ch_name_list, K.type.string, fiff_cov_join(bads)))];
+                                 write_tag(K.tag.mne_ch_name_list, K.type.string, write_names(bads)))];
 end
 method = get('method', '');
 if ~isempty(method)
@@ -96,9 +96,4 @@ if isfield(cov, name)
 else
   v = default;
 end
-end
-
-function s = fiff_cov_join(names)
-s = sprintf('%s:', names{:});
-s = s(1:end - 1);
 end

@@ -94,7 +94,8 @@
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.
-%   write_short_names, write_map_names, write_pick_info, write_new_id
+%   write_short_names, write_map_names, write_names, write_pick_info,
+%   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts

@@ -13,10 +13,10 @@ end
 onset = double(a.onset(:))';
 ends = double(a.duration(:))' + onset;
 desc = strrep(reshape(a.description, 1, []), ':', '{COLON}');
-names = sprintf('%s:', desc{:});
+names = write_names(desc);
 inner = [write_tag(K.tag.mne_baseline_min, K.type.float, onset), ...
          write_tag(K.tag.mne_baseline_max, K.type.float, ends), ...
-         write_tag(K.tag.comment, K.type.string, names(1:end - 1))];
+         write_tag(K.tag.comment, K.type.string, names)];
 if ~isempty(orig_time)
   inner = [inner, write_tag(K.tag.meas_date, K.type.double, orig_time(1:2))];
 end

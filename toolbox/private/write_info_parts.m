@@ -407,18 +407,13 @@ for k = 1:numel(comps)
     list = m.(side{1});
     if ~isempty(list)
       stored = write_map_names(list, names, cut);
-      named = [named, write_tag(side{2}, K.type.string, fiff_put_join(stored))]; %#ok<AGROW>
+      named = [named, write_tag(side{2}, K.type.string, write_names(stored))]; %#ok<AGROW>
     end
   end
   named = [named, write_tag(T.mne_ctf_comp_data, bitor(K.type.matrix, K.type.float), D)];
   parts{k} = write_block(K.block.mne_ctf_comp_data, [inner, write_block(K.block.mne_named_matrix, named)]);
 end
 bytes = write_block(K.block.mne_ctf_comp, [parts{:}]);
-end
-
-function s = fiff_put_join(names)
-s = sprintf('%s:', names{:});
-s = s(1:end - 1);
 end
 
 function bytes = fiff_put_history(c, info)
@@ -470,7 +465,7 @@ for k = 1:numel(list)
         base_fail('badArgument', c.file, 'info.%s.max_info.sss_ctc.proj_items_chs must be a cell of names', path);
       end
       body = [body, write_tag(T.proj_item_ch_name_list, K.type.string, ...
-                                 fiff_put_join(reshape(s.proj_items_chs, 1, [])))]; %#ok<AGROW>
+                                 write_names(reshape(s.proj_items_chs, 1, [])))]; %#ok<AGROW>
     end
     if ~isempty(body)
       inner = [inner, write_block(parts{p, 2}, body)]; %#ok<AGROW>

@@ -35,7 +35,7 @@ end
 if isfield(info, 'bads') && ~isempty(info.bads)
   parts{end + 1} = write_block(K.block.mne_bad_channels, ...
                                   write_tag(K.tag.mne_ch_name_list, K.type.string, ...
-                                               fiff_join(write_map_names(info.bads, info.ch_names, cut))));
+                                               write_names(write_map_names(info.bads, info.ch_names, cut))));
 end
 parts{end + 1} = write_tag(K.tag.experimenter, K.type.string, fiff_field(info, 'experimenter', ''));
 parts{end + 1} = write_tag(K.tag.comment, K.type.string, fiff_field(info, 'description', ''));
@@ -116,14 +116,4 @@ for k = 1:n
   blocks{k} = write_block(K.block.ch_info, inner);
 end
 bytes = [blocks{:}];
-end
-
-function s = fiff_join(names)
-% A colon-separated name list.
-if isempty(names)
-  s = '';
-else
-  s = sprintf('%s:', names{:});
-  s = s(1:end - 1);
-end
 end

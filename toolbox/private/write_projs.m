@@ -11,7 +11,7 @@ for k = 1:numel(projs)
   cols = reshape(p.col_names, 1, []);
   inner = [write_tag(K.tag.nchan, K.type.int, numel(cols)), ...
            write_tag(K.tag.proj_item_ch_name_list, K.type.string, ...
-                        fiff_join_names(write_map_names(cols, ch_names, cut))), ...
+                        write_names(write_map_names(cols, ch_names, cut))), ...
            write_tag(K.tag.name, K.type.string, p.desc), ...
            write_tag(K.tag.proj_item_kind, K.type.int, p.kind)];
   if p.kind == FIELD
@@ -26,13 +26,4 @@ for k = 1:numel(projs)
   items{k} = write_block(K.block.proj_item, inner);
 end
 bytes = write_block(K.block.proj, [items{:}]);
-end
-
-function s = fiff_join_names(names)
-if isempty(names)
-  s = '';
-else
-  s = sprintf('%s:', names{:});
-  s = s(1:end - 1);
-end
 end
