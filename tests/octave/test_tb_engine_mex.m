@@ -1,27 +1,18 @@
 function test_tb_engine_mex()
   % The engine's MEX gateway (what MATLAB runs) beside its oct-file gateway
-  % (what Octave runs): the MEX gateway built here with mkoctfile --mex
-  % against Octave's own MEX interface, both called on the tag tables of
-  % the toolbox's fixtures (raw, evoked, epochs, covariance, forward,
-  % source-space, BEM, gzipped and hostile files) with every call form of
-  % the tree and the measurement info. Each pair of answers must be equal
-  % all the way down (class, shape, sparseness and every value), or fail
-  % with the same error and message.
+  % (what Octave runs), on every operation and call form: the scan (from
+  % disk and from bytes in memory), bytes, the tree and every part of the
+  % measurement info on the tag tables of the toolbox's fixtures (raw,
+  % evoked, epochs, covariance, forward, source-space, BEM, gzipped and
+  % hostile files), and reads (all channels, picks in any order, split
+  % parts on disk and in memory), epochs, encode (with and without the bad
+  % output, and a value out of range) and encode_epochs (double, single) on
+  % data made here. Each pair of answers must be equal all the way down
+  % (class, shape, sparseness and every value), or fail with the same error
+  % and message.
+  mex = tb_engine_mex();
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
-  out = tempname();
-  mkdir(out);
-  cleaner = onCleanup(@() rmdir(out, 's'));
-  sources = [{fullfile(root, 'engine', 'fiff_engine_mex.cpp')}, ...
-             found(fullfile(root, 'engine', 'zor_*.cpp')), found(fullfile(root, 'bigendian', '*.cpp')), ...
-             found(fullfile(root, 'fiff', '*.cpp'))];
-  includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
-  cmd = sprintf(['cd "%s" && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
-                 'mkoctfile --mex -o fiff_engine_mex.mex%s -pthread%s 2>&1'], out, includes, ...
-                sprintf(' "%s"', sources{:}));
-  [status, text] = system(cmd);
-  assert(status == 0, 'the MEX gateway does not build: %s', text);
-  addpath(out);
-  unpath = onCleanup(@() rmpath(out));
+  unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
   % The fixtures (made by the other tests' makers when missing) and the
   % toolbox's private readers, which give file_open's tables.
   for name = {'tb_info_full_raw.fif', 'tb_info_full-ave.fif', 'tb_info_full-epo.fif', 'tb_info_hand_raw.fif', ...
@@ -30,6 +21,7 @@ function test_tb_engine_mex()
   end
   files = [found(fullfile(root, 'build', 'fixtures', '*.fif')), ...
            found(fullfile(root, 'build', 'fixtures', '*.fif.gz'))];
+  split = tb_fixture('tb_engine_split_raw.fif');
   here = pwd();
   back = onCleanup(@() cd(here));
   cd(fullfile(root, 'toolbox', 'private'));
@@ -42,36 +34,112 @@ function test_tb_engine_mex()
       continue;                 % a file the scan refuses has no table to decode
     end
     nfiles = nfiles + 1;
+    bytes = f.mem;
+    if isempty(bytes)
+      bytes = file_bytes(files{k});
+    end
     recs = find(f.kind == base_kinds().tag.ch_info);
-    calls = {{2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
+    calls = {{9, 'scan', f.file, 1024}, {9, 'scan', f.file, 0, bytes}, {3, 'scan', f.file, 1e9}, ...
+             {1, 'bytes', f.file, 0, numel(bytes)}, {1, 'bytes', f.file, 3, 17, bytes}, ...
+             {2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
              {1, 'info', f, 'projs', 0}, {1, 'info', f, 'bads', 0}, {2, 'info', f, 'chs', 0, recs}, ...
              {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}};
-    for c = 1:numel(calls)
-      n = calls{c}{1};
-      args = calls{c}(2:end);
-      what = sprintf('%s: %s call %d', files{k}, args{1}, c);
-      a = cell(1, n);
-      b = cell(1, n);
-      ea = '';
-      eb = '';
-      try
+    nequal = nequal + compare(mex, calls, files{k});
+  end
+  assert(nfiles >= 60 && nequal >= 800, 'only %d files and %d answers compared', nfiles, nequal);
+
+  % Reads of a recording in four parts, from disk and from memory.
+  raw = zor_raw_open(split);
+  t = raw.fiff;
+  mem = t.sources;
+  for p = 2:2:numel(mem)
+    mem{p} = file_bytes(mem{p - 1});
+  end
+  n = raw.n_times;
+  nc = raw.info.nchan;
+  cals = t.cals;
+  calls = {{1, 'read', t.engine{:}, [], cals, 0, n, t.sources{:}}, ...
+           {1, 'read', t.engine{:}, [], cals, 0, n, mem{:}}, ...
+           {1, 'read', t.engine{:}, [3 1 3 nc], cals([3 1 3 nc]) * 2, 5, n - 7, t.sources{:}}, ...
+           {1, 'read', t.engine{:}, nc, 1, n - 1, n, mem{:}}, ...
+           {1, 'read', t.engine{:}, [2 1], cals([2 1]), 4, 4, t.sources{:}}, ...
+           {0, 'read', t.engine{:}, [], cals, n - 2, n + 3, t.sources{:}}};   % zeros past the table
+  nequal = compare(mex, calls, split);
+
+  % Epochs: 3 epochs of 4 channels x 5 samples of float and double stored
+  % behind 7 bytes of anything, from disk and from memory.
+  values = reshape(1:60, 5, 4, 3) / 7 - 3;
+  file = [tempname() '.fif'];
+  gone = onCleanup(@() delete(file));
+  precisions = {'float32', 'float64'};
+  for type = [4 5]
+    fid = fopen(file, 'w', 'ieee-be');
+    fwrite(fid, 1:7, 'uint8');
+    fwrite(fid, values, precisions{type - 3});
+    fclose(fid);
+    bytes = file_bytes(file);
+    calls = {{1, 'epochs', file, 7, 4, 5, 3, type, [1 2 3 4]}, {1, 'epochs', file, 7, 4, 5, 2, type, [1 -1 0 2], bytes}, ...
+             {1, 'epochs', file, 7, 4, 0, 3, type, ones(1, 4)}, {1, 'epochs', file, 7, 4, 5, 4, type, ones(1, 4)}};
+    nequal = nequal + compare(mex, calls, file);
+  end
+
+  % Encoding: every type, buffers that divide the samples and one that does
+  % not, a value an integer type cannot hold, epochs of both classes.
+  X = [1 -2 3.5 4 5 6 7; 0.25 8 -9 10 11 12 13] * 1e-3;
+  big = X;
+  big(2, 5) = 1e3;
+  D = reshape(1:24, 2, 3, 4) / 3;
+  calls = {};
+  for type = [2 16 3 4 5]
+    calls = [calls, {{2, 'encode', X, [1e-6; 1e-6], type, 7}, {1, 'encode', X, [1e-6 1e-5], type, 3}}]; %#ok<AGROW>
+  end
+  calls = [calls, {{2, 'encode', big, [1e-6 1e-6], 2, 3}, {1, 'encode', big, [1e-6 1e-6], 16, 3}, ...
+                   {1, 'encode', big, [1e-6 1e-6], 3, 3}, ...
+                   {1, 'encode', zeros(2, 0), [1 1], 4, 5}, ...
+                   {1, 'encode_epochs', D, 2, 3, [2 0.5], 4}, {1, 'encode_epochs', single(D), 1, 4, [1 1], 5}, ...
+                   {1, 'encode_epochs', D(:, :, 1), 1, 1, [1 1], 5}, {1, 'encode_epochs', D, 4, 0, [1 1], 4}}];
+  nequal = nequal + compare(mex, calls, 'encode');
+  % Every call but the three made to fail (epochs past the file, a value
+  % out of range) answers.
+  assert(nequal == 29, '%d answers compared beside the tables, not 29', nequal);
+end
+
+function nequal = compare(mex, calls, label)
+  % Runs each call {nargout, args...} on both gateways: the same answers, or
+  % the same error. Returns the number of answers that were compared.
+  nequal = 0;
+  for c = 1:numel(calls)
+    n = calls{c}{1};
+    args = calls{c}(2:end);
+    what = sprintf('%s: %s call %d', label, args{1}, c);
+    a = cell(1, max(n, 1));
+    b = a;
+    ea = '';
+    eb = '';
+    try
+      if n == 0
+        a{1} = fiff_engine(args{:});
+      else
         [a{:}] = fiff_engine(args{:});
-      catch err
-        ea = [err.identifier ' ' err.message];
       end
-      try
-        [b{:}] = fiff_engine_mex(args{:});
-      catch err
-        eb = [err.identifier ' ' regexprep(err.message, '^fiff_engine_mex: ', '')];
+    catch err
+      ea = [err.identifier ' ' err.message];
+    end
+    try
+      if n == 0
+        b{1} = feval(mex, args{:});
+      else
+        [b{:}] = feval(mex, args{:});
       end
-      assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
-      if isempty(ea)
-        same(a, b, what);
-        nequal = nequal + 1;
-      end
+    catch err
+      eb = [err.identifier ' ' regexprep(err.message, ['^' mex ': '], '')];
+    end
+    assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
+    if isempty(ea)
+      same(a, b, what);
+      nequal = nequal + 1;
     end
   end
-  assert(nfiles >= 40 && nequal >= 200, 'only %d files and %d answers compared', nfiles, nequal);
 end
 
 function same(a, b, what)
@@ -92,6 +160,13 @@ function same(a, b, what)
   else
     assert(isequaln(a, b), '%s: the values differ', what);
   end
+end
+
+function b = file_bytes(file)
+  % The bytes of FILE as a uint8 row.
+  fid = fopen(file, 'r');
+  b = fread(fid, Inf, '*uint8')';
+  fclose(fid);
 end
 
 function names = found(pattern)
