@@ -115,7 +115,9 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   meas_id = info.meas_id;
 end
 decal = 1 ./ reshape([info.chs.cal], [], 1);
-first = round(epochs.tmin * info.sfreq);
+% The first sample as MNE stores it: tmin * sfreq rounded, halves to the
+% even number (Python's round), so tmin -0.005 s at 500 Hz stores -2.
+first = raw_round_even(epochs.tmin * info.sfreq);
 c = struct('edges', edges, 'meas_id', meas_id, 'ev', ev, 'minfo', minfo, 'idstr', idstr, 'first', first, ...
            'nt', nt, 'raw_sfreq', raw_sfreq, 'baseline', baseline, 'info', info, 'width', width, ...
            'type', type, 'D', D, 'decal', decal, 'drop', {drop}, 'ne', ne, 'sel', sel, 'K', K);
