@@ -27,26 +27,36 @@ def make_info():
     return mne.create_info(names, SFREQ, kinds)
 
 
+def make_evoked(path):
+    """The 10 evoked sets, unless the file exists."""
+    if os.path.exists(path):
+        return
+    rng = np.random.default_rng(5)
+    evs = [mne.EvokedArray(rng.standard_normal((NCHAN, NTIMES)) * 1e-12, make_info(), tmin=-0.2,
+                           comment=f"condition {k}", nave=20 + k) for k in range(10)]
+    mne.write_evokeds(path, evs, overwrite=True)
+
+
+def make_epochs(path, n_epochs):
+    """N_EPOCHS epochs of the evoked sets' shape, unless the file exists."""
+    if os.path.exists(path):
+        return
+    rng = np.random.default_rng(6)
+    data = np.empty((n_epochs, NCHAN, NTIMES))
+    for k in range(n_epochs):
+        data[k] = rng.standard_normal((NCHAN, NTIMES)) * 1e-12
+    events = np.column_stack([1000 + 800 * np.arange(n_epochs), np.zeros(n_epochs, int),
+                              1 + np.arange(n_epochs) % 4])
+    ep = mne.EpochsArray(data, make_info(), events=events, tmin=-0.2,
+                         event_id={"a": 1, "b": 2, "c": 3, "d": 4})
+    del data
+    ep.save(path, overwrite=True)
+
+
 def make(folder):
     os.makedirs(folder, exist_ok=True)
-    info = make_info()
-    rng = np.random.default_rng(5)
-    ave = os.path.join(folder, "bench_10sets-ave.fif")
-    if not os.path.exists(ave):
-        evs = [mne.EvokedArray(rng.standard_normal((NCHAN, NTIMES)) * 1e-12, info, tmin=-0.2,
-                               comment=f"condition {k}", nave=20 + k) for k in range(10)]
-        mne.write_evokeds(ave, evs, overwrite=True)
-    epo = os.path.join(folder, "bench_big-epo.fif")
-    if not os.path.exists(epo):
-        data = np.empty((NEPOCHS, NCHAN, NTIMES))
-        for k in range(NEPOCHS):
-            data[k] = rng.standard_normal((NCHAN, NTIMES)) * 1e-12
-        events = np.column_stack([1000 + 800 * np.arange(NEPOCHS), np.zeros(NEPOCHS, int),
-                                  1 + np.arange(NEPOCHS) % 4])
-        ep = mne.EpochsArray(data, info, events=events, tmin=-0.2,
-                             event_id={"a": 1, "b": 2, "c": 3, "d": 4})
-        del data
-        ep.save(epo, overwrite=True)
+    make_evoked(os.path.join(folder, "bench_10sets-ave.fif"))
+    make_epochs(os.path.join(folder, "bench_big-epo.fif"), NEPOCHS)
 
 
 def run(path, repeats):

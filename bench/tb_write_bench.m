@@ -33,7 +33,7 @@ for fmt = {'single', 'double', 'int', 'short'}
   check_raw(out, x, fmt{1});
   p = NaN;
   if any(strcmp(fmt{1}, {'single', 'double'}))
-    p = best(@() peer_raw(fullfile(dir_, 'peer_out_raw.fif'), praw.info, x, fmt{1}));
+    p = best(@() tb_peer_write_raw(fullfile(dir_, 'peer_out_raw.fif'), praw.info, x, fmt{1}));
   end
   jobs(end + 1, :) = {['raw_' fmt{1}], t, p, m}; %#ok<AGROW>
 end
@@ -47,7 +47,7 @@ delete(eout);
 clear ep;
 p = NaN;
 try
-  pep = peer_epochs(fiff_read_epochs(epo));
+  pep = tb_peer_epochs(fiff_read_epochs(epo));
   p = best(@() fiff_write_epochs(fullfile(dir_, 'peer_out-epo.fif'), pep));
   clear pep;
 catch err
@@ -80,37 +80,6 @@ for i = 1:size(jobs, 1)
   fprintf(fid, '%s %.4f %.4f %.1f\n', jobs{i, :});
 end
 fclose(fid);
-end
-
-function peer_raw(file, info, x, fmt)
-% The peer's raw writer: 1 s buffers, as MNE's example writes them.
-global FIFF;
-[fid, cals] = fiff_start_writing_raw(file, info, [], fmt);
-type = FIFF.FIFFT_FLOAT;
-if strcmp(fmt, 'double')
-  type = FIFF.FIFFT_DOUBLE;
-end
-n = size(x, 2);
-w = warning('off', 'all');
-for a = 1:1000:n
-  fiff_write_raw_buffer(fid, x(:, a:min(n, a + 999)), cals, type);
-end
-warning(w);
-fiff_finish_writing_raw(fid);
-end
-
-function d = peer_epochs(e)
-% The struct the peer's epochs writer takes (its fields under 'epoch'; it
-% scales 'epochs' and writes 'epoch'), from what its reader returns.
-ids = '';
-if ischar(e.event_id)
-  ids = e.event_id;
-end
-first = round(e.tmin * e.info.sfreq);
-d = e;
-d.epoch = struct('events', e.events, 'event_id', ids, 'comment', '', 'tmin', first, ...
-                 'tmax', first + numel(e.times) - 1, 'epochs', e.data, 'epoch', e.data, ...
-                 'baseline', e.baseline, 'drop_log', e.drop_log, 'selection', e.selection);
 end
 
 function check_raw(file, x, fmt)

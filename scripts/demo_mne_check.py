@@ -34,7 +34,7 @@ except Exception as err:
 try:
     a = mne.io.read_raw_fif(original, preload=False)
 except Exception as err:          # MNE refuses some damaged files the toolbox recovers
-    print(f"  MNE-Python reads the copy: {b.info['nchan']} channels, samples {b.first_samp} to "
+    print(f"  MNE-Python reads the copy: {b.info['nchan']} channels, FIFF samples {b.first_samp} to "
           f"{b.last_samp}, {len(b.annotations)} annotations; it cannot read the original "
           f"({type(err).__name__}: {err}), so there is nothing to compare the copy with")
     sys.exit(4)
@@ -49,7 +49,7 @@ elif not np.array_equal(ours, theirs):
     differ.append(f"data: {np.count_nonzero(ours != theirs)} values differ, the most at "
                   f"{b.ch_names[worst[0]]} sample {worst[1]}")
 if b.first_samp != a.first_samp + start:
-    differ.append(f"first sample {b.first_samp}, not {a.first_samp + start}")
+    differ.append(f"first_samp {b.first_samp}, not {a.first_samp + start}")
 
 CH_KEYS = ("ch_name", "kind", "coil_type", "unit", "unit_mul", "cal", "range", "coord_frame", "loc")
 
@@ -85,7 +85,7 @@ if (len(ea) != len(eb) or list(ea.description) != list(eb.description)
         or not np.allclose(ea.duration, eb.duration, atol=1e-6, rtol=0)):
     differ.append(f"annotations: {len(eb)} against {len(ea)} in the original's range")
 
-print(f"  MNE-Python reads the copy: {ib['nchan']} channels, samples {b.first_samp} to {b.last_samp}, "
+print(f"  MNE-Python reads the copy: {ib['nchan']} channels, FIFF samples {b.first_samp} to {b.last_samp}, "
       f"{len(eb)} annotations")
 if differ:
     print("  the copy and the original DISAGREE:")
@@ -94,4 +94,4 @@ if differ:
     sys.exit(3)
 print(f"  the copy and the original agree: {ours.size} samples exactly, the channel records, "
       f"sfreq, filters, bads, date, projectors, digitized points, device-to-head transform, "
-      f"first sample and annotations")
+      f"first_samp and annotations")

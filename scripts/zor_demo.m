@@ -188,10 +188,16 @@ function toolbox_summary(file, outdir, buffer_type)
   end
   fprintf('  %d digitized points, %d projectors, device-to-head transform %s\n', numel(info.dig), ...
          numel(info.projs), ternary(isempty(info.dev_head_t), 'absent', 'present'));
-  fprintf('recording: samples %d to %d (%d, %.3f s) in %d file(s)\n', raw.first_samp, raw.last_samp, ...
-         raw.n_times, raw.n_times / raw.sfreq, numel(raw.files));
+  % Two numberings of samples: FIFF's (first_samp, last_samp, events),
+  % from the start of the acquisition, and the toolbox's read ranges
+  % (zor_raw_read, zor_raw_save), from 1 at the recording's first sample.
+  fprintf('recording: FIFF samples %d to %d (first_samp to last_samp; %d samples, %.3f s) in %d file(s)\n', ...
+         raw.first_samp, raw.last_samp, raw.n_times, raw.n_times / raw.sfreq, numel(raw.files));
   a = raw.annotations;
   fprintf('  %d annotations', numel(a.onset));
+  if ~isempty(a.onset)
+    fprintf(' (onsets in s from FIFF sample 0)');
+  end
   for i = 1:min(5, numel(a.onset))
     fprintf('%s %s at %.3f s (%.3f s)', ternary(i == 1, ':', ','), a.description{i}, a.onset(i), a.duration(i));
   end
@@ -204,7 +210,8 @@ function toolbox_summary(file, outdir, buffer_type)
       ev = zor_find_events(raw);
       fprintf('  %d events on the stimulus channels', size(ev, 1));
       if ~isempty(ev)
-        fprintf(', values %s', mat2str(unique(ev(:, 3))'));
+        fprintf(', values %s; the first at FIFF sample %d (sample %d of the recording, counted from 1)', ...
+                mat2str(unique(ev(:, 3))'), ev(1, 1), ev(1, 1) - raw.first_samp + 1);
       end
       fprintf('\n');
     catch err
@@ -263,7 +270,7 @@ function raw_browser_png(file, raw, outdir, ev)
   view.annotations = struct('onset', a.onset(keep), 'duration', a.duration(keep), ...
                             'description', {a.description(keep)});
   [~, base, ext] = fileparts(file);
-  view.title = sprintf('%s%s: %d of %d channels, the first %.3g s (first sample %d)', base, ext, ...
+  view.title = sprintf('%s%s: %d of %d channels, the first %.3g s (from FIFF sample %d)', base, ext, ...
                        numel(picks), info.nchan, n / raw.sfreq, raw.first_samp);
   if ~exist(outdir, 'dir')
     mkdir(outdir);
@@ -298,8 +305,9 @@ function copy_and_check(file, raw, outdir, buffer_type)
     fprintf('the toolbox cannot write a copy of it: %s\n', err.message);
     return;
   end
-  fprintf('wrote %s with zor_raw_save: samples %d to %d of the recording (%.3g s), format %s\n', ...
-          copy, first, last, (last - first + 1) / raw.sfreq, formats{r, 2});
+  fprintf(['wrote %s with zor_raw_save: samples %d to %d of the recording, counted from 1 ' ...
+           '(FIFF samples %d to %d; %.3g s), format %s\n'], copy, first, last, raw.first_samp + first - 1, ...
+          raw.first_samp + last - 1, (last - first + 1) / raw.sfreq, formats{r, 2});
   check = fullfile(fileparts(mfilename('fullpath')), 'demo_mne_check.py');
   [status, out] = system(sprintf('/usr/bin/python3 %s %s %s %d %d 2>&1', shell_quote(check), ...
                                  shell_quote(raw.files{1}), shell_quote(copy), first - 1, last));

@@ -173,7 +173,7 @@ end
 function show_events(ev)
 fprintf('\n== event list: %d events', size(ev, 1));
 if ~isempty(ev)
-  fprintf(', samples %d to %d\n', ev(1, 1), ev(end, 1));
+  fprintf(', FIFF samples %d to %d\n', ev(1, 1), ev(end, 1));
   for code = unique(ev(:, 3))'
     fprintf('  value %d: %d events\n', code, sum(ev(:, 3) == code));
   end

@@ -28,13 +28,27 @@
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
 %
+% Sample numbers
+%   A recording's samples are numbered in two ways. FIFF's sample numbers
+%   count from the start of the acquisition: first_samp and last_samp of
+%   ZOR_RAW_OPEN, the first column of events (ZOR_FIND_EVENTS,
+%   ZOR_READ_EVENTS, ZOR_WRITE_EVENTS) and, times sfreq, the onsets of
+%   annotations (seconds from FIFF sample 0). The sample ranges of
+%   ZOR_RAW_READ and ZOR_RAW_SAVE (first, last) count from 1 at the
+%   recording's first sample. FIFF sample s is sample s - first_samp + 1
+%   of a read: zor_raw_read(raw, ev(k, 1) - raw.first_samp + 1) starts at
+%   event k.
+%
 % Errors and warnings
 %   Every error and warning of the toolbox has an identifier zor:<what>
 %   (zor:fileNotFound, zor:notFiff, zor:truncated, zor:badStructure,
 %   zor:wrongKind, zor:badArgument, ...) and a message that starts with the
 %   function called and the file's name: "zor_read_info: raw.fif: ...".
-%   A file cut short whose needed part is whole (a recording that stops
-%   between buffers) is read with the warning zor:truncated.
+%   The warnings: zor:truncated (a file cut short whose needed part is
+%   whole, such as a recording that stops between buffers, is read with
+%   it), zor:badEvents (ZOR_READ_EPOCHS: negative event samples,
+%   renumbered) and zor:skipsNotAligned (ZOR_WRITE_RAW, ZOR_RAW_SAVE: data
+%   skips that do not fall on the buffers written are written as samples).
 %
 % The native module zor_core decodes the bytes; the private helpers behind
 % these functions are listed by layer in private/Contents.m.

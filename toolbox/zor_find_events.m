@@ -5,8 +5,10 @@ function events = zor_find_events(raw, stim_channel)
 %   mne.find_events(raw, stim_channel) finds them with its defaults: the
 %   channel is read whole (values truncated to whole numbers, negative ones
 %   made positive), an onset is a step to a higher value, a step from a last
-%   onset that never comes back down is dropped, and sample numbers count
-%   from the recording's first sample number (raw.first_samp), not from 1.
+%   onset that never comes back down is dropped, and sample numbers are
+%   FIFF's: the recording's first sample is raw.first_samp, not 1 as in
+%   ZOR_RAW_READ, which reads event k's sample as ev(k, 1) - raw.first_samp
+%   + 1.
 %   STIM_CHANNEL is a name or a cell of names; by default 'STI101', else
 %   'STI 014', else every stimulus channel (the events of all of them
 %   together, each counted once, in sample order).

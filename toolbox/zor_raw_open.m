@@ -6,8 +6,10 @@ function raw = zor_raw_open(filename)
 %   does with preload=False. Fields (numbers are doubles):
 %     info          the measurement info (see ZOR_READ_INFO); bad channels
 %                   that are not channels of the file are dropped
-%     first_samp    the first sample number (0 without a first-sample tag)
-%     last_samp     the last sample number
+%     first_samp    FIFF's number of the first sample (0 without a
+%                   first-sample tag), which events count in too;
+%                   ZOR_RAW_READ and ZOR_RAW_SAVE count it as sample 1
+%     last_samp     FIFF's number of the last sample
 %     n_times       the number of samples: last_samp - first_samp + 1
 %     sfreq         the sampling rate in Hz
 %     files         cell of the parts opened, in order, as full paths

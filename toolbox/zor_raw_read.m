@@ -2,8 +2,10 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 % ZOR_RAW_READ  Read calibrated samples of a recording opened by ZOR_RAW_OPEN.
 %   [data, times] = zor_raw_read(raw, first, last, picks) reads samples
 %   FIRST to LAST (1-based, counted from the recording's first sample, both
-%   included) of the channels PICKS (1-based indices, repeats allowed, or a
-%   cell of channel names) as a numel(picks) x (last - first + 1) double
+%   included: FIFF sample s, in the numbering of raw.first_samp and of
+%   events, is sample s - raw.first_samp + 1 here; see Contents) of the
+%   channels PICKS (1-based indices, repeats allowed, or a cell of channel
+%   names) as a numel(picks) x (last - first + 1) double
 %   matrix in SI units: each stored value times range * cal of its channel,
 %   exactly as mne.io.Raw.get_data(picks, start=first-1, stop=last) gives
 %   them. times is the 1 x n row of those samples' times, k / sfreq with k
@@ -21,6 +23,11 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 %     raw = zor_raw_open('sample_raw.fif');
 %     meg = find([raw.info.chs.kind] == 1);
 %     x = zor_raw_read(raw, 1001, 2000, meg);   % 1000 samples of the MEG channels
+%     % From 0.2 s before the first event to 0.5 s after it: the event's
+%     % FIFF sample number made one of this range's.
+%     ev = zor_find_events(raw);
+%     s = ev(1, 1) - raw.first_samp + 1;
+%     [x, t] = zor_raw_read(raw, s - round(0.2 * raw.sfreq), s + round(0.5 * raw.sfreq), meg);
 %
 %   See also ZOR_RAW_OPEN, ZOR_FIND_EVENTS.
 % A read in a loop pays for few interpreted checks: the engine checks its
@@ -78,7 +85,7 @@ try
   data = fiff_engine('read', args{:}, picks, cals, first - 1, last, t.sources{:});
 catch err
   if ~strcmp(err.identifier, 'zor:badArgument')
-    base_engine_error(err, raw.files{1});
+    base_engine_error(err, raw.files);
   end
   % Refused arguments: the toolbox's own checks name them; numbers of
   % other classes that pass them are read as doubles.
@@ -86,7 +93,7 @@ catch err
   try
     data = fiff_engine('read', args{:}, picks, cals, double(first) - 1, double(last), t.sources{:});
   catch err
-    base_engine_error(err, raw.files{1});
+    base_engine_error(err, raw.files);
   end
 end
 if nargout > 1

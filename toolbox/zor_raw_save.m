@@ -12,7 +12,11 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %     - the first sample is the recording's first sample plus first - 1;
 %     - the annotations are kept whole (readers clip them to the samples
 %       the file holds), and data skips that fall on buffer boundaries
-%       stay data skips.
+%       stay data skips; when one falls elsewhere (after a crop, or in
+%       buffers of another buffer_seconds), none does: their samples are
+%       written as they read (zeros where the recording skipped them),
+%       with the warning zor:skipsNotAligned, as MNE writes them with its
+%       own warning.
 %   Options as ZOR_WRITE_RAW ('format', 'split_size', 'overwrite'), and
 %   'buffer_seconds', whose default is the recording's own buffer length
 %   (the median of its buffers, as MNE's), and 'annotations' (the

@@ -6,8 +6,8 @@ function zor_write_cov(filename, cov, varargin)
 %   covariance as its diagonal, a full one as its lower triangle row by
 %   row, in doubles; a stored eigen decomposition, the projectors, the bad
 %   channels, the method and its log-likelihood when given. Options:
-%   'overwrite' (false). The file appears under its name only when
-%   complete.
+%   'overwrite' (false). A .gz name is written gzipped; the file appears
+%   under its name only when complete.
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %

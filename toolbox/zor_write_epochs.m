@@ -5,9 +5,10 @@ function zor_write_epochs(filename, epochs, varargin)
 %   events, event_names, event_codes, tmin, times, baseline, info) as
 %   mne.Epochs.save writes an -epo.fif file: the data stored as the values
 %   times 1 / cal of each channel, the events with their names, the first
-%   and last sample, the baseline, a selection 0..n-1 and an empty drop
-%   log (or the fields selection, drop_log (cell of cells of text) and
-%   raw_sfreq when the struct has them).
+%   and last sample (the first tmin * sfreq rounded as MNE rounds it,
+%   halves to the even number), the baseline, a selection 0..n-1 and an
+%   empty drop log (or the fields selection, drop_log (cell of cells of
+%   text) and raw_sfreq when the struct has them).
 %   Options (name-value pairs):
 %     'format'      'single' (default, as MNE) or 'double'
 %     'split_size'  the largest part in bytes (2^31); the epochs are shared
@@ -115,7 +116,9 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   meas_id = info.meas_id;
 end
 decal = 1 ./ reshape([info.chs.cal], [], 1);
-first = round(epochs.tmin * info.sfreq);
+% The first sample as MNE stores it: tmin * sfreq rounded, halves to the
+% even number (Python's round), so tmin -0.005 s at 500 Hz stores -2.
+first = raw_round_even(epochs.tmin * info.sfreq);
 c = struct('edges', edges, 'meas_id', meas_id, 'ev', ev, 'minfo', minfo, 'idstr', idstr, 'first', first, ...
            'nt', nt, 'raw_sfreq', raw_sfreq, 'baseline', baseline, 'info', info, 'width', width, ...
            'type', type, 'D', D, 'decal', decal, 'drop', {drop}, 'ne', ne, 'sel', sel, 'K', K);

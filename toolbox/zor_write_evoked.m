@@ -6,7 +6,7 @@ function zor_write_evoked(filename, evoked, varargin)
 %   info) as mne.write_evokeds writes a -ave.fif file: the measurement
 %   info of the first set, then each set, its data stored as floats of the
 %   values times 1 / cal of each channel. nave is stored as a whole number
-%   (rounded), as in MNE. Every set must have the channels of the first.
+%   rounded as MNE rounds it (halves to the even number: 2.5 is stored 2). Every set must have the channels of the first.
 %   Options: 'overwrite' (false). A .gz name is written gzipped; the file
 %   appears under its name only when complete.
 %   Errors: zor:badArgument (naming the set and field), zor:fileExists,
@@ -66,7 +66,7 @@ for k = 1:numel(evoked)
   end
   decal = 1 ./ reshape([e.info.chs.cal], [], 1);
   body = [write_tag(K.tag.aspect_kind, K.type.int, aspect), ...
-          write_tag(K.tag.nave, K.type.int, round(e.nave)), ...
+          write_tag(K.tag.nave, K.type.int, raw_round_even(e.nave)), ...
           write_tag(K.tag.epoch, bitor(K.type.matrix, K.type.float), bsxfun(@times, decal, double(e.data)))];
   block = K.block.aspect;
   if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield

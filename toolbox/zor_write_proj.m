@@ -3,8 +3,8 @@ function zor_write_proj(filename, projs, varargin)
 %   zor_write_proj(filename, projs, ...) writes PROJS (the struct array
 %   zor_read_proj returns: desc, kind, active, col_names, data,
 %   explained_var) as mne.write_proj writes a -proj.fif file. Options:
-%   'overwrite' (false). The file appears under its name only when
-%   complete.
+%   'overwrite' (false). A .gz name is written gzipped; the file appears
+%   under its name only when complete.
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %

@@ -11,7 +11,9 @@ function zor_write_raw(filename, info, data, varargin)
 %     'format'          'single' (default, as MNE), 'double', 'int' or
 %                       'short'; for the integer formats every value is
 %                       stored as fix(value / (cal * range)), as MNE stores
-%                       it
+%                       it; 'single' and 'double' store every value as it
+%                       is, NaN and Inf too (in 'single' a value beyond its
+%                       range becomes Inf), as MNE stores them
 %     'buffer_seconds'  the length of a data buffer (1 s; ceil(seconds *
 %                       sfreq) samples)
 %     'split_size'      the largest part in bytes (2^31); later parts are
@@ -20,16 +22,24 @@ function zor_write_raw(filename, info, data, varargin)
 %                       description) as zor_raw_open returns it; onsets in
 %                       seconds from the measurement date, or from sample 0
 %                       without one. 'BAD_ACQ_SKIP' annotations on buffer
-%                       boundaries are written as data skips, as MNE does.
+%                       boundaries are written as data skips, as MNE does
+%                       (their onsets and ends in samples rounded as MNE
+%                       rounds them, halves to the even number); when one
+%                       of them is not on buffer boundaries, none is a skip:
+%                       their samples are written, with the warning
+%                       zor:skipsNotAligned (MNE warns too).
 %     'overwrite'       replace an existing file (false)
 %   A name ending in .gz is written gzipped. The file (every part) is
 %   written under a temporary name in the same folder and renamed into
 %   place only when complete; on any error nothing appears under the final
 %   name and an old file stays as it was.
 %   Errors: zor:badArgument (a missing, inconsistent or mistyped field or
-%   option, named), zor:outOfRange (a value that does not fit the integer
-%   format, or is not finite: the channel and sample are named; MNE would
-%   store a wrapped integer), zor:fileExists, zor:writeFailed.
+%   option, named), zor:outOfRange (in the formats 'int' and 'short' only:
+%   a value that does not fit the format, or is not finite; the channel
+%   and sample are named; MNE would store a wrapped integer),
+%   zor:fileExists, zor:writeFailed.
+%   Warning: zor:skipsNotAligned (data skips off the buffer boundaries,
+%   written as samples; see 'annotations').
 %
 %   Example:
 %     raw = zor_raw_open('sample_raw.fif');

@@ -4,8 +4,8 @@ function zor_write_trans(filename, trans, varargin)
 %   to and a 4 x 4 trans, as zor_read_trans returns it) as mne.write_trans
 %   writes a -trans.fif file: one transformation tag holding the rotation,
 %   the translation and their inverse, as single-precision numbers.
-%   Options: 'overwrite' (false). The file appears under its name only
-%   when complete.
+%   Options: 'overwrite' (false). A .gz name is written gzipped; the file
+%   appears under its name only when complete.
 %   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
 %
 %   Example:

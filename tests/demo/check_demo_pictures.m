@@ -1,30 +1,45 @@
 function check_demo_pictures(outdir)
 % CHECK_DEMO_PICTURES  The demo on files of each kind that it draws, checked.
 %   check_demo_pictures(outdir) runs zor_demo on the bundled sample, on a
-%   recording with every channel type, on an evoked file and on a BEM file,
-%   writing into OUTDIR, and fails unless every picture it announces is a
-%   PNG of the size the demo asks print for, with axes drawn (long straight
-%   dark lines: the box of a plot; a picture drawn pixel by pixel has
-%   none), and unless the text names what it should (channel kinds by
-%   name, the raw view's scales, events and annotations, and for a
-%   recording MNE-Python's verdict that the cropped copy written by
-%   zor_raw_save agrees with the original). It prints one
-%   line per file checked; anything else on the output (a gnuplot error,
-%   a warning) is for scripts/test-demo.sh to catch.
+%   recording with every channel type, on an evoked file, on a BEM file
+%   and on an event list, writing into OUTDIR, and fails unless every
+%   picture it announces is a PNG of the size the demo asks print for,
+%   with axes drawn (long straight dark lines: the box of a plot; a
+%   picture drawn pixel by pixel has none), and unless the text names what
+%   it should (channel kinds by name, the raw view's scales, events and
+%   annotations, sample numbers with the numbering they count in, and for
+%   a recording MNE-Python's verdict that the cropped copy written by
+%   zor_raw_save agrees with the original). It prints one line per file
+%   checked; anything else on the output (a gnuplot error, a warning) is
+%   for scripts/test-demo.sh to catch.
 here = fileparts(mfilename('fullpath'));
 root = fullfile(here, '..', '..');
 addpath(fullfile(root, 'tests', 'octave'));      % tb_fixture
 cases = {
   % file                                      pictures   text it must hold
+  % Sample numbers name their numbering: FIFF's (from first_samp: 0 in
+  % the sample, 250 in the recording of every type) or the recording's
+  % own, counted from 1 at its first sample, as zor_raw_save takes them;
+  % MNE-Python's reading of the copy gives the same FIFF numbers.
   fullfile(root, 'tests', 'fixtures', 'raw_short.fif'), {'raw_raw_short.png'}, ...
       {'3 events and 0 annotations marked', 'grad 2000 fT/cm', 'STIM ', ...
-       'with zor_raw_save: samples 51 to 150', 'the copy and the original agree: 600 samples exactly'}
+       'recording: FIFF samples 0 to 199 (first_samp to last_samp; 200 samples, 2.000 s)', ...
+       'the first at FIFF sample 50 (sample 51 of the recording, counted from 1)', ...
+       'with zor_raw_save: samples 51 to 150 of the recording, counted from 1 (FIFF samples 50 to 149;', ...
+       'MNE-Python reads the copy: 6 channels, FIFF samples 50 to 149,', ...
+       'the copy and the original agree: 600 samples exactly'}
   tb_fixture('tb_demo_kinds_raw.fif'), {'raw_tb_demo_kinds_raw.png'}, ...
       {'13 events and 2 annotations marked', 'REF_MEG ', 'MISC ', 'SEEG ', 'GOF ', 'QUAT_0 ', ...
-       'ref_meg 2000 fT', 'the copy and the original agree: 84000 samples exactly'}
+       'ref_meg 2000 fT', 'recording: FIFF samples 250 to 6249 (first_samp to last_samp; 6000 samples', ...
+       '2 annotations (onsets in s from FIFF sample 0): BAD_movement at 2.500 s', ...
+       'the first at FIFF sample 450 (sample 201 of the recording, counted from 1)', ...
+       'with zor_raw_save: samples 1501 to 4500 of the recording, counted from 1 (FIFF samples 1750 to 4749;', ...
+       'MNE-Python reads the copy: 28 channels, FIFF samples 1750 to 4749,', ...
+       'the copy and the original agree: 84000 samples exactly'}
   tb_fixture('tb_evoked-ave.fif'), arrayfun(@(k) sprintf('evoked_tb_evoked-ave_%d.png', k), 1:4, 'UniformOutput', false), ...
       {'panels mag, grad, eeg, eog'}
   tb_fixture('tb_bem3-bem.fif'), {'bem_tb_bem3-bem.png'}, {'3 BEM surfaces'}
+  tb_fixture('tb_events-eve.fif'), {}, {'== event list: 5 events, FIFF samples 5 to 2147483647'}
 };
 for c = 1:size(cases, 1)
   [file, pngs, needs] = cases{c, :};

@@ -46,6 +46,20 @@ function test_tb_errors()
   end
   tb_write(fullfile(wide, 'tb_split_raw-1.fif'), P1);
   copyfile(tb_fixture('tb_split_raw-2.fif'), fullfile(wide, 'tb_split_raw-2.fif'));
+  % A split recording whose second part is cut short: before it is opened
+  % (the open names that part), and after (a read of its samples names
+  % that part, not the first).
+  parts = {'tb_split_raw.fif', 'tb_split_raw-1.fif', 'tb_split_raw-2.fif'};
+  P1 = tb_bytes(tb_fixture(parts{2}));
+  for d = {'cut_before', 'cut_after'}
+    mkdir(fullfile(tmp, d{1}));
+    for k = 1:numel(parts)
+      copyfile(tb_fixture(parts{k}), fullfile(tmp, d{1}, parts{k}));
+    end
+  end
+  tb_write(fullfile(tmp, 'cut_before', parts{2}), P1(1:end - 100));
+  cut_after = zor_raw_open(fullfile(tmp, 'cut_after', parts{1}));
+  tb_write(fullfile(tmp, 'cut_after', parts{2}), P1(1:1000));
   raw = zor_raw_open(src);
   n = raw.n_times;
   stimless = zor_raw_open(tb_fixture('tb_raw_short.fif'));
@@ -69,6 +83,12 @@ function test_tb_errors()
     'missing split part',  @() zor_raw_open(lonely), 'zor:missingSplit', 'tb_split_raw-1.fif'
     'split loop',          @() zor_raw_open(loop), 'zor:badStructure', 'comes back'
     'later part nchan',    @() zor_raw_open(fullfile(wide, 'tb_split_raw.fif')), 'zor:badStructure', 'channel records'
+    'second part cut',     @() zor_raw_open(fullfile(tmp, 'cut_before', parts{1})), 'zor:truncated', ...
+                           'zor_raw_open: tb_split_raw-1.fif: the file ends inside'
+    'second part cut while open', @() zor_raw_read(cut_after), 'zor:truncated', ...
+                           'zor_raw_read: tb_split_raw-1.fif: the file ends inside the data buffer'
+    'second part cut while open (events)', @() zor_find_events(cut_after), 'zor:truncated', ...
+                           'zor_find_events: tb_split_raw-1.fif: the file ends inside the data buffer'
     'first < 1',           @() zor_raw_read(raw, 0, 10), 'zor:badArgument', 'outside'
     'last > n_times',      @() zor_raw_read(raw, 1, n + 1), 'zor:badArgument', 'outside'
     'first > last',        @() zor_raw_read(raw, 10, 9), 'zor:badArgument', 'wrong order'

@@ -17,6 +17,7 @@ function test_tb_write()
   gz = tb_fixture('tb_raw_short.fif.gz');
   split = tb_fixture('tb_split_raw.fif');
   skip = tb_fixture('tb_skip_raw.fif');
+  halfskip = tb_fixture('tb_halfskip_raw.fif');
   nodate = tb_fixture('tb_nodate_raw.fif');
   ave = tb_fixture('tb_evoked-ave.fif');
   epo = tb_fixture('tb_epochs-epo.fif');
@@ -25,6 +26,7 @@ function test_tb_write()
   % tb_epochs-epo.fif over two parts (MNE counts the info's overhead by
   % the size of its Python object, the toolbox by its bytes).
   epo_split = 1082758;
+  navs = [2.5 3.5 4.5 5.5];     % one a set of tb_evoked-ave.fif; MNE stores 2, 4, 4, 6
   full = tb_fixture('tb_info_full_raw.fif');
   full_ave = tb_fixture('tb_info_full-ave.fif');
   full_epo = tb_fixture('tb_info_full-epo.fif');
@@ -44,6 +46,7 @@ function test_tb_write()
     'raw gzipped', gz, @(f) write_whole([f '.gz'], gz, 'short', 0.3), 'raw', struct('fmt', 'short', 'buffer_size_sec', 0.3)
     'raw split', split, @(f) write_whole(f, split, 'single', 0.1, 'split_size', 1500000), 'raw', struct('fmt', 'single', 'buffer_size_sec', 0.1, 'split_size', 1500000)
     'raw skips', skip, @(f) write_whole(f, skip, 'short', 0.3), 'raw', struct('fmt', 'short', 'buffer_size_sec', 0.3)
+    'raw skip ending at sample 128.5 of 64-sample buffers', halfskip, @(f) quietly(@() write_whole(f, halfskip, 'short', 2)), 'raw', struct('fmt', 'short', 'buffer_size_sec', 2)
     'raw no date', nodate, @(f) write_whole(f, nodate, 'single', 1), 'raw', struct('fmt', 'single', 'buffer_size_sec', 1)
     'save whole, own buffers', skip, @(f) zor_raw_save(zor_raw_open(skip), f, [], [], [], 'format', 'short'), 'raw', struct('fmt', 'short', 'buffer_size_sec', [])
     'save crop and pick across skips', skip, @(f) zor_raw_save(zor_raw_open(skip), f, 76, 1200, [3 1 8], 'format', 'int'), 'raw', struct('fmt', 'int', 'buffer_size_sec', [], 'tmin', 75 / 250, 'tmax', 1199 / 250, 'picks', [2 0 7])
@@ -54,6 +57,7 @@ function test_tb_write()
     'save the whole info', full, @(f) zor_raw_save(zor_raw_open(full), f), 'raw', struct('fmt', 'single', 'buffer_size_sec', [])
     'save the whole info, a compensation channel dropped', full, @(f) zor_raw_save(zor_raw_open(full), f, [], [], keep), 'raw', struct('fmt', 'single', 'buffer_size_sec', [], 'picks', keep - 1)
     'evoked', ave, @(f) zor_write_evoked(f, zor_read_evoked(ave)), 'evoked', struct()
+    'evoked, nave of halves', ave, @(f) zor_write_evoked(f, with_nave(zor_read_evoked(ave), navs)), 'evoked', struct('nave', navs)
     'evoked with the whole info', full_ave, @(f) zor_write_evoked(f, zor_read_evoked(full_ave)), 'evoked', struct()
     'epochs with the whole info', full_epo, @(f) zor_write_epochs(f, zor_read_epochs(full_epo)), 'epochs', struct('fmt', 'single')
     'epochs single, split', epo, @(f) zor_write_epochs(f, zor_read_epochs(epo), 'split_size', epo_split), 'epochs', struct('fmt', 'single', 'split_size', epo_split)
@@ -65,7 +69,17 @@ function test_tb_write()
     'diagonal covariance', tb_fixture('tb_diag-cov.fif'), @(f) zor_write_cov(f, zor_read_cov(tb_fixture('tb_diag-cov.fif'))), 'cov', struct()
     'transform', tb_fixture('tb_head-trans.fif'), @(f) zor_write_trans(f, zor_read_trans(tb_fixture('tb_head-trans.fif'))), 'trans', struct()
     'projectors', tb_fixture('tb_ssp-proj.fif'), @(f) zor_write_proj(f, zor_read_proj(tb_fixture('tb_ssp-proj.fif'))), 'proj', struct()
+    'covariance gzipped', tb_fixture('tb_full-cov.fif'), @(f) zor_write_cov([f '.gz'], zor_read_cov(tb_fixture('tb_full-cov.fif'))), 'cov', struct()
+    'transform gzipped', tb_fixture('tb_head-trans.fif'), @(f) zor_write_trans([f '.gz'], zor_read_trans(tb_fixture('tb_head-trans.fif'))), 'trans', struct()
+    'projectors gzipped', tb_fixture('tb_ssp-proj.fif'), @(f) zor_write_proj([f '.gz'], zor_read_proj(tb_fixture('tb_ssp-proj.fif'))), 'proj', struct()
   };
+  % tmin turned into the first sample as MNE turns it: tmin * sfreq (here
+  % 500 Hz) rounded, halves to the even number.
+  for t = [-0.005 -0.001 0.001 0.003 0.009 -0.009 0.0123 -0.1]
+    cases(end + 1, :) = {sprintf('epochs, tmin %g s', t), dbl, ...
+                         @(f) zor_write_epochs(f, with_tmin(zor_read_epochs(dbl), t), 'format', 'double'), ...
+                         'epochs', struct('fmt', 'double', 'tmin', t)}; %#ok<AGROW>
+  end
   suffix = struct('raw', '_raw.fif', 'evoked', '-ave.fif', 'epochs', '-epo.fif', 'events', '-eve.fif', ...
                   'cov', '-cov.fif', 'trans', '-trans.fif', 'proj', '-proj.fif');
   jobs = cell(1, size(cases, 1));
@@ -113,6 +127,21 @@ function write_whole(file, src, fmt, seconds, varargin)
   raw = zor_raw_open(src);
   zor_write_raw(file, raw.info, zor_raw_read(raw), 'first_samp', raw.first_samp, 'format', fmt, ...
                 'buffer_seconds', seconds, 'annotations', raw.annotations, varargin{:});
+end
+
+function ev = with_nave(ev, navs)
+  % The evoked sets EV with the nave values NAVS.
+  assert(numel(ev) == numel(navs), 'navs: %d values for %d sets', numel(navs), numel(ev));
+  for k = 1:numel(ev)
+    ev(k).nave = navs(k);
+  end
+end
+
+function ep = with_tmin(ep, t)
+  % The epochs EP moved in time to begin at T seconds, as MNE's
+  % shift_time(t, relative=False) moves them.
+  ep.tmin = t;
+  ep.times = t + (0:numel(ep.times) - 1) / ep.info.sfreq;
 end
 
 function v = read_back(kind, file)

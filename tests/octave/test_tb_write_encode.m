@@ -3,7 +3,8 @@ function test_tb_write_encode()
   % against what the host itself makes of the same values (the quotient by
   % cal * range, fix for the integer formats, the host's single rounding,
   % big-endian): quotients at the int16 limits, negative fractions, -0,
-  % float ties and a subnormal, in buffers whose last one is shorter.
+  % float ties and a subnormal, NaN, Inf and a quotient beyond single's
+  % range in the float formats, in buffers whose last one is shorter.
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
@@ -24,6 +25,12 @@ function test_tb_write_encode()
       div = [info.chs.cal]';   % the float formats store their ranges as 1
     end
     x = q .* div;
+    if width ~= 2 && ~strcmp(fmt, 'int')
+      % The float formats store values that are not finite as they are, and
+      % a quotient beyond single's range as Inf (the integer formats refuse
+      % them: test_tb_write_errors).
+      x(:, numel(edge) + (1:4)) = [NaN Inf -Inf 4e38] .* div;
+    end
     file = fullfile(tmp, [fmt '_raw.fif']);
     zor_write_raw(file, info, x, 'format', fmt, 'buffer_seconds', 0.4, 'overwrite', true);
     v = x ./ div;

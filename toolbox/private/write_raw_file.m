@@ -195,9 +195,11 @@ sel = strncmpi(a.description, 'BAD_ACQ_SKIP', 12);
 if ~any(sel)
   return;
 end
+% Onsets and ends in samples as MNE takes them (numpy's round: halves to
+% the even number).
 t0 = o.skip_first / sfreq;
-on = round((a.onset(sel) - t0) * sfreq)' - o.start;
-off = round((a.onset(sel) - t0 + a.duration(sel)) * sfreq)' - o.start;
+on = raw_round_even((a.onset(sel) - t0) * sfreq)' - o.start;
+off = raw_round_even((a.onset(sel) - t0 + a.duration(sel)) * sfreq)' - o.start;
 firsts = starts;
 lasts = starts + lens;
 % Only the skips over the samples written count, clipped to them (a crop
