@@ -12,8 +12,8 @@ function name = tb_engine_mex()
       mkdir(out);
     end
     sources = [{fullfile(root, 'engine', 'fiff_engine_mex.cpp')}, ...
-               found(fullfile(root, 'engine', 'zor_*.cpp')), found(fullfile(root, 'bigendian', '*.cpp')), ...
-               found(fullfile(root, 'fiff', '*.cpp'))];
+               tb_found(fullfile(root, 'engine', 'zor_*.cpp')), tb_found(fullfile(root, 'bigendian', '*.cpp')), ...
+               tb_found(fullfile(root, 'fiff', '*.cpp'))];
     includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
     cmd = sprintf(['cd "%s" && rm -f *.o && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
                    'mkoctfile --mex -o %s.mex%s -pthread%s 2>&1 && rm -f *.o'], out, name, includes, ...
@@ -23,10 +23,4 @@ function name = tb_engine_mex()
     built = true;
   end
   addpath(out);
-end
-
-function names = found(pattern)
-  % Full paths of the files that match PATTERN, as a row cell.
-  d = dir(pattern);
-  names = cellfun(@(n) fullfile(fileparts(pattern), n), {d.name}, 'UniformOutput', false);
 end

@@ -19,8 +19,8 @@ function test_tb_engine_mex()
               'tb_engine_split_raw.fif', 'tb_full-cov.fif', 'tb_free-fwd.fif'}
     tb_fixture(name{1});
   end
-  files = [found(fullfile(root, 'build', 'fixtures', '*.fif')), ...
-           found(fullfile(root, 'build', 'fixtures', '*.fif.gz'))];
+  files = [tb_found(fullfile(root, 'build', 'fixtures', '*.fif')), ...
+           tb_found(fullfile(root, 'build', 'fixtures', '*.fif.gz'))];
   split = tb_fixture('tb_engine_split_raw.fif');
   here = pwd();
   back = onCleanup(@() cd(here));
@@ -167,10 +167,4 @@ function b = file_bytes(file)
   fid = fopen(file, 'r');
   b = fread(fid, Inf, '*uint8')';
   fclose(fid);
-end
-
-function names = found(pattern)
-  % Full paths of the files that match PATTERN, as a row cell.
-  d = dir(pattern);
-  names = cellfun(@(n) fullfile(fileparts(pattern), n), {d.name}, 'UniformOutput', false);
 end
