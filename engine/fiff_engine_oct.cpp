@@ -35,23 +35,30 @@ class OctArg final : public ZorArg {
     int ndims() const override { return v_.ndims(); }
     int64_t dim(int k) const override { return k < v_.ndims() ? static_cast<int64_t>(v_.dims()(k)) : 1; }
     int64_t numel() const override { return static_cast<int64_t>(v_.numel()); }
-    // The value's own buffer (Octave shares it with the arrays below; a
-    // scalar gets one of its own, kept here).
+    // The value's own buffer (Octave shares it with the array kept here; a
+    // scalar gets one of its own), the same pointer at every ask.
     const void *data() const override {
-        if (v_.iscomplex() || v_.issparse()) return nullptr;
-        switch (cls()) {
-            case ZorClass::kDouble:
-                d_ = v_.array_value();
-                return d_.data();
-            case ZorClass::kSingle:
-                f_ = v_.float_array_value();
-                return f_.data();
-            case ZorClass::kUint8:
-                u_ = v_.uint8_array_value();
-                return u_.data();
-            default:
-                return nullptr;
+        if (!held_) {
+            held_ = true;
+            if (v_.iscomplex() || v_.issparse()) return data_;
+            switch (cls()) {
+                case ZorClass::kDouble:
+                    d_ = v_.array_value();
+                    data_ = d_.data();
+                    break;
+                case ZorClass::kSingle:
+                    f_ = v_.float_array_value();
+                    data_ = f_.data();
+                    break;
+                case ZorClass::kUint8:
+                    u_ = v_.uint8_array_value();
+                    data_ = u_.data();
+                    break;
+                default:
+                    break;
+            }
         }
+        return data_;
     }
     std::string chars() const override {
         const charNDArray c = v_.char_array_value();
@@ -71,6 +78,8 @@ class OctArg final : public ZorArg {
     mutable NDArray d_;
     mutable FloatNDArray f_;
     mutable uint8NDArray u_;
+    mutable bool held_ = false;
+    mutable const void *data_ = nullptr;
 };
 
 class OctArgs final : public ZorArgs {
