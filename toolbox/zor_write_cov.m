@@ -87,7 +87,7 @@ loglik = get('loglik', []);
 if ~isempty(loglik)
   inner = [inner, write_tag(K.tag.mne_cov_score, K.type.double, loglik)];
 end
-write_small_file(filename, o.overwrite, write_block(K.block.mne_cov, inner));
+write_small_file(filename, o, write_block(K.block.mne_cov, inner));
 end
 
 function v = fiff_cov_field(cov, name, default)

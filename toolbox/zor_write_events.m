@@ -29,5 +29,5 @@ end
 K = base_kinds();
 ev = reshape(double(events), [], 3)';
 inner = write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
-write_small_file(filename, o.overwrite, inner);
+write_small_file(filename, o, inner);
 end

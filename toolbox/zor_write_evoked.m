@@ -79,5 +79,5 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
 end
 inner = [head, write_meas_info(info, [], true, filename), write_block(K.block.processed_data, [sets{:}])];
-write_small_file(filename, o.overwrite, write_block(K.block.meas, inner));
+write_small_file(filename, o, write_block(K.block.meas, inner));
 end

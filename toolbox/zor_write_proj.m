@@ -23,5 +23,5 @@ if ~isempty(projs)
   write_check_projs(projs, filename, 'projs');
   inner = write_projs(projs, {}, {});
 end
-write_small_file(filename, o.overwrite, inner);
+write_small_file(filename, o, inner);
 end

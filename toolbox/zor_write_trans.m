@@ -34,5 +34,5 @@ if rcond(trans.trans) < eps
   base_fail('badArgument', filename, 'trans.trans cannot be inverted');
 end
 K = base_kinds();
-write_small_file(filename, o.overwrite, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+write_small_file(filename, o, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
 end
