@@ -149,14 +149,14 @@ function test_tb_write_errors()
     'an evoked file', 'rename', @() zor_write_evoked(at('old-ave.fif'), ev, 'overwrite', true), 'cannot rename'
   };
   for i = 1:size(commits, 1)
-    before = snapshot(tmp);
+    before = tb_snapshot(tmp);
     faulty(commits{i, 1}, 'ZOR_COMMIT_FAULT', commits{i, 2}, commits{i, 3}, commits{i, 4});
-    assert(isequal(snapshot(tmp), before), '%s: the folder is not as it was', commits{i, 1});
+    assert(isequal(tb_snapshot(tmp), before), '%s: the folder is not as it was', commits{i, 1});
   end
 
   % An old part that cannot be put back: the error names the second name
   % that holds it, from which it is renamed back by hand.
-  before = snapshot(tmp);
+  before = tb_snapshot(tmp);
   msg = faulty('a failed restore', 'ZOR_COMMIT_FAULT', 'rename@split_raw.fif,restore@split_raw-2.fif', ...
                rewrite(split_file, 1500000), 'the old files could not all be put back: ');
   kept = regexp(msg, 'split_raw-2\.fif is kept as (\S+\.old) ', 'tokens', 'once');
@@ -164,7 +164,7 @@ function test_tb_write_errors()
   assert(~isequal(tb_bytes(parts{3}), olds{3}), 'a failed restore: the new part is not in place');
   [err, text] = rename(kept{1}, parts{3});
   assert(err == 0, text);
-  assert(isequal(snapshot(tmp), before), 'a failed restore: the folder is not as it was once renamed back');
+  assert(isequal(tb_snapshot(tmp), before), 'a failed restore: the folder is not as it was once renamed back');
   % The same write without a fault replaces every part and leaves nothing
   % else (no second name of an old part).
   here = listing(tmp);
@@ -223,13 +223,6 @@ function msg = faulty(what, variable, value, call, fragment)
     end
   end
   assert(isempty(got), '%s: expected zor:writeFailed with "%s", got %s', what, fragment, got);
-end
-
-function s = snapshot(folder)
-  % The names in FOLDER, hidden ones too, and the bytes of each file.
-  names = listing(folder);
-  names = names(~ismember(names, {'.', '..'}));
-  s = struct('name', names, 'bytes', cellfun(@(n) tb_bytes(fullfile(folder, n)), names, 'UniformOutput', false));
 end
 
 function names = listing(folder)
