@@ -8,6 +8,9 @@ function zor_write_cov(filename, cov, varargin)
 %   channels, the method and its log-likelihood when given. Options:
 %   'overwrite' (false). The file appears under its name only when
 %   complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %

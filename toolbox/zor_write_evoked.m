@@ -9,6 +9,9 @@ function zor_write_evoked(filename, evoked, varargin)
 %   (rounded), as in MNE. Every set must have the channels of the first.
 %   Options: 'overwrite' (false). A .gz name is written gzipped; the file
 %   appears under its name only when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument (naming the set and field), zor:fileExists,
 %   zor:writeFailed.
 %

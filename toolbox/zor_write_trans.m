@@ -6,6 +6,9 @@ function zor_write_trans(filename, trans, varargin)
 %   the translation and their inverse, as single-precision numbers.
 %   Options: 'overwrite' (false). The file appears under its name only
 %   when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
 %
 %   Example:

@@ -45,7 +45,11 @@ for k = 1:numel(ws)
     end
     continue;
   end
-  names = unique([{w.tmp}, repmat({[w.tmp '.gz']}, 1, w.gz), repmat({w.ready}, 1, ~isempty(w.ready))]);
+  names = {w.tmp, w.ready};
+  if w.gz
+    names{end + 1} = [w.tmp '.gz']; %#ok<AGROW>
+  end
+  names = unique(names(~cellfun(@isempty, names)));
   for j = 1:numel(names)
     problems = fiff_note(problems, write_remove(names{j}), 'the temporary file %s is left', names{j});
   end
