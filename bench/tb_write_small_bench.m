@@ -2,7 +2,8 @@ function tb_write_small_bench(peer, fixtures, runs)
 % TB_WRITE_SMALL_BENCH  The writers of events and covariances beside the
 %   mne-matlab peer's writers of the same content, in the same host: each
 %   writer's best time of RUNS (default 20) after a warm-up, on what each
-%   side's reader gives for a fixture. (The peer's evoked reader fails on
+%   side's reader gives for a fixture, ours with 'sync', false (the peer
+%   syncs nothing either). (The peer's evoked reader fails on
 %   the projectors of MNE-Python 1.3's evoked files, so its evoked writer
 %   has no content to write here.)
 %     octave-cli --path build/octave --path toolbox --path bench --eval \
@@ -26,9 +27,9 @@ peer_cov = mne_read_cov(fid, tree, 1);
 fclose(fid);
 
 jobs = {
-  'events', @() zor_write_events(at('a-eve.fif'), ours_eve, 'overwrite', true), ...
+  'events', @() zor_write_events(at('a-eve.fif'), ours_eve, 'overwrite', true, 'sync', false), ...
             @() mne_write_events(at('b-eve.fif'), peer_eve)
-  'covariance', @() zor_write_cov(at('a-cov.fif'), ours_cov, 'overwrite', true), ...
+  'covariance', @() zor_write_cov(at('a-cov.fif'), ours_cov, 'overwrite', true, 'sync', false), ...
                 @() mne_write_cov_file(at('b-cov.fif'), peer_cov)
 };
 fprintf('%-12s %12s %12s %8s\n', 'writer', 'toolbox', 'peer', 'ratio');
