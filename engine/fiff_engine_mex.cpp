@@ -62,6 +62,12 @@
 //   K = fiff_engine('kinds')
 //       the engine's table of FIFF kinds, a struct of groups (block, tag,
 //       ...), each a struct of names and numbers
+//   made = fiff_engine('link', from, to)
+//       gives the file `from` the second name `to` (a hard link, never
+//       replacing an existing `to`): true, or false when there is no file
+//       `from` (nothing is done)
+//   fiff_engine('sync', name)
+//       syncs the file or folder `name` to the disk (fsync)
 //
 // Every argument and every range is checked before an output is created;
 // faults are host errors "zor:<fault>" whose messages name the file. No C++
@@ -77,6 +83,7 @@
 
 #include "mex.h"
 #include "zor_engine.h"
+#include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
@@ -639,6 +646,25 @@ void kinds(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     plhs[0] = to_mx(groups);
 }
 
+// The writers' file operations (engine/zor_engine_files.h).
+void link_file(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    const std::string from = text(arg(nrhs, prhs, 1, "the file name"), "the file name");
+    const std::string to = text(arg(nrhs, prhs, 2, "the second name"), "the second name");
+    bool made = false;
+    ZorEngineError err;
+    if (!zor_EngineLink(from, to, &made, &err)) raise(err);
+    plhs[0] = logical_mx(made);
+}
+
+void sync_file(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    (void)plhs;
+    const std::string name = text(arg(nrhs, prhs, 1, "the file name"), "the file name");
+    ZorEngineError err;
+    if (!zor_EngineSync(name, &err)) raise(err);
+}
+
 // Runs the call; false when it failed (g_id and g_message say why), with
 // every C++ object of the call already destroyed.
 bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -653,8 +679,11 @@ bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         else if (op == "tree") tree(nlhs, plhs, nrhs, prhs);
         else if (op == "info") info(nlhs, plhs, nrhs, prhs);
         else if (op == "kinds") kinds(nlhs, plhs, nrhs, prhs);
+        else if (op == "link") link_file(nlhs, plhs, nrhs, prhs);
+        else if (op == "sync") sync_file(nlhs, plhs, nrhs, prhs);
         else raise("zor:badArgument", "unknown operation '" + op +
-                                          "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info or kinds)");
+                                          "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, "
+                                          "link or sync)");
         return true;
     } catch (const Failure &) {
         return false;

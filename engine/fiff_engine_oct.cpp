@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zor_engine.h"
+#include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
@@ -450,12 +451,33 @@ octave_value_list kinds() {
     return octave_value_list(octave_value(groups));
 }
 
+// ---- The writers' file operations (engine/zor_engine_files.h) --------------
+
+// made = fiff_engine('link', from, to): a second name for a file (see the
+// MEX gateway's header).
+octave_value_list link_file(const octave_value_list &args) {
+    const std::string from = text(arg(args, 1, "the file name"), "the file name");
+    const std::string to = text(arg(args, 2, "the second name"), "the second name");
+    bool made = false;
+    ZorEngineError err;
+    if (!zor_EngineLink(from, to, &made, &err)) raise(err);
+    return octave_value_list(octave_value(made));
+}
+
+// fiff_engine('sync', name): a file or folder synced to the disk.
+octave_value_list sync_file(const octave_value_list &args) {
+    const std::string name = text(arg(args, 1, "the file name"), "the file name");
+    ZorEngineError err;
+    if (!zor_EngineSync(name, &err)) raise(err);
+    return octave_value_list();
+}
+
 }  // namespace
 
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds) and the writers' encoder (encode, encode_epochs).\n"
+          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
           "@end deftypefn")
 {
     std::string op = text(arg(args, 0, "the operation"), "the operation");
@@ -468,5 +490,8 @@ DEFUN_DLD(fiff_engine, args, nargout,
     if (op == "tree") return tree(args, nargout);
     if (op == "info") return info(args, nargout);
     if (op == "kinds") return kinds();
-    raise("zor:badArgument", "unknown operation '" + op + "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info or kinds)");
+    if (op == "link") return link_file(args);
+    if (op == "sync") return sync_file(args);
+    raise("zor:badArgument", "unknown operation '" + op +
+                                 "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, link or sync)");
 }

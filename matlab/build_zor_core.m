@@ -62,7 +62,7 @@ fprintf('built %s\n', fullfile(outdir, ['zor_core.' mexext]));
 % (engine/) over the kernels it shares with the module (bigendian/, fiff/),
 % built into the toolbox's private folder, where only the toolbox finds it.
 engine = {fullfile(root, 'engine', 'fiff_engine_mex.cpp'), fullfile(root, 'engine', 'zor_engine.cpp'), ...
-          fullfile(root, 'engine', 'zor_info.cpp')};
+          fullfile(root, 'engine', 'zor_info.cpp'), fullfile(root, 'engine', 'zor_engine_files.cpp')};
 for folder = {'bigendian', 'fiff'}
   found = dir(fullfile(root, folder{1}, '*.cpp'));
   for j = 1:numel(found)

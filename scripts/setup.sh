@@ -7,7 +7,8 @@ packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           octave liboctave-dev python3 python3-mne python3-numpy valgrind binutils
           gnuplot-nox fonts-freefont-otf    # the demo's plots, drawn without a display
           ghostscript                       # which Octave's print needs for PNG
-          eatmydata)                        # the benchmarks' writers timed without syncs, as MNE writes
+          eatmydata                         # the benchmarks' writers timed without syncs, as MNE writes
+          strace)                           # the writers' sync test watches the system calls
 # Cross-build of the module and the unit suite for 64-bit ARM, run under
 # emulation (scripts/test-aarch64.sh).
 packages+=(g++-aarch64-linux-gnu qemu-user googletest)

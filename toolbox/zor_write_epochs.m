@@ -15,8 +15,14 @@ function zor_write_epochs(filename, epochs, varargin)
 %                   out over the fewest parts that fit, as MNE shares them,
 %                   and later parts are named name-1.fif, name-2.fif, ...
 %     'overwrite'   replace an existing file (false)
+%     'sync'        sync every part to the disk before it takes its name,
+%                   and the folder after (true), so that a power loss
+%                   leaves each name whole, old or new; false skips the
+%                   syncs (for scratch files)
 %   A .gz name is written gzipped. Every part is written under a temporary
 %   name and renamed into place when all are complete, the first last.
+%   A crash (a power loss) in the middle of the renames of a split file
+%   can leave it part old, part new, each part whole (see ZOR_WRITE_RAW).
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %
@@ -123,7 +129,7 @@ c = struct('edges', edges, 'meas_id', meas_id, 'ev', ev, 'minfo', minfo, 'idstr'
            'nt', nt, 'raw_sfreq', raw_sfreq, 'baseline', baseline, 'info', info, 'width', width, ...
            'type', type, 'D', D, 'decal', decal, 'drop', {drop}, 'ne', ne, 'sel', sel, 'K', K);
 c.pnames = pnames;
-write_parts(pnames, o.overwrite, meas_id, [K.block.mne_epochs, K.block.processed_data, K.block.meas], ...
+write_parts(pnames, o, meas_id, [K.block.mne_epochs, K.block.processed_data, K.block.meas], ...
             @(w, p) fiff_epochs_part(w, p, c));
 end
 

@@ -4,9 +4,9 @@ function test_tb_engine_mex()
   % against Octave's own MEX interface, both called on the tag tables of
   % the toolbox's fixtures (raw, evoked, epochs, covariance, forward,
   % source-space, BEM, gzipped and hostile files) with every call form of
-  % the tree and the measurement info. Each pair of answers must be equal
-  % all the way down (class, shape, sparseness and every value), or fail
-  % with the same error and message.
+  % the tree and the measurement info, and the writers' file operations.
+  % Each pair of answers must be equal all the way down (class, shape,
+  % sparseness and every value), or fail with the same error and message.
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
   out = tempname();
   mkdir(out);
@@ -47,31 +47,65 @@ function test_tb_engine_mex()
              {1, 'info', f, 'projs', 0}, {1, 'info', f, 'bads', 0}, {2, 'info', f, 'chs', 0, recs}, ...
              {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}};
     for c = 1:numel(calls)
-      n = calls{c}{1};
-      args = calls{c}(2:end);
-      what = sprintf('%s: %s call %d', files{k}, args{1}, c);
-      a = cell(1, n);
-      b = cell(1, n);
-      ea = '';
-      eb = '';
-      try
-        [a{:}] = fiff_engine(args{:});
-      catch err
-        ea = [err.identifier ' ' err.message];
-      end
-      try
-        [b{:}] = fiff_engine_mex(args{:});
-      catch err
-        eb = [err.identifier ' ' regexprep(err.message, '^fiff_engine_mex: ', '')];
-      end
-      assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
-      if isempty(ea)
-        same(a, b, what);
-        nequal = nequal + 1;
-      end
+      what = sprintf('%s: %s call %d', files{k}, calls{c}{2}, c);
+      nequal = nequal + agree(calls{c}{1}, calls{c}(2:end), calls{c}(2:end), what);
     end
   end
   assert(nfiles >= 40 && nequal >= 200, 'only %d files and %d answers compared', nfiles, nequal);
+
+  % The writers' file operations, each gateway linking to names of its own
+  % (a second link to one name is refused): the same answers, the same
+  % errors, and the files as the calls say.
+  d = fullfile(out, 'files');
+  mkdir(d);
+  old = tb_write(fullfile(d, 'a.fif'), uint8(1:3));
+  none = fullfile(d, 'none.fif');
+  at = @(name) fullfile(d, name);
+  calls = {
+    {1, 'link', old, at('.a.oct')}, {1, 'link', old, at('.a.mex')}
+    {1, 'link', none, at('.n.oct')}, {1, 'link', none, at('.n.mex')}
+    {1, 'link', old, old}, {1, 'link', old, old}
+    {1, 'link', old}, {1, 'link', old}
+    {1, 'link', 3, old}, {1, 'link', 3, old}
+    {0, 'sync', old}, {0, 'sync', old}
+    {0, 'sync', d}, {0, 'sync', d}
+    {0, 'sync', none}, {0, 'sync', none}
+    {0, 'sync'}, {0, 'sync'}
+    {1, 'list'}, {1, 'list'}
+  };
+  answered = 0;
+  for c = 1:size(calls, 1)
+    answered = answered + agree(calls{c, 1}{1}, calls{c, 1}(2:end), calls{c, 2}(2:end), ...
+                                sprintf('%s call %d', calls{c, 1}{2}, c));
+  end
+  assert(answered == 4, 'only %d of the file operations answered', answered);
+  assert(isequal(tb_bytes(at('.a.oct')), uint8(1:3)) && isequal(tb_bytes(at('.a.mex')), uint8(1:3)) && ...
+         ~exist(at('.n.oct'), 'file') && ~exist(at('.n.mex'), 'file'), 'the links are not as the calls say');
+end
+
+function yes = agree(n, oct_args, mex_args, what)
+  % Calls the oct-file with OCT_ARGS and the MEX gateway with MEX_ARGS for
+  % N outputs: both must fail with the same error and message, or both
+  % answer the same (yes).
+  a = cell(1, n);
+  b = cell(1, n);
+  ea = '';
+  eb = '';
+  try
+    [a{:}] = fiff_engine(oct_args{:});
+  catch err
+    ea = [err.identifier ' ' err.message];
+  end
+  try
+    [b{:}] = fiff_engine_mex(mex_args{:});
+  catch err
+    eb = [err.identifier ' ' regexprep(err.message, '^fiff_engine_mex: ', '')];
+  end
+  assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
+  yes = isempty(ea);
+  if yes
+    same(a, b, what);
+  end
 end
 
 function same(a, b, what)

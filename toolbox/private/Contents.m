@@ -99,9 +99,14 @@
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
-%                          - Writing under a temporary name, renamed into
-%                            place when whole (every part of a split
-%                            file at once), removed on failure.
+%                          - Writing under a temporary name, synced and
+%                            renamed into place when whole (every part of
+%                            a split file at once, the old ones kept under
+%                            second names until then), undone on failure
+%                            or an interrupt.
+%   write_rename, write_remove, write_faults
+%                          - One rename, one removal (never a pattern),
+%                            and the faults the tests simulate.
 %   write_small_file, write_raw_file
 %                          - Whole files.
 %
