@@ -5,6 +5,7 @@
 set -eu
 packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           octave liboctave-dev python3 python3-mne python3-numpy valgrind binutils
+          zlib1g-dev                        # the engine decompresses gzipped files
           gnuplot-nox fonts-freefont-otf    # the demo's plots, drawn without a display
           ghostscript)                      # which Octave's print needs for PNG
 # Cross-build of the module and the unit suite for 64-bit ARM, run under

@@ -2,9 +2,13 @@ function base_engine_error(err, file)
 % BASE_ENGINE_ERROR  Rethrow an error of the toolbox's engine for FILE.
 %   The engine (fiff_engine in this folder) raises zor:<fault> errors whose
 %   message starts "fiff_engine: <file name>: "; they are raised again as
-%   the toolbox raises its own, prefixed with the public function called.
+%   the toolbox raises its own, prefixed with the public function called
+%   (and the file, unless FILE is not a file name at all).
 %   A toolbox whose engine was never built says what to build. Any other
 %   error passes unchanged.
+if ~ischar(file) || size(file, 1) ~= 1
+  file = '';                    % a bad file name: the message says what it must be
+end
 id = err.identifier;
 if any(strcmp(id, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})) && ...
     ~isempty(strfind(err.message, 'fiff_engine'))
