@@ -31,6 +31,11 @@ const ZorReaderEntry *zor_FindReader(const std::string &what) {
     return nullptr;
 }
 
+const ZorReaderEntry *zor_ReaderTable(size_t *count) {
+    *count = sizeof kReaders / sizeof kReaders[0];
+    return kReaders;
+}
+
 bool zor_LoadOpened(const ZorReaderEntry &r, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     try {
         if (r.complete) {

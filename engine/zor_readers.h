@@ -49,6 +49,8 @@ struct ZorReaderEntry {
 
 // The row for `what`, or null.
 const ZorReaderEntry *zor_FindReader(const std::string &what);
+// Every row (*count of them), for tests and fuzzers that run them all.
+const ZorReaderEntry *zor_ReaderTable(size_t *count);
 // Runs reader r on an opened file (the completeness check first).
 bool zor_LoadOpened(const ZorReaderEntry &r, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);
 // Opens file `name` and runs the reader `what` on it; max_bytes as for
