@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
