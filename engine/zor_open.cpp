@@ -17,22 +17,6 @@
 
 namespace {
 
-bool fail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...)
-    __attribute__((format(printf, 4, 5)));
-
-// Fills err ("<file label>: <text>"; no label for an empty file) and
-// answers false, for `return fail(...)`.
-bool fail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    err->id = id;
-    err->message = file.empty() ? std::string(text) : zor_EngineFileLabel(file) + ": " + text;
-    return false;
-}
-
 // A small plain file is read whole in one read: the scan's first window
 // would read as much.
 constexpr int64_t kReadWhole = int64_t(1) << 20;
@@ -67,7 +51,7 @@ bool is_gzip(const char *p, int64_t n) {
 }
 
 bool not_fiff(const std::string &file, ZorEngineError *err) {
-    return fail(err, "zor:notFiff", file, "not a FIFF file: it does not start with a file-identification tag");
+    return zor_OpenFail(err, "zor:notFiff", file, "not a FIFF file: it does not start with a file-identification tag");
 }
 
 bool starts_fiff(const char *p, int64_t n) {
@@ -119,13 +103,29 @@ bool guarded(const std::string &file, ZorEngineError *err, Fn fn) {
     try {
         return fn();
     } catch (const std::bad_alloc &) {
-        return fail(err, "zor:outOfMemory", file, "the file does not fit in memory");
+        return zor_OpenFail(err, "zor:outOfMemory", file, "the file does not fit in memory");
     } catch (const std::length_error &) {
-        return fail(err, "zor:outOfMemory", file, "the file does not fit in memory");
+        return zor_OpenFail(err, "zor:outOfMemory", file, "the file does not fit in memory");
     }
 }
 
 }  // namespace
+
+bool zor_OpenFailV(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, va_list ap) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    err->id = id;
+    err->message = file.empty() ? std::string(text) : zor_EngineFileLabel(file) + ": " + text;
+    return false;
+}
+
+bool zor_OpenFail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    zor_OpenFailV(err, id, file, fmt, ap);
+    va_end(ap);
+    return false;
+}
 
 std::string zor_OpenFullPath(const std::string &name, const std::string &cwd) {
     if (!name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))) return name;
@@ -144,7 +144,7 @@ bool zor_OpenGunzip(const std::string &file, const char *in, int64_t n, int64_t 
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
-        return fail(err, "zor:outOfMemory", file, "the gzip stream cannot be decompressed (no memory for zlib)");
+        return zor_OpenFail(err, "zor:outOfMemory", file, "the gzip stream cannot be decompressed (no memory for zlib)");
     // The size a single member gives in its last four bytes (modulo 2^32):
     // the first guess of the output's size, within what deflate can reach
     // (about 1032 bytes from one), so that a hostile trailer asks no more.
@@ -192,21 +192,21 @@ bool zor_OpenGunzip(const std::string &file, const char *in, int64_t n, int64_t 
     inflateEnd(&zs);
     if (have > limit) {
         out->clear();
-        return fail(err, "zor:outOfMemory", file,
+        return zor_OpenFail(err, "zor:outOfMemory", file,
                     "the decompressed file would be larger than the %lld bytes an array of the host may hold",
                     static_cast<long long>(limit));
     }
     if (rc == Z_MEM_ERROR) {
         out->clear();
-        return fail(err, "zor:outOfMemory", file, "the gzip stream cannot be decompressed (no memory for zlib)");
+        return zor_OpenFail(err, "zor:outOfMemory", file, "the gzip stream cannot be decompressed (no memory for zlib)");
     }
     if (!why.empty()) {
         out->clear();
-        return fail(err, "zor:truncated", file, "the gzip stream cannot be decompressed (%s)", why.c_str());
+        return zor_OpenFail(err, "zor:truncated", file, "the gzip stream cannot be decompressed (%s)", why.c_str());
     }
     if (rc != Z_STREAM_END) {
         out->clear();
-        return fail(err, "zor:truncated", file,
+        return zor_OpenFail(err, "zor:truncated", file,
                     "the gzip stream cannot be decompressed (it ends before its last block, after %lld bytes of "
                     "output)", static_cast<long long>(have));
     }
@@ -229,9 +229,9 @@ bool zor_OpenBytes(const std::string &file, const char *bytes, int64_t n, bool l
 }
 
 bool zor_OpenPath(const std::string &name, bool lean, int64_t max_bytes, ZorOpenFile *f, ZorEngineError *err) {
-    if (name.empty()) return fail(err, "zor:badArgument", "", "the file name must be a non-empty character row");
+    if (name.empty()) return zor_OpenFail(err, "zor:badArgument", "", "the file name must be a non-empty character row");
     if (name.find('\0') != std::string::npos)
-        return fail(err, "zor:badArgument", "", "the file name holds a NUL character");
+        return zor_OpenFail(err, "zor:badArgument", "", "the file name holds a NUL character");
     const std::string file = zor_OpenFullPath(name, working_folder());
     return guarded(file, err, [&] {
         f->table.file = file;
@@ -267,7 +267,7 @@ bool zor_OpenPath(const std::string &name, bool lean, int64_t max_bytes, ZorOpen
             }
             return finish(f, src, lean, err);
         }
-        return fail(err, "zor:fileNotFound", file, "no such file (%s)", file.c_str());
+        return zor_OpenFail(err, "zor:fileNotFound", file, "no such file (%s)", file.c_str());
     });
 }
 

@@ -9,6 +9,7 @@
 #ifndef ZOR_OPEN_H
 #define ZOR_OPEN_H
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,13 @@ bool zor_OpenBytes(const std::string &file, const char *bytes, int64_t n, bool l
 // max_bytes).
 bool zor_OpenGunzip(const std::string &file, const char *in, int64_t n, int64_t max_bytes, std::vector<char> *out,
                     ZorEngineError *err);
+
+// Fills err with id and "<file's base name>: <text>" (the text alone for an
+// empty file), the text made by printf's rules; answers false, for
+// `return zor_OpenFail(...)`.
+bool zor_OpenFail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+bool zor_OpenFailV(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, va_list ap);
 
 // file_open's struct f: file, len, mem, B, kind, type, size, next, fpos,
 // bpos, cut, tail, blk, owner. The kept bytes and the decompressed file move

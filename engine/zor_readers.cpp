@@ -78,12 +78,10 @@ ZorValue ZorLoad::warnings_value() const {
 // ---- Helpers ---------------------------------------------------------------
 
 bool zor_ReaderFail(const ZorOpenFile &f, ZorEngineError *err, const char *id, const char *fmt, ...) {
-    char text[1024];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
+    zor_OpenFailV(err, id, f.table.file, fmt, ap);
     va_end(ap);
-    *err = {id, zor_EngineFileLabel(f.table.file) + ": " + text};
     return false;
 }
 
