@@ -62,6 +62,17 @@
 //   K = fiff_engine('kinds')
 //       the engine's table of FIFF kinds, a struct of groups (block, tag,
 //       ...), each a struct of names and numbers
+//   f = fiff_engine('open', file [, lean])
+//       file_open's struct f of the file (engine/zor_open.h): opened,
+//       gzipped ones decompressed, listed and its block tree built in one
+//       call; lean 1 leaves tags over 4 MB in the file whatever its size
+//   [v, warnings] = fiff_engine('load', what, file)
+//       what the whole-file reader `what` (engine/zor_readers.h: events,
+//       trans) returns for the file, and the warnings to issue for it: an
+//       n x 2 cell of ids and texts (texts without the file's name)
+//   words = fiff_engine('check', what, f)
+//       check_missing's ('missing') or check_holds's ('holds') words for
+//       file_open's struct f ('' for a file that ends cleanly)
 //   made = fiff_engine('link', from, to)
 //       gives the file `from` the second name `to` (a hard link, never
 //       replacing an existing `to`): true, or false when there is no file
@@ -82,11 +93,14 @@
 #include <vector>
 
 #include "mex.h"
+#include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
+#include "zor_open.h"
+#include "zor_readers.h"
 
 namespace {
 
@@ -453,6 +467,12 @@ mxArray *to_mx(const ZorValue &v) {
             }
             return a;
         }
+        case ZorValue::kUint8: {
+            mxArray *a = mxCreateNumericArray(nd, d, mxUINT8_CLASS, mxREAL);
+            const size_t m = std::min(n, v.bytes.size());
+            if (m) std::memcpy(mxGetData(a), v.bytes.data(), m);
+            return a;
+        }
         case ZorValue::kCell: {
             mxArray *a = mxCreateCellArray(nd, d);
             for (size_t k = 0; k < n && k < v.elems.size(); ++k)
@@ -632,6 +652,56 @@ void info(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     plhs[0] = to_mx(v);
 }
 
+// ---- Opening and whole-file readers (engine/zor_open.h, zor_readers.h) ------
+
+// The largest array the host holds (the sizes of the host interface this is
+// built for), for a decompressed file.
+constexpr int64_t kHostBytes = INT32_MAX;
+
+// A file name: a char row, else '' (which zor_OpenPath refuses, saying what
+// a file name must be).
+std::string file_name(const mxArray *a) {
+    return mxGetClassID(a) == mxCHAR_CLASS && mxGetM(a) == 1 ? text(a, "the file name") : std::string();
+}
+
+void open(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    const std::string name = file_name(arg(nrhs, prhs, 1, "the file name"));
+    const bool lean = nrhs > 2 && whole(prhs[2], "the lean flag", 0, 1);
+    ZorOpenFile f;
+    ZorEngineError err;
+    if (!zor_OpenPath(name, lean, kHostBytes, &f, &err)) raise(err);
+    const ZorValue v = zor_OpenTakeValue(&f);
+    check_fits({&v}, f.table.file);
+    plhs[0] = to_mx(v);
+}
+
+void load(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    const std::string what = text(arg(nrhs, prhs, 1, "the reader"), "the reader");
+    const std::string name = file_name(arg(nrhs, prhs, 2, "the file name"));
+    ZorLoad L;
+    ZorEngineError err;
+    if (!zor_Load(what, name, kHostBytes, &L, &err)) raise(err);
+    const ZorValue w = L.warnings_value();
+    check_fits({&L.value, &w}, name);
+    plhs[0] = to_mx(L.value);
+    if (nlhs > 1) plhs[1] = to_mx(w);
+}
+
+void check(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    (void)nlhs;
+    const std::string what = text(arg(nrhs, prhs, 1, "the check"), "the check");
+    const mxArray *f = arg(nrhs, prhs, 2, "the file");
+    ZorTagTable t;
+    tag_table(f, &t);
+    const int64_t cut = whole(f_field(f, "cut"), "the cut tag", 0, static_cast<double>(t.ntags()));
+    const int64_t tail = whole(f_field(f, "tail"), "the tail", 0, 15);
+    std::string words;
+    ZorEngineError err;
+    if (!zor_CheckWords(what, t, cut, tail, &words, &err)) raise(err);
+    plhs[0] = to_mx(words.empty() ? ZorValue::no_text() : ZorValue::str(words));
+}
+
 // The engine's table of kinds, group by group, in the table's order.
 void kinds(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     (void)nlhs;
@@ -679,11 +749,14 @@ bool run(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         else if (op == "tree") tree(nlhs, plhs, nrhs, prhs);
         else if (op == "info") info(nlhs, plhs, nrhs, prhs);
         else if (op == "kinds") kinds(nlhs, plhs, nrhs, prhs);
+        else if (op == "open") open(nlhs, plhs, nrhs, prhs);
+        else if (op == "load") load(nlhs, plhs, nrhs, prhs);
+        else if (op == "check") check(nlhs, plhs, nrhs, prhs);
         else if (op == "link") link_file(nlhs, plhs, nrhs, prhs);
         else if (op == "sync") sync_file(nlhs, plhs, nrhs, prhs);
         else raise("zor:badArgument", "unknown operation '" + op +
-                                          "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, "
-                                          "link or sync)");
+                                          "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, open, "
+                                          "load, check, link or sync)");
         return true;
     } catch (const Failure &) {
         return false;

@@ -9,15 +9,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
+#include "zor_open.h"
+#include "zor_readers.h"
 
 namespace {
 
@@ -296,6 +300,11 @@ octave_value to_octave(const ZorValue &v) {
             if (!v.text.empty()) std::memcpy(a.fortran_vec(), v.text.data(), v.text.size());
             return octave_value(a, '\'');
         }
+        case ZorValue::kUint8: {
+            uint8NDArray a(dv);
+            if (!v.bytes.empty()) std::memcpy(a.fortran_vec(), v.bytes.data(), v.bytes.size());
+            return octave_value(a);
+        }
         case ZorValue::kCell: {
             Cell c(dv);
             for (size_t k = 0; k < v.elems.size(); ++k) c(static_cast<octave_idx_type>(k)) = to_octave(v.elems[k]);
@@ -440,6 +449,54 @@ octave_value_list info(const octave_value_list &args, int nargout) {
     return out;
 }
 
+// ---- Opening and whole-file readers (engine/zor_open.h, zor_readers.h) ------
+
+// The largest array Octave holds, for a decompressed file.
+const int64_t kHostBytes = std::numeric_limits<octave_idx_type>::max();
+
+// A file name: a char row, else '' (which zor_OpenPath refuses, saying what
+// a file name must be).
+std::string file_name(const octave_value &v) { return v.is_string() && v.rows() == 1 ? v.string_value() : ""; }
+
+// f = fiff_engine('open', file, lean): file_open's struct f.
+octave_value_list open(const octave_value_list &args) {
+    const std::string name = file_name(arg(args, 1, "the file name"));
+    const bool lean = args.length() > 2 && whole(args(2), "the lean flag", 0, 1);
+    ZorOpenFile f;
+    ZorEngineError err;
+    if (!zor_OpenPath(name, lean, kHostBytes, &f, &err)) raise(err);
+    return octave_value_list(to_octave(zor_OpenTakeValue(&f)));
+}
+
+// [v, warnings] = fiff_engine('load', what, file): what a reader returns.
+octave_value_list load(const octave_value_list &args, int nargout) {
+    const std::string what = text(arg(args, 1, "the reader"), "the reader");
+    const std::string name = file_name(arg(args, 2, "the file name"));
+    ZorLoad L;
+    ZorEngineError err;
+    if (!zor_Load(what, name, kHostBytes, &L, &err)) raise(err);
+    octave_value_list out;
+    out(0) = to_octave(L.value);
+    if (nargout > 1) out(1) = to_octave(L.warnings_value());
+    return out;
+}
+
+// words = fiff_engine('check', what, f): check_missing's or check_holds's
+// words for file_open's f.
+octave_value_list check(const octave_value_list &args) {
+    const std::string what = text(arg(args, 1, "the check"), "the check");
+    ZorTagTable t;
+    uint8NDArray B, mem;
+    tag_table(arg(args, 2, "the file"), &t, &B, &mem);
+    const octave_scalar_map f = args(2).scalar_map_value();
+    const int64_t cut = whole(f_field(f, "cut"), "the cut tag", 0, static_cast<double>(t.ntags()));
+    const int64_t tail = whole(f_field(f, "tail"), "the tail", 0, 15);
+    std::string words;
+    ZorEngineError err;
+    if (!zor_CheckWords(what, t, cut, tail, &words, &err)) raise(err);
+    return octave_value_list(to_octave(words.empty() ? ZorValue::no_text() : ZorValue::str(words)));
+}
+
 // fiff_engine('kinds'): the engine's table of kinds, group by group.
 octave_value_list kinds() {
     octave_scalar_map groups;
@@ -477,7 +534,7 @@ octave_value_list sync_file(const octave_value_list &args) {
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
+          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
           "@end deftypefn")
 {
     std::string op = text(arg(args, 0, "the operation"), "the operation");
@@ -490,8 +547,11 @@ DEFUN_DLD(fiff_engine, args, nargout,
     if (op == "tree") return tree(args, nargout);
     if (op == "info") return info(args, nargout);
     if (op == "kinds") return kinds();
+    if (op == "open") return open(args);
+    if (op == "load") return load(args, nargout);
+    if (op == "check") return check(args);
     if (op == "link") return link_file(args);
     if (op == "sync") return sync_file(args);
     raise("zor:badArgument", "unknown operation '" + op +
-                                 "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, link or sync)");
+                                 "' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, open, load, check, link or sync)");
 }

@@ -39,6 +39,17 @@ constexpr int32_t ias = 510;
 constexpr int32_t mne_named_matrix = 357;
 constexpr int32_t mne_bad_channels = 359;
 constexpr int32_t mne_ctf_comp_data = 371;
+constexpr int32_t evoked = 104;
+constexpr int32_t epochs_old = 122;
+constexpr int32_t bem = 310;
+constexpr int32_t mne_source_space = 351;
+constexpr int32_t mne_forward_solution = 352;
+constexpr int32_t mne_cov = 355;
+constexpr int32_t mne_inverse_solution = 356;
+constexpr int32_t mne_events = 361;
+constexpr int32_t mne_morph_map = 362;
+constexpr int32_t mne_epochs = 373;
+constexpr int32_t mne_ica = 374;
 }  // namespace block
 namespace tag {
 constexpr int32_t data_buffer = 300;
@@ -127,6 +138,7 @@ constexpr int32_t mne_ncol = 3505;
 constexpr int32_t mne_coord_frame = 3506;
 constexpr int32_t mne_ch_name_list = 3507;
 constexpr int32_t mne_proj_item_active = 3560;
+constexpr int32_t mne_event_list = 3561;
 constexpr int32_t mne_custom_ref = 3567;
 constexpr int32_t mne_ctf_comp_kind = 3580;
 constexpr int32_t mne_ctf_comp_data = 3581;
@@ -332,6 +344,18 @@ constexpr ZorKindEntry zor_InfoKinds[] = {
     {"type", "string", zor_kind::type::string},
     {"type", "dau_pack16", zor_kind::type::dau_pack16},
     {"type", "id_struct", zor_kind::type::id_struct},
+    {"block", "evoked", zor_kind::block::evoked},
+    {"block", "epochs_old", zor_kind::block::epochs_old},
+    {"block", "bem", zor_kind::block::bem},
+    {"block", "mne_source_space", zor_kind::block::mne_source_space},
+    {"block", "mne_forward_solution", zor_kind::block::mne_forward_solution},
+    {"block", "mne_cov", zor_kind::block::mne_cov},
+    {"block", "mne_inverse_solution", zor_kind::block::mne_inverse_solution},
+    {"block", "mne_events", zor_kind::block::mne_events},
+    {"block", "mne_morph_map", zor_kind::block::mne_morph_map},
+    {"block", "mne_epochs", zor_kind::block::mne_epochs},
+    {"block", "mne_ica", zor_kind::block::mne_ica},
+    {"tag", "mne_event_list", zor_kind::tag::mne_event_list},
     {"type", "dig_point_struct", zor_kind::type::dig_point_struct},
     {"type", "coord_trans_struct", zor_kind::type::coord_trans_struct},
     {"type", "matrix", zor_kind::type::matrix},

@@ -17,7 +17,8 @@ function build_zor_core(outdir)
 %   and copies the help file package/inst/zor_core.m beside the module, so
 %   that "help zor_core" answers once outdir is on the path. It then builds
 %   the toolbox's engine, <repo>/toolbox/private/fiff_engine.mexa64 (engine/
-%   and the kernels of bigendian/ and fiff/, same flags and version script),
+%   and the kernels of bigendian/ and fiff/, same flags and version script,
+%   linked with zlib, which decompresses gzipped files),
 %   which the toolbox's readers call and say so when it is missing:
 %
 %     addpath(fullfile(repo, 'build', 'matlab'));
@@ -62,7 +63,10 @@ fprintf('built %s\n', fullfile(outdir, ['zor_core.' mexext]));
 % (engine/) over the kernels it shares with the module (bigendian/, fiff/),
 % built into the toolbox's private folder, where only the toolbox finds it.
 engine = {fullfile(root, 'engine', 'fiff_engine_mex.cpp'), fullfile(root, 'engine', 'zor_engine.cpp'), ...
-          fullfile(root, 'engine', 'zor_info.cpp'), fullfile(root, 'engine', 'zor_engine_files.cpp')};
+          fullfile(root, 'engine', 'zor_info.cpp'), fullfile(root, 'engine', 'zor_open.cpp'), ...
+          fullfile(root, 'engine', 'zor_checks.cpp'), fullfile(root, 'engine', 'zor_readers.cpp'), ...
+          fullfile(root, 'engine', 'zor_read_events.cpp'), fullfile(root, 'engine', 'zor_read_trans.cpp'), ...
+          fullfile(root, 'engine', 'zor_engine_files.cpp')};
 for folder = {'bigendian', 'fiff'}
   found = dir(fullfile(root, folder{1}, '*.cpp'));
   for j = 1:numel(found)
@@ -75,6 +79,6 @@ mex('-compatibleArrayDims', '-outdir', private, '-output', 'fiff_engine', ...
     ['LINKEXPORT=' export], ['LINKEXPORTVER=' export], ...
     'LDFLAGS=$LDFLAGS -pthread', ...
     ['-I' fullfile(root, 'engine')], ['-I' fullfile(root, 'bigendian')], ['-I' fullfile(root, 'fiff')], ...
-    engine{:});
+    engine{:}, '-lz');
 fprintf('built %s\n', fullfile(private, ['fiff_engine.' mexext]));
 end

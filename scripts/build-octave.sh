@@ -28,6 +28,6 @@ engine=(engine/zor_*.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp)
 export CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math"
 rm -f "$root/toolbox/private/fiff_engine.mex"
 mkoctfile -o "$root/toolbox/private/fiff_engine.oct" -Iengine -Ibigendian -Ififf -pthread \
-  "${engine[@]}"
+  "${engine[@]}" -lz
 rm -f ./*.o engine/*.o bigendian/*.o fiff/*.o
 echo "built $root/toolbox/private/fiff_engine.oct"

@@ -4,8 +4,8 @@ function test_tb_engine_mex()
   % against Octave's own MEX interface, both called on the tag tables of
   % the toolbox's fixtures (raw, evoked, epochs, covariance, forward,
   % source-space, BEM, gzipped and hostile files) with every call form of
-  % the tree and the measurement info, and the writers' file operations.
-  % Each pair of answers must be equal all the way down (class, shape,
+  % the tree and the measurement info, the open, the whole-file readers,
+  % the checks, and the writers' file operations. Each pair of answers must be equal all the way down (class, shape,
   % sparseness and every value), or fail with the same error and message.
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
   out = tempname();
@@ -16,7 +16,7 @@ function test_tb_engine_mex()
              found(fullfile(root, 'fiff', '*.cpp'))];
   includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
   cmd = sprintf(['cd "%s" && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
-                 'mkoctfile --mex -o fiff_engine_mex.mex%s -pthread%s 2>&1'], out, includes, ...
+                 'mkoctfile --mex -o fiff_engine_mex.mex%s -pthread%s -lz 2>&1'], out, includes, ...
                 sprintf(' "%s"', sources{:}));
   [status, text] = system(cmd);
   assert(status == 0, 'the MEX gateway does not build: %s', text);
@@ -45,7 +45,14 @@ function test_tb_engine_mex()
     recs = find(f.kind == base_kinds().tag.ch_info);
     calls = {{2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
              {1, 'info', f, 'projs', 0}, {1, 'info', f, 'bads', 0}, {2, 'info', f, 'chs', 0, recs}, ...
-             {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}};
+             {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}, {1, 'open', files{k}, 0}, {1, 'open', files{k}, 1}, ...
+             {2, 'load', 'events', files{k}}, {2, 'load', 'trans', files{k}}, {1, 'check', 'missing', f}, ...
+             {1, 'check', 'holds', f}};
+    if k == 1                   % calls that are refused whatever the file
+      calls = [calls, {{1, 'open', '', 0}, {1, 'open', 5}, {1, 'open', fullfile(out, 'nope.fif')}, {1, 'open', out}, ...
+                       {1, 'open', files{k}, 2}, {2, 'load', 'nothing', files{k}}, {2, 'load', 'events', {}}, ...
+                       {1, 'check', 'nothing', f}, {1, 'check', 'missing', 5}}]; %#ok<AGROW>
+    end
     for c = 1:numel(calls)
       what = sprintf('%s: %s call %d', files{k}, calls{c}{2}, c);
       nequal = nequal + agree(calls{c}{1}, calls{c}(2:end), calls{c}(2:end), what);
@@ -104,27 +111,7 @@ function yes = agree(n, oct_args, mex_args, what)
   assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
   yes = isempty(ea);
   if yes
-    same(a, b, what);
-  end
-end
-
-function same(a, b, what)
-  assert(strcmp(class(a), class(b)) && isequal(size(a), size(b)) && issparse(a) == issparse(b), ...
-         '%s: %s %s against %s %s', what, class(a), mat2str(size(a)), class(b), mat2str(size(b)));
-  if isstruct(a)
-    fa = fieldnames(a);
-    assert(isequal(fa, fieldnames(b)), '%s: the fields differ', what);
-    for e = 1:numel(a)
-      for j = 1:numel(fa)
-        same(a(e).(fa{j}), b(e).(fa{j}), sprintf('%s(%d).%s', what, e, fa{j}));
-      end
-    end
-  elseif iscell(a)
-    for e = 1:numel(a)
-      same(a{e}, b{e}, sprintf('%s{%d}', what, e));
-    end
-  else
-    assert(isequaln(a, b), '%s: the values differ', what);
+    tb_same(a, b, what);
   end
 end
 

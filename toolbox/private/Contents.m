@@ -19,12 +19,11 @@
 %   base_guard             - At the top of a public function: module errors
 %                            (zor_core:...) become zor:badStructure.
 %   base_engine_error      - The same for errors of the toolbox's engine.
+%   base_engine_warn       - The warnings a native reader of the engine returned.
 %
 % 1. File: open a file and reach its bytes
 %   file_open              - Check, list every tag, keep the bytes readers need,
 %                            build the block tree (the opened-file struct f).
-%   file_scan              - The tag listing and the kept bytes, in windows.
-%   file_bytes             - Bytes of the file from a position.
 %   file_payload           - The payload of a tag (the one payload accessor:
 %                            kept bytes, the file held in memory, or the disk).
 %   file_reopen            - Open the file again (the one "cannot be opened
@@ -47,7 +46,6 @@
 %   tag_id                 - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
-%   tree_build             - The block tree (called by file_open).
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
 %   tree_in                - The tags a block holds itself.
 %   tree_member            - Membership in a short list of kinds.
