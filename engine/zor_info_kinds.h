@@ -1,12 +1,18 @@
 // The engine's table of kinds, fiff_engine('kinds'): every FIFF number the
 // engine names (fiff/zor_fiff_kinds.h) as {group, name, value}, which
-// test_tb_info compares with the toolbox's table (base_kinds).
+// test_tb_info compares with the toolbox's table (base_kinds), and what
+// the element types are (fiff/zor_fiff_types.h), for the toolbox's
+// MATLAB-language readers and writers to take from here:
+//   type_width   bytes a value, by type name, for every plain element type
+//   type_coding  how those bytes code it, by type name: a number of
+//   coding       the codings by name (unsigned, signed, float)
 #ifndef ZOR_INFO_KINDS_H
 #define ZOR_INFO_KINDS_H
 
 #include <cstdint>
 
 #include "zor_fiff_kinds.h"
+#include "zor_fiff_types.h"
 
 struct ZorKindEntry {
     const char *group, *name;
@@ -172,6 +178,22 @@ constexpr ZorKindEntry zor_InfoKinds[] = {
     {"ch", "dbs", zor_kind::ch::dbs},
     {"ch", "ecog", zor_kind::ch::ecog},
     {"ch", "fnirs", zor_kind::ch::fnirs},
+#define ZOR_ELEM_ENTRIES(name, t)                                 \
+    {"type_width", name, zor_ElemType(zor_kind::type::t).width}, \
+    {"type_coding", name, static_cast<int32_t>(zor_ElemType(zor_kind::type::t).coding)}
+    ZOR_ELEM_ENTRIES("byte", byte),
+    ZOR_ELEM_ENTRIES("short", short_),
+    ZOR_ELEM_ENTRIES("int", int_),
+    ZOR_ELEM_ENTRIES("float", float_),
+    ZOR_ELEM_ENTRIES("double", double_),
+    ZOR_ELEM_ENTRIES("julian", julian),
+    ZOR_ELEM_ENTRIES("ushort", ushort),
+    ZOR_ELEM_ENTRIES("uint", uint),
+    ZOR_ELEM_ENTRIES("dau_pack16", dau_pack16),
+#undef ZOR_ELEM_ENTRIES
+    {"coding", "unsigned", static_cast<int32_t>(ZorElemCoding::kUnsigned)},
+    {"coding", "signed", static_cast<int32_t>(ZorElemCoding::kSigned)},
+    {"coding", "float", static_cast<int32_t>(ZorElemCoding::kFloat)},
 };
 
 #endif
