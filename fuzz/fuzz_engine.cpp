@@ -25,6 +25,7 @@
 #include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_fiff_kinds.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
 #include "zor_open.h"
@@ -301,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<double> segs;
     double first = 0;
     for (size_t i = 0; i < s.kind.size() && segs.size() < 7 * 100000; ++i) {
-        if (s.kind[i] != ZOR_KIND_DATA_BUFFER || s.size[i] < 0) continue;
+        if (s.kind[i] != zor_kind::tag::data_buffer || s.size[i] < 0) continue;
         double n = std::floor(s.size[i] / (widths[ti] * nchan));
         double have = n;
         if (static_cast<int64_t>(i + 1) == s.cut)

@@ -42,14 +42,16 @@ need = {'data', 'events', 'tmin', 'times', 'info'};
 if ~isstruct(epochs) || numel(epochs) ~= 1 || ~all(isfield(epochs, need))
   base_fail('badArgument', filename, 'epochs must be a struct as zor_read_epochs returns it (%s)', strjoin(need, ', '));
 end
+K = base_kinds();
 switch o.format
   case 'single'
-    type = 4; width = 4;
+    type = K.type.float;
   case 'double'
-    type = 5; width = 8;
+    type = K.type.double;
   otherwise
     base_fail('badArgument', filename, 'format must be ''single'' or ''double''');
 end
+[~, width] = tag_elem_type(type);
 z = o.split_size;
 if ~isnumeric(z) || ~isscalar(z) || z ~= round(z) || z <= 0 || z > 2^31
   base_fail('badArgument', filename, 'split_size must be a whole number of bytes up to 2^31');
@@ -81,7 +83,6 @@ end
 drop = fiff_ep_field(epochs, 'drop_log', repmat({{}}, 1, ne));
 raw_sfreq = fiff_ep_field(epochs, 'raw_sfreq', info.sfreq);
 baseline = fiff_ep_field(epochs, 'baseline', []);
-K = base_kinds();
 idstr = '';
 for k = 1:numel(names)
   idstr = [idstr sprintf('%s:%d', names{k}, codes(k))]; %#ok<AGROW>

@@ -11,9 +11,12 @@ function test_tb_engine_mex()
   out = tempname();
   mkdir(out);
   cleaner = onCleanup(@() rmdir(out, 's'));
-  sources = [{fullfile(root, 'engine', 'fiff_engine_mex.cpp')}, ...
-             found(fullfile(root, 'engine', 'zor_*.cpp')), found(fullfile(root, 'bigendian', '*.cpp')), ...
-             found(fullfile(root, 'fiff', '*.cpp'))];
+  % The MEX gateway's sources, from the lists every build reads.
+  sources = {};
+  for list = {'engine_mex', 'engine', 'kernels'}
+    paths = regexp(fileread(fullfile(root, 'sources', [list{1} '.list'])), '\S+', 'match');
+    sources = [sources, cellfun(@(p) fullfile(root, p), paths, 'UniformOutput', false)]; %#ok<AGROW>
+  end
   includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
   cmd = sprintf(['cd "%s" && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
                  'mkoctfile --mex -o fiff_engine_mex.mex%s -pthread%s -lz 2>&1'], out, includes, ...
