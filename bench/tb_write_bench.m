@@ -9,10 +9,11 @@ function tb_write_bench(dir_, peer, times)
 % (tb_write_bench.py, run before and after this; tb_write_bench_table
 % prints the table) and the pure MATLAB-language writer of the mne-matlab
 % peer (its raw writer stores float and double only). Each time is the best
-% of two runs; the written file is removed after each job. No fsync is made
-% before the rename into place, so none is counted. The times go to the
-% file TIMES, a line a job: key, ours, peer (NaN when the peer has none),
-% and our peak memory in MB (see BEST).
+% of two runs; the written file is removed after each job. Our writers sync
+% their files to the disk by default; neither MNE-Python nor the peer does,
+% so every job here passes 'sync', false and no fsync is counted. The
+% times go to the file TIMES, a line a job: key, ours, peer (NaN when the
+% peer has none), and our peak memory in MB (see BEST).
 addpath(peer);
 out = fullfile(dir_, 'ours_out_raw.fif');
 base = fullfile(dir_, 'base_raw.fif');
@@ -29,7 +30,7 @@ if isfield(praw, 'fid') && praw.fid >= 3
   end
 end
 for fmt = {'single', 'double', 'int', 'short'}
-  [t, m] = best(@() zor_write_raw(out, raw.info, x, 'format', fmt{1}, 'buffer_seconds', 1, 'overwrite', true));
+  [t, m] = best(@() zor_write_raw(out, raw.info, x, 'format', fmt{1}, 'buffer_seconds', 1, 'overwrite', true, 'sync', false));
   check_raw(out, x, fmt{1});
   p = NaN;
   if any(strcmp(fmt{1}, {'single', 'double'}))
@@ -42,7 +43,7 @@ clear x;
 epo = fullfile(dir_, 'epochs-epo.fif');
 ep = zor_read_epochs(epo);
 eout = fullfile(dir_, 'ours_out-epo.fif');
-[t, m] = best(@() zor_write_epochs(eout, ep, 'overwrite', true));
+[t, m] = best(@() zor_write_epochs(eout, ep, 'overwrite', true, 'sync', false));
 delete(eout);
 clear ep;
 p = NaN;
@@ -62,7 +63,7 @@ for i = 1:size(shapes, 1)
   x = zor_raw_read(sraw);
   for fmt = {'single', 'short'}
     [t, m] = best(@() zor_write_raw(out, sraw.info, x, 'format', fmt{1}, 'buffer_seconds', shapes{i, 2}, ...
-                                    'overwrite', true));
+                                    'overwrite', true, 'sync', false));
     check_raw(out, x, fmt{1});
     jobs(end + 1, :) = {sprintf('shape_%s_%s', shapes{i, 1}, fmt{1}), t, NaN, m}; %#ok<AGROW>
   end
@@ -71,7 +72,7 @@ delete(out);
 clear x;
 big = zor_raw_open(fullfile(dir_, 'big_raw.fif'));
 cout = fullfile(dir_, 'ours_crop_raw.fif');
-[t, m] = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true));
+[t, m] = best(@() zor_raw_save(big, cout, 600001, 1200000, [], 'format', 'short', 'overwrite', true, 'sync', false));
 delete(cout);
 jobs(end + 1, :) = {'save_crop_short', t, NaN, m};
 delete(fullfile(dir_, 'peer_out*'));

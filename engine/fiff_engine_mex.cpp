@@ -168,6 +168,12 @@ mxArray *to_mx(const ZorValue &v) {
             }
             return a;
         }
+        case ZorValue::kUint8: {
+            mxArray *a = made(mxCreateNumericArray(nd, d, mxUINT8_CLASS, mxREAL));
+            const size_t m = std::min(n, v.bytes.size());
+            if (m) std::memcpy(mxGetData(a), v.bytes.data(), m);
+            return a;
+        }
         case ZorValue::kCell: {
             mxArray *a = made(mxCreateCellArray(nd, d));
             for (size_t k = 0; k < n && k < v.elems.size(); ++k) set_inside(a, v.elems[k], static_cast<mwIndex>(k), 0, true);

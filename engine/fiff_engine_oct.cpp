@@ -123,6 +123,11 @@ octave_value to_octave(const ZorValue &v) {
             if (!v.text.empty()) std::memcpy(a.fortran_vec(), v.text.data(), v.text.size());
             return octave_value(a, '\'');
         }
+        case ZorValue::kUint8: {
+            uint8NDArray a(dv);
+            if (!v.bytes.empty()) std::memcpy(a.fortran_vec(), v.bytes.data(), v.bytes.size());
+            return octave_value(a);
+        }
         case ZorValue::kCell: {
             Cell c(dv);
             for (size_t k = 0; k < v.elems.size(); ++k) c(static_cast<octave_idx_type>(k)) = to_octave(v.elems[k]);
@@ -228,7 +233,7 @@ class OctOutputs final : public ZorOutputs {
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-          "The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds) and the writers' encoder (encode, encode_epochs).\n"
+"The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
           "@end deftypefn")
 {
     octave_value_list result;

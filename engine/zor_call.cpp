@@ -63,6 +63,23 @@
 //   K = fiff_engine('kinds')
 //       the engine's table of FIFF kinds, a struct of groups (block, tag,
 //       ...), each a struct of names and numbers
+//   f = fiff_engine('open', file [, lean])
+//       file_open's struct f of the file (engine/zor_open.h): opened,
+//       gzipped ones decompressed, listed and its block tree built in one
+//       call; lean 1 leaves tags over 4 MB in the file whatever its size
+//   [v, warnings] = fiff_engine('load', what, file)
+//       what the whole-file reader `what` (engine/zor_readers.h: events,
+//       trans) returns for the file, and the warnings to issue for it: an
+//       n x 2 cell of ids and texts (texts without the file's name)
+//   words = fiff_engine('check', what, f)
+//       check_missing's ('missing') or check_holds's ('holds') words for
+//       file_open's struct f ('' for a file that ends cleanly)
+//   made = fiff_engine('link', from, to)
+//       gives the file `from` the second name `to` (a hard link, never
+//       replacing an existing `to`): true, or false when there is no file
+//       `from` (nothing is done)
+//   fiff_engine('sync', name)
+//       syncs the file or folder `name` to the disk (fsync); no output
 //
 // Every argument and every range is checked before an output is made, and
 // every count that becomes an array before the array is asked for: one past
@@ -81,10 +98,14 @@
 #include <string>
 #include <vector>
 
+#include "zor_checks.h"
 #include "zor_engine.h"
+#include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
+#include "zor_open.h"
+#include "zor_readers.h"
 
 namespace {
 
@@ -184,6 +205,9 @@ class Call {
             raise("zor:outOfMemory", label + buf);
         }
     }
+    // The most elements an array may have: the host's limit, and never past
+    // kMaxCount.
+    int64_t max_count() const { return static_cast<int64_t>(limit()); }
     // The same for engine values and every value inside them.
     void fits(std::initializer_list<const ZorValue *> values, const std::string &file) const {
         for (const ZorValue *v : values)
@@ -249,9 +273,10 @@ const Row<Handler> &look_up(const Row<Handler> (&table)[N], const std::string &n
         const std::string which = std::string(what) + " '" + r.name + "'";
         if (r.max_args >= 0 && c.count() > r.max_args)
             raise("zor:badArgument", "too many arguments for the " + which + ": its call is " + r.form);
-        if (c.out.slots() > r.max_out) {
+        if (c.out.nargout() > r.max_out) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, " gives at most %d output%s: ", r.max_out, r.max_out == 1 ? "" : "s");
+            if (r.max_out == 0) std::snprintf(buf, sizeof buf, " gives no output: ");
+            else std::snprintf(buf, sizeof buf, " gives at most %d output%s: ", r.max_out, r.max_out == 1 ? "" : "s");
             raise("zor:badArgument", "the " + which + buf + r.form);
         }
         return r;
@@ -423,15 +448,18 @@ void encode_epochs(Call &c) {
 
 // ---- The block tree and the measurement info (engine/zor_info.h) ----------
 
+// Field `name` of file_open's struct f.
+const ZorArg &file_field(const ZorArg &f, const char *name) {
+    const ZorArg *v = f.field(name);
+    if (!v) raise("zor:badArgument", std::string("the file struct lacks its field ") + name);
+    return *v;
+}
+
 // The tag table of file_open's struct f, checked; its bytes stay in f's
 // arrays.
 ZorTagTable tag_table(const ZorArg &f) {
     if (f.cls() != ZorClass::kStruct || f.numel() != 1) raise("zor:badArgument", "the file must be file_open's struct");
-    auto field = [&f](const char *name) -> const ZorArg & {
-        const ZorArg *v = f.field(name);
-        if (!v) raise("zor:badArgument", std::string("the file struct lacks its field ") + name);
-        return *v;
-    };
+    auto field = [&f](const char *name) -> const ZorArg & { return file_field(f, name); };
     ZorTagTable t;
     t.file = text(field("file"), "the file name");
     t.len = whole(field("len"), "the file length", 0, kMaxCount);
@@ -555,6 +583,66 @@ void kinds(Call &c) {
     c.out.value(0, groups);
 }
 
+// ---- Opening and whole-file readers (engine/zor_open.h, zor_readers.h) -----
+
+// A file to open: a char row, else '' (which zor_OpenPath refuses, saying
+// what a file name must be).
+std::string file_name(const Call &c, int k) {
+    const ZorArg &a = c.arg(k, "the file name");
+    return a.cls() == ZorClass::kChar && a.ndims() == 2 && a.dim(0) == 1 ? text(a, "the file name") : std::string();
+}
+
+void open_file(Call &c) {
+    const std::string name = file_name(c, 1);
+    const bool lean = c.optional(2) && whole(*c.optional(2), "the lean flag", 0, 1);
+    ZorOpenFile f;
+    ZorEngineError err;
+    check(zor_OpenPath(name, lean, c.max_count(), &f, &err), err);
+    const ZorValue v = zor_OpenTakeValue(&f);
+    c.fits({&v}, name);
+    c.out.value(0, v);
+}
+
+void load_file(Call &c) {
+    const std::string what = c.text(1, "the reader");
+    const std::string name = file_name(c, 2);
+    ZorLoad L;
+    ZorEngineError err;
+    check(zor_Load(what, name, c.max_count(), &L, &err), err);
+    const ZorValue w = L.warnings_value();
+    c.fits({&L.value, &w}, name);
+    c.out.value(0, L.value);
+    if (c.want(1)) c.out.value(1, w);
+}
+
+void check_words(Call &c) {
+    const std::string what = c.text(1, "the check");
+    const ZorArg &f = c.arg(2, "the file");
+    const ZorTagTable t = tag_table(f);
+    const int64_t cut = whole(file_field(f, "cut"), "the cut tag", 0, static_cast<double>(t.ntags()));
+    const int64_t tail = whole(file_field(f, "tail"), "the tail", 0, 15);
+    std::string words;
+    ZorEngineError err;
+    check(zor_CheckWords(what, t, cut, tail, &words, &err), err);
+    c.out.value(0, words.empty() ? ZorValue::no_text() : ZorValue::str(words));
+}
+
+// ---- The writers' file operations (engine/zor_engine_files.h) --------------
+
+void link_file(Call &c) {
+    const std::string from = c.text(1, "the file name");
+    const std::string to = c.text(2, "the second name");
+    bool made = false;
+    ZorEngineError err;
+    check(zor_EngineLink(from, to, &made, &err), err);
+    c.out.value(0, ZorValue::logical(made));
+}
+
+void sync_file(Call &c) {
+    ZorEngineError err;
+    check(zor_EngineSync(c.text(1, "the file name"), &err), err);
+}
+
 // ---- The operations ---------------------------------------------------------
 
 using Operation = void (*)(Call &);
@@ -570,6 +658,11 @@ const Row<Operation> kOperations[] = {
     {"tree", tree, 2, 2, "fiff_engine('tree', f)"},
     {"info", info, 5, 4, "fiff_engine('info', f, part, ...)"},
     {"kinds", kinds, 1, 1, "fiff_engine('kinds')"},
+    {"open", open_file, 3, 1, "fiff_engine('open', file [, lean])"},
+    {"load", load_file, 3, 2, "fiff_engine('load', what, file)"},
+    {"check", check_words, 3, 1, "fiff_engine('check', what, f)"},
+    {"link", link_file, 3, 1, "fiff_engine('link', from, to)"},
+    {"sync", sync_file, 2, 0, "fiff_engine('sync', name)"},
 };
 
 }  // namespace
@@ -577,8 +670,9 @@ const Row<Operation> kOperations[] = {
 bool zor_Call(const ZorArgs &args, ZorOutputs &out, ZorCallError *err) {
     try {
         Call c(args, out);
-        look_up(kOperations, c.text(0, "the operation"), "operation", c).run(c);
-        for (int k = 0; k < out.slots(); ++k)
+        const Row<Operation> &op = look_up(kOperations, c.text(0, "the operation"), "operation", c);
+        op.run(c);
+        for (int k = 0; k < out.slots() && k < op.max_out; ++k)
             if (!out.filled(k)) raise("zor:internal", "an output was left unset");
         return true;
     } catch (ZorCallError &e) {

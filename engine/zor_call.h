@@ -54,12 +54,15 @@ struct ZorCallError {
 
 // The output slots of a call: exactly max(nargout, 1) of them, as a host
 // passes them. Every output is made here, by the gateway, in a slot below
-// slots() (a slot past them is zor:internal, never a write). A host array
-// the host refuses to make is std::bad_alloc from the makers.
+// slots() (a slot past them is zor:internal, never a write). A call fills
+// every slot, the first also when nargout is 0 (the host's ans), unless its
+// operation gives no output. A host array the host refuses to make is
+// std::bad_alloc from the makers.
 class ZorOutputs {
    public:
-    explicit ZorOutputs(int nargout) : slots_(nargout < 1 ? 1 : nargout) {}
+    explicit ZorOutputs(int nargout) : nargout_(nargout < 0 ? 0 : nargout), slots_(nargout < 1 ? 1 : nargout) {}
     virtual ~ZorOutputs() = default;
+    int nargout() const { return nargout_; }   // the outputs the caller asked for
     int slots() const { return slots_; }
 
     // The most elements one host array may hold.
@@ -87,6 +90,7 @@ class ZorOutputs {
         if (k < 0 || k >= slots_) throw ZorCallError{"zor:internal", "fiff_engine: an output past the caller's slots"};
         return k;
     }
+    int nargout_;
     int slots_;
 };
 

@@ -18,6 +18,7 @@
 #include "zor_bigendian.h"
 #include "zor_fiff_calib.h"
 #include "zor_fiff_encode.h"
+#include "zor_fiff_kinds.h"
 #include "zor_fiff_stream.h"
 
 // ---- Sources -------------------------------------------------------------
@@ -233,7 +234,7 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
                         stop = true;
                         break;
                     }
-                    bool keep = kind[e] != ZOR_KIND_DATA_BUFFER && size[e] <= keep_max;
+                    bool keep = kind[e] != zor_kind::tag::data_buffer && size[e] <= keep_max;
                     if (keep) {
                         s.bpos.push_back(static_cast<int64_t>(s.kept.size()));
                         size_t base = s.kept.size();

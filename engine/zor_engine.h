@@ -76,7 +76,6 @@ struct ZorScan {
     int64_t cut = 0;
     int64_t tail = 0;
 };
-constexpr int32_t ZOR_KIND_DATA_BUFFER = 300;
 bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEngineError *err);
 
 // ---- The read ------------------------------------------------------------

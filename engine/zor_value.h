@@ -2,7 +2,8 @@
 // measurement info, a block tree), turned into the host's own arrays by a
 // gateway (an Octave value, a MATLAB mxArray) in one walk. It holds the
 // kinds the toolbox's structs are made of: real doubles (dense or sparse),
-// logicals, character arrays, cells and struct arrays, each with its
+// logicals, character arrays, uint8 arrays (a file's bytes), cells and
+// struct arrays, each with its
 // dimensions, so that the host sees exactly the shapes its own code would
 // make (a 1 x 0 row is not a 0 x 0 empty).
 #ifndef ZOR_VALUE_H
@@ -37,12 +38,13 @@ class ZorDims {
 };
 
 struct ZorValue {
-    enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse };
+    enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse, kUint8 };
     Kind kind = kDouble;
     ZorDims dims;                      // 0 x 0 unless set
     std::vector<double> num;           // double, logical (0/1), sparse values
     double one = 0;                    // the value of a scalar (num stays empty)
     std::string text;                  // char: one byte a character, column-major
+    std::vector<char> bytes;           // uint8: one byte an element, column-major
     std::vector<std::string> fields;   // struct: the field names, in order
     // cell: numel() values, column-major; struct: numel() x fields.size()
     // values, element after element (field j of element e at e * nf + j)
@@ -93,6 +95,14 @@ struct ZorValue {
         x.kind = kChar;
         x.dims = {1, static_cast<int64_t>(s.size())};
         x.text = std::move(s);
+        return x;
+    }
+    // A 1 x n uint8 row holding b (taken, not copied).
+    static ZorValue byte_row(std::vector<char> b) {
+        ZorValue x;
+        x.kind = kUint8;
+        x.dims = {1, static_cast<int64_t>(b.size())};
+        x.bytes = std::move(b);
         return x;
     }
     // '' (0 x 0 char): text the file does not hold.

@@ -12,18 +12,19 @@
 #endif
 
 bool zor_SampleTypeOfFiff(int32_t fiff_type, ZorSampleType *out) {
+    namespace k = zor_kind::type;
     switch (fiff_type) {
-        case 2:
-        case 16:
+        case k::short_:
+        case k::dau_pack16:
             *out = ZOR_SAMPLE_INT16;
             return true;
-        case 3:
+        case k::int_:
             *out = ZOR_SAMPLE_INT32;
             return true;
-        case 4:
+        case k::float_:
             *out = ZOR_SAMPLE_FLOAT;
             return true;
-        case 5:
+        case k::double_:
             *out = ZOR_SAMPLE_DOUBLE;
             return true;
         default:
@@ -62,7 +63,7 @@ inline double load<ZOR_SAMPLE_DOUBLE>(const char *p) {
 template <ZorSampleType T>
 void calib_plain(const char *src, int64_t nsamp, int32_t nchan, const int32_t *picks,
                  const double *cals, int32_t npick, double *out) {
-    constexpr int64_t w = T == ZOR_SAMPLE_INT16 ? 2 : T == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+    constexpr int64_t w = zor_SampleWidth(T);
     const int64_t stride = w * nchan;
     for (int64_t j = 0; j < nsamp; ++j) {
         const char *s = src + j * stride;
@@ -109,7 +110,7 @@ __attribute__((target("avx2"))) inline __m256d load4<ZOR_SAMPLE_DOUBLE>(const ch
 template <ZorSampleType T>
 __attribute__((target("avx2"))) void calib_avx2(const char *src, int64_t nsamp, int32_t nchan,
                                                 const double *cals, double *out) {
-    constexpr int64_t w = T == ZOR_SAMPLE_INT16 ? 2 : T == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+    constexpr int64_t w = zor_SampleWidth(T);
     const int64_t stride = w * nchan;
     const int32_t body = nchan & ~3;
     for (int64_t j = 0; j < nsamp; ++j) {
@@ -139,7 +140,7 @@ void calib(ZorSimdLevel level, const char *src, int64_t nsamp, int32_t nchan,
 template <ZorSampleType T>
 void blocks(const char *src, int64_t nblock, int32_t nrow, int64_t ncol, const double *cals,
             double *out) {
-    constexpr int64_t w = T == ZOR_SAMPLE_INT16 ? 2 : T == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+    constexpr int64_t w = zor_SampleWidth(T);
     const int64_t per = static_cast<int64_t>(nrow) * ncol;
     for (int64_t b = 0; b < nblock; ++b) {
         const char *s = src + w * b * per;

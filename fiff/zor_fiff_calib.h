@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "zor_bigendian.h"
+#include "zor_fiff_types.h"
 
 enum ZorSampleType {
     ZOR_SAMPLE_INT16 = 0,
@@ -24,12 +25,16 @@ enum ZorSampleType {
     ZOR_SAMPLE_DOUBLE = 3
 };
 
-// The sample type of a FIFF data type (2 short and 16 dau_pack16 are int16,
-// 3 int32, 4 float, 5 double); false for any other type.
+// The sample type of a FIFF data type, the types a data buffer may hold
+// (short and dau_pack16 are int16, int is int32, float, double); false for
+// any other type.
 bool zor_SampleTypeOfFiff(int32_t fiff_type, ZorSampleType *out);
-inline int32_t zor_SampleWidth(ZorSampleType t) {
-    return t == ZOR_SAMPLE_INT16 ? 2 : t == ZOR_SAMPLE_DOUBLE ? 8 : 4;
+// The FIFF type whose values a sample type holds, and their width.
+constexpr int32_t zor_SampleFiffType(ZorSampleType t) {
+    namespace k = zor_kind::type;
+    return t == ZOR_SAMPLE_INT16 ? k::short_ : t == ZOR_SAMPLE_INT32 ? k::int_ : t == ZOR_SAMPLE_FLOAT ? k::float_ : k::double_;
 }
+constexpr int32_t zor_SampleWidth(ZorSampleType t) { return zor_ElemType(zor_SampleFiffType(t)).width; }
 
 // `picks` may be null: then npick == nchan and channel r is row r (the path
 // that vectorises). `level` picks the instruction set (one the processor

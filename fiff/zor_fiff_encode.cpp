@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "zor_fiff_calib.h"
+#include "zor_fiff_kinds.h"
+
 namespace {
 
 inline void put_be16(uint8_t *p, uint16_t v) {
@@ -53,21 +56,22 @@ int thread_count(int64_t values, int threads) {
     return static_cast<int>(std::max<int64_t>(1, std::min(want, cap)));
 }
 
-// Limits of the integer types: a quotient q fits when lo < q < hi.
+// Limits of the integer sample types: a quotient q fits when lo < q < hi.
 struct Limits {
     double lo, hi;
 };
-Limits limits(int32_t type) {
-    if (type == 3) return {-2147483649.0, 2147483648.0};
-    return {-32769.0, 32768.0};
+constexpr Limits limits(ZorSampleType st) {
+    return st == ZOR_SAMPLE_INT32 ? Limits{-2147483649.0, 2147483648.0} : Limits{-32769.0, 32768.0};
 }
 
-// Columns j0 .. j1 - 1 of the raw encode; the index of the first refused
-// value among them, or -1.
-template <int32_t W, bool INT>
-int64_t encode_columns(const double *x, int64_t nchan, int64_t j0, int64_t j1, const double *div, int32_t type,
+// Columns j0 .. j1 - 1 of the raw encode into samples of type ST; the index
+// of the first refused value among them, or -1.
+template <ZorSampleType ST>
+int64_t encode_columns(const double *x, int64_t nchan, int64_t j0, int64_t j1, const double *div,
                        int64_t buflen, uint8_t *out) {
-    const Limits lim = INT ? limits(type) : Limits{0, 0};
+    constexpr int32_t W = zor_SampleWidth(ST);
+    constexpr bool INT = ST == ZOR_SAMPLE_INT16 || ST == ZOR_SAMPLE_INT32;
+    const Limits lim = INT ? limits(ST) : Limits{0, 0};
     const int64_t n = buflen;  // samples per full buffer
     for (int64_t j = j0; j < j1; ++j) {
         const int64_t b = j / n;
@@ -106,15 +110,16 @@ int64_t encode_columns(const double *x, int64_t nchan, int64_t j0, int64_t j1, c
     return -1;
 }
 
-template <int32_t W, bool INT>
+template <ZorSampleType ST>
 int64_t encode_all(const double *x, int64_t nchan, int64_t n, const double *div, int32_t type, int64_t buflen,
                    uint8_t *out, int threads) {
+    constexpr int32_t W = zor_SampleWidth(ST);
     // The headers first (they are few), then the samples in column ranges.
     const int64_t nbuf = n == 0 ? 0 : (n - 1) / buflen + 1;
     for (int64_t b = 0; b < nbuf; ++b) {
         const int64_t len = std::min(buflen, n - b * buflen);
         uint8_t *h = out + b * (16 + buflen * nchan * W);
-        put_be32(h, static_cast<uint32_t>(ZOR_ENCODE_KIND_DATA_BUFFER));
+        put_be32(h, static_cast<uint32_t>(zor_kind::tag::data_buffer));
         put_be32(h + 4, static_cast<uint32_t>(type));
         put_be32(h + 8, static_cast<uint32_t>(len * nchan * W));
         put_be32(h + 12, 0);
@@ -123,7 +128,7 @@ int64_t encode_all(const double *x, int64_t nchan, int64_t n, const double *div,
     std::vector<int64_t> first(static_cast<size_t>(nt), -1);
     run_split(nt, [&](int k) {
         const int64_t j0 = n * k / nt, j1 = n * (k + 1) / nt;
-        first[static_cast<size_t>(k)] = encode_columns<W, INT>(x, nchan, j0, j1, div, type, buflen, out);
+        first[static_cast<size_t>(k)] = encode_columns<ST>(x, nchan, j0, j1, div, buflen, out);
     });
     for (int64_t f : first)
         if (f >= 0) return f;  // the ranges are in column order: the first found is the first
@@ -166,7 +171,7 @@ void epochs_all(const T *x, int64_t nchan, int64_t ns, int64_t ne, const double 
     const int nt = static_cast<int>(std::min<int64_t>(thread_count(ne * nchan * ns, threads), units));
     run_split(nt, [&](int k) {
         const int64_t u0 = units * k / nt, u1 = units * (k + 1) / nt;
-        if (type == 4) epochs_rows<T, 4>(x, nchan, ns, mul, u0, u1, out);
+        if (zor_EncodeWidth(type) == 4) epochs_rows<T, 4>(x, nchan, ns, mul, u0, u1, out);
         else epochs_rows<T, 8>(x, nchan, ns, mul, u0, u1, out);
     });
 }
@@ -174,26 +179,22 @@ void epochs_all(const T *x, int64_t nchan, int64_t ns, int64_t ne, const double 
 }  // namespace
 
 int32_t zor_EncodeWidth(int32_t type) {
-    switch (type) {
-        case 2:
-        case 16: return 2;
-        case 3:
-        case 4: return 4;
-        case 5: return 8;
-        default: return 0;
-    }
+    ZorSampleType st;
+    return zor_SampleTypeOfFiff(type, &st) ? zor_SampleWidth(st) : 0;
 }
 
-bool zor_EncodeIsInteger(int32_t type) { return type == 2 || type == 16 || type == 3; }
+bool zor_EncodeIsInteger(int32_t type) {
+    return zor_EncodeWidth(type) > 0 && zor_ElemType(type).coding == ZorElemCoding::kSigned;
+}
 
 const char *zor_EncodeFormatName(int32_t type) {
-    switch (type) {
-        case 2:
-        case 16: return "short";
-        case 3: return "int";
-        case 4: return "single";
-        case 5: return "double";
-        default: return "";
+    ZorSampleType st;
+    if (!zor_SampleTypeOfFiff(type, &st)) return "";
+    switch (st) {
+        case ZOR_SAMPLE_INT16: return "short";
+        case ZOR_SAMPLE_INT32: return "int";
+        case ZOR_SAMPLE_FLOAT: return "single";
+        default: return "double";
     }
 }
 
@@ -211,12 +212,13 @@ int64_t zor_EncodeBuffersSize(int64_t nchan, int64_t n, int64_t buflen, int32_t 
 
 int64_t zor_EncodeBuffers(const double *x, int64_t nchan, int64_t n, const double *div, int32_t type,
                           int64_t buflen, uint8_t *out, int threads) {
-    switch (type) {
-        case 2:
-        case 16: return encode_all<2, true>(x, nchan, n, div, type, buflen, out, threads);
-        case 3: return encode_all<4, true>(x, nchan, n, div, type, buflen, out, threads);
-        case 4: return encode_all<4, false>(x, nchan, n, div, type, buflen, out, threads);
-        default: return encode_all<8, false>(x, nchan, n, div, type, buflen, out, threads);
+    ZorSampleType st = ZOR_SAMPLE_DOUBLE;
+    zor_SampleTypeOfFiff(type, &st);
+    switch (st) {
+        case ZOR_SAMPLE_INT16: return encode_all<ZOR_SAMPLE_INT16>(x, nchan, n, div, type, buflen, out, threads);
+        case ZOR_SAMPLE_INT32: return encode_all<ZOR_SAMPLE_INT32>(x, nchan, n, div, type, buflen, out, threads);
+        case ZOR_SAMPLE_FLOAT: return encode_all<ZOR_SAMPLE_FLOAT>(x, nchan, n, div, type, buflen, out, threads);
+        default: return encode_all<ZOR_SAMPLE_DOUBLE>(x, nchan, n, div, type, buflen, out, threads);
     }
 }
 

@@ -30,12 +30,11 @@
 
 #include <cstdint>
 
-constexpr int32_t ZOR_ENCODE_KIND_DATA_BUFFER = 300;
-
 // Bytes a value of tag type `type` takes (2, 4 or 8), or 0 for a type the
-// raw encoder does not write.
+// raw encoder does not write (it writes the types of data buffers,
+// zor_SampleTypeOfFiff).
 int32_t zor_EncodeWidth(int32_t type);
-// True for the integer types (2, 16, 3).
+// True for the integer types among them (short, dau_pack16, int).
 bool zor_EncodeIsInteger(int32_t type);
 // The writer's name of a type: "short", "int", "single" or "double".
 const char *zor_EncodeFormatName(int32_t type);

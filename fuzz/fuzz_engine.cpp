@@ -6,7 +6,9 @@
 // (the data buffers of the file, a channel count and a buffer type from the
 // control bytes, skips between some of them), with entries of the table
 // changed to hostile values, and a sample range and picks from the control
-// bytes. Input layout as in fuzz_common.h: [image][control][L].
+// bytes. It also opens the image as a file's bytes in one call (plain or
+// gzipped) and runs every whole-file reader of the engine's registry on it.
+// Input layout as in fuzz_common.h: [image][control][L].
 //
 // A call passes when it succeeds or fails with a "zor:" error whose message
 // names the file; a scan must list tags that lie inside the image, kept
@@ -20,10 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_fiff_kinds.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
+#include "zor_open.h"
+#include "zor_readers.h"
 
 namespace {
 
@@ -73,6 +79,9 @@ void check_value(const ZorValue &v, const char *op) {
             break;
         case ZorValue::kChar:
             if (v.text.size() != count) finding(op, "text differs from the shape");
+            break;
+        case ZorValue::kUint8:
+            if (v.bytes.size() != count) finding(op, "bytes differ from the shape");
             break;
         case ZorValue::kCell:
             if (v.elems.size() != count) finding(op, "cells differ from the shape");
@@ -152,6 +161,40 @@ void decode_info(const ZorScan &s, const std::vector<char> &img, Control &c) {
     else check_error(err, "raw");
 }
 
+// The one-call open (engine/zor_open.h) of the image as a file's bytes,
+// plain or gzipped (decompressed up to 16 MB), the words of its checks,
+// every whole-file reader of the registry on it, and the host's struct.
+void open_and_load(const std::vector<char> &img) {
+    ZorOpenFile f;
+    ZorEngineError err;
+    if (!zor_OpenBytes("/fuzz/fuzz.fif", img.data(), static_cast<int64_t>(img.size()), false, int64_t(1) << 24, &f,
+                       &err)) {
+        check_error(err, "open");
+        return;
+    }
+    const ZorTagTable &t = f.table;
+    for (int64_t i = 0; i < t.ntags(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (t.fpos[k] < 0 || t.fpos[k] + 16 > t.len) finding("open", "a header outside the file");
+        if (t.bpos[k] >= 0 && t.bpos[k] + 16 + t.size[k] > static_cast<int64_t>(f.kept.size()))
+            finding("open", "a kept tag outside the kept bytes");
+    }
+    zor_CheckMissing(t, f.tree, f.cut, f.tail);
+    zor_CheckHolds(t, f.tree);
+    size_t n = 0;
+    const ZorReaderEntry *rows = zor_ReaderTable(&n);
+    for (size_t r = 0; r < n; ++r) {
+        ZorLoad L;
+        if (zor_LoadOpened(rows[r], f, &L, &err)) {
+            check_value(L.value, rows[r].name);
+            check_value(L.warnings_value(), rows[r].name);
+        } else {
+            check_error(err, rows[r].name);
+        }
+    }
+    check_value(zor_OpenTakeValue(&f), "open");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -223,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (bad != want) finding("encode", "the first refused value");
         }
     }
+    open_and_load(img);
     const int64_t keeps[] = {int64_t(1) << 53, 0, 16, 4 << 20};
     int64_t keep_max = keeps[c.byte() % 4];
     ZorScan s;
@@ -258,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<double> segs;
     double first = 0;
     for (size_t i = 0; i < s.kind.size() && segs.size() < 7 * 100000; ++i) {
-        if (s.kind[i] != ZOR_KIND_DATA_BUFFER || s.size[i] < 0) continue;
+        if (s.kind[i] != zor_kind::tag::data_buffer || s.size[i] < 0) continue;
         double n = std::floor(s.size[i] / (widths[ti] * nchan));
         double have = n;
         if (static_cast<int64_t>(i + 1) == s.cut)

@@ -22,7 +22,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 fixtures = os.path.join(here, "..", "build", "fixtures")
 out_dir = os.path.join(here, "corpus", "fuzz_engine")
 
-# FIFF kinds, as in engine/zor_info_kinds.h.
+# FIFF kinds, as in fiff/zor_fiff_kinds.h.
 BLOCK_START, BLOCK_END, FILE_ID = 104, 105, 100
 MEAS, MEAS_INFO, ISOTRAK, CH_INFO_BLOCK = 100, 101, 107, 113
 PROJ, PROJ_ITEM, BAD_CHANNELS = 313, 314, 359

@@ -14,8 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/octave}
 mkdir -p "$out"
 cd "$root"
-shopt -s nullglob
-sources=(gateway/*.cpp bigendian/*.cpp fiff/*.cpp volume/*.cpp)
+# The sources of each target: the lists every build reads (sources/*.list).
+list() { local name; for name in "$@"; do cat "sources/$name.list"; done; }
+sources=($(list module kernels))
 export CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math -fvisibility=hidden"
 mkoctfile --mex -o "$out/zor_core.mex" \
   -Igateway -Ibigendian -Ififf -Ivolume \
@@ -24,10 +25,10 @@ mkoctfile --mex -o "$out/zor_core.mex" \
 rm -f "$out"/*.o ./*.o
 cp "$root/package/inst/zor_core.m" "$out/"   # help zor_core: the help file beside the .mex
 echo "built $out/zor_core.mex"
-engine=(engine/zor_*.cpp engine/fiff_engine_oct.cpp bigendian/*.cpp fiff/*.cpp)
+engine=($(list engine engine_oct kernels))
 export CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math"
 rm -f "$root/toolbox/private/fiff_engine.mex"
 mkoctfile -o "$root/toolbox/private/fiff_engine.oct" -Iengine -Ibigendian -Ififf -pthread \
-  "${engine[@]}"
+  "${engine[@]}" -lz
 rm -f ./*.o engine/*.o bigendian/*.o fiff/*.o
 echo "built $root/toolbox/private/fiff_engine.oct"

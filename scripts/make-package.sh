@@ -2,9 +2,10 @@
 # Makes the Octave package tarball build/zor_core-<version>.tar.gz from the
 # repo: the package skeleton under package/ (DESCRIPTION, COPYING, INDEX, the
 # help file in inst/, src/Makefile) with the sources of the module and of the
-# toolbox's engine copied into its src/ and the toolbox (toolbox/*.m and
-# toolbox/private/*.m) into inst/. `pkg install` then builds zor_core.mex
-# and the engine, fiff_engine.oct, on the user's machine.
+# toolbox's engine and the lists of them (sources/*.list) copied into its
+# src/, and the toolbox (toolbox/*.m and toolbox/private/*.m) into inst/.
+# `pkg install` then builds zor_core.mex and the engine, fiff_engine.oct, on
+# the user's machine.
 # Usage: scripts/make-package.sh [output-dir]   (default: build)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +30,9 @@ cp toolbox/private/*.m "$top/inst/private/"   # (not a locally built engine)
     echo " $(basename "$f" .m)"
   done
 } >>"$top/INDEX"
-mkdir -p "$top/src"
+mkdir -p "$top/src/sources"
 cp package/src/Makefile "$top/src/"
+cp sources/*.list "$top/src/sources/"   # the source lists the Makefile reads
 shopt -s nullglob
 for dir in gateway bigendian fiff volume engine; do
   mkdir -p "$top/src/$dir"

@@ -30,10 +30,21 @@ if [ ! -f "$out/gtest/lib/libgtest.a" ]; then
   cmake --install "$out/gtest-build" >/dev/null
 fi
 
+# zlib for the target (the engine decompresses gzipped files): Debian's
+# arm64 zlib1g-dev (scripts/setup.sh), linked statically so that the
+# emulator needs no target library beside the C library; its two headers,
+# the same for every architecture, from a folder of their own (the host's
+# /usr/include is no place for a cross build to look).
+mkdir -p "$out/zlib/include"
+ln -sf /usr/include/zlib.h /usr/include/zconf.h "$out/zlib/include/"
+[ -f /usr/lib/aarch64-linux-gnu/libz.a ] ||
+  { echo "FAIL: no zlib for aarch64 (/usr/lib/aarch64-linux-gnu/libz.a): run scripts/setup.sh" >&2; exit 1; }
+
 # Only what the suite needs: the module, the host layer, the kernels and the
 # suite itself (no benchmarks, no fuzzers).
 cmake -S "$root" -B "$out/zor" -DCMAKE_BUILD_TYPE=Release -DZOR_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$out/gtest" -DCMAKE_FIND_ROOT_PATH="/usr/aarch64-linux-gnu;$out/gtest" \
+  -DZLIB_INCLUDE_DIR="$out/zlib/include" -DZLIB_LIBRARY=/usr/lib/aarch64-linux-gnu/libz.a \
   "${cross[@]}" >/dev/null
 cmake --build "$out/zor" -j"$jobs" --target zor_unit_tests zor_core fiff_engine >"$out/build.log" 2>&1 ||
   { cat "$out/build.log"; exit 1; }

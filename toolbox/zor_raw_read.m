@@ -85,7 +85,7 @@ try
   data = fiff_engine('read', args{:}, picks, cals, first - 1, last, t.sources{:});
 catch err
   if ~strcmp(err.identifier, 'zor:badArgument')
-    base_engine_error(err, raw.files);
+    base_engine_error(err, raw.files{1}, raw.files);
   end
   % Refused arguments: the toolbox's own checks name them; numbers of
   % other classes that pass them are read as doubles.
@@ -93,7 +93,7 @@ catch err
   try
     data = fiff_engine('read', args{:}, picks, cals, double(first) - 1, double(last), t.sources{:});
   catch err
-    base_engine_error(err, raw.files);
+    base_engine_error(err, raw.files{1}, raw.files);
   end
 end
 if nargout > 1

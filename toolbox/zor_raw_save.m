@@ -17,14 +17,16 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %       written as they read (zeros where the recording skipped them),
 %       with the warning zor:skipsNotAligned, as MNE writes them with its
 %       own warning.
-%   Options as ZOR_WRITE_RAW ('format', 'split_size', 'overwrite'), and
-%   'buffer_seconds', whose default is the recording's own buffer length
+%   Options as ZOR_WRITE_RAW ('format', 'split_size', 'overwrite', 'sync'),
+%   and 'buffer_seconds', whose default is the recording's own buffer length
 %   (the median of its buffers, as MNE's), and 'annotations' (the
 %   recording's by default). The samples are read, converted and written
 %   a few buffers at a time. A value that does not fit an integer format
 %   stops the write (zor:outOfRange, naming the channel and the sample,
 %   numbered as FIRST and LAST are): the temporary file is removed and
 %   nothing appears under FILENAME.
+%   A crash (a power loss) in the middle of the renames of a split file
+%   can leave it part old, part new, each part whole (see ZOR_WRITE_RAW).
 %
 %   Example:
 %     raw = zor_raw_open('sample_raw.fif');

@@ -56,14 +56,13 @@ try
   data = cell(1, numel(parts));
   for p = 1:numel(parts)
     q = parts{p};
-    type = 4 + (q.width == 8);
     try
       if q.f.bpos(q.i) >= 0
-        data{p} = fiff_engine('epochs', q.f.file, q.f.bpos(q.i) + 16, nc, nt, q.n, type, q.cal, q.f.B);
+        data{p} = fiff_engine('epochs', q.f.file, q.f.bpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal, q.f.B);
       elseif ~isempty(q.f.mem)
-        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, type, q.cal, q.f.mem);
+        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal, q.f.mem);
       else
-        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, type, q.cal);
+        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal);
       end
     catch err
       base_engine_error(err, q.f.file);
@@ -116,7 +115,7 @@ i = last(K.tag.epoch);
 if isempty(i)
   base_fail('badStructure', f.file, 'the epochs block holds no data');
 end
-[dims, part.width, part.class] = fiff_epoch_dims(f, i);
+[dims, part.elem] = fiff_epoch_dims(f, i);
 nc = part.info.nchan;
 ns = part.last - part.first + 1;
 n = size(part.events, 1);
@@ -133,9 +132,9 @@ if any(part.events(:, 1) < 0)
 end
 end
 
-function [dims, width, cls] = fiff_epoch_dims(f, i)
+function [dims, et] = fiff_epoch_dims(f, i)
 % The stored shape of the epochs matrix, read from its trailer only (the
-% elements stay where they are), and its element width and class.
+% elements stay where they are), and its element type (float or double).
 K = base_kinds();
 t = f.type(i);
 [coding, et] = tag_matrix_type(t);
@@ -143,7 +142,7 @@ if ~strcmp(coding, 'dense') || ~tree_member(et, [K.type.float K.type.double])
   base_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
             f.fpos(i), t);
 end
-[cls, width] = tag_elem_type(et);
+[~, width] = tag_elem_type(et);
 sz = f.size(i);
 if sz < 16
   base_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));

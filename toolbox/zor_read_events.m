@@ -16,25 +16,11 @@ function events = zor_read_events(filename)
 %     onsets = ev(ev(:, 3) == 5, 1);
 %
 %   See also ZOR_READ_EPOCHS, ZOR_FIND_EVENTS.
-K = base_kinds();
+
+% The engine opens and decodes the file in one call (fiff_engine 'load').
 try
-  f = file_open(filename);
-  check_complete(f);
-  blk = tree_blocks(f, K.block.mne_events);
-  i = [];
-  if ~isempty(blk)
-    tags = tree_in(f, blk(1));
-    i = tree_pick(f, tags, K.tag.mne_event_list, 'first');
-  end
-  if isempty(i)
-    base_fail('wrongKind', f.file, 'the file holds %s, not an event list', check_holds(f));
-  end
-  v = fix(tag_value(f, i, []));       % stored as int32; MNE makes other types integers
-  if mod(numel(v), 3) ~= 0
-    base_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
-  end
-  events = reshape(v, 3, [])';
+  events = fiff_engine('load', 'events', filename);
 catch err
-  base_guard(err, filename);
+  base_engine_error(err, filename);
 end
 end

@@ -18,21 +18,14 @@ function trans = zor_read_trans(filename)
 %     mri_pts = t.trans * [head_pts; ones(1, size(head_pts, 2))];
 %
 %   See also ZOR_READ_INFO.
-K = base_kinds();
+
+% The engine opens and decodes the file in one call (fiff_engine 'load').
 try
-  f = file_open(filename);
-  i = find(f.kind == K.tag.coord_trans, 1);
-  % A file cut short after its first transformation gives it, with a warning.
-  check_cut_ok(f, ~isempty(i) && i ~= f.cut, 'its first coordinate transformation is whole');
-  if isempty(i)
-    base_fail('wrongKind', f.file, 'the file holds %s, not a coordinate transformation', check_holds(f));
-  end
-  if f.type(i) ~= K.type.coord_trans_struct
-    base_fail('badStructure', f.file, 'the transformation at byte %d is of type %d, not a transformation record', ...
-              f.fpos(i), f.type(i));
-  end
-  trans = tag_trans(f, i);
+  [trans, w] = fiff_engine('load', 'trans', filename);
 catch err
-  base_guard(err, filename);
+  base_engine_error(err, filename);
+end
+if ~isempty(w)
+  base_engine_warn(w, filename);
 end
 end

@@ -8,6 +8,9 @@ function zor_write_cov(filename, cov, varargin)
 %   channels, the method and its log-likelihood when given. Options:
 %   'overwrite' (false). A .gz name is written gzipped; the file appears
 %   under its name only when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %
@@ -87,7 +90,7 @@ loglik = get('loglik', []);
 if ~isempty(loglik)
   inner = [inner, write_tag(K.tag.mne_cov_score, K.type.double, loglik)];
 end
-write_small_file(filename, o.overwrite, write_block(K.block.mne_cov, inner));
+write_small_file(filename, o, write_block(K.block.mne_cov, inner));
 end
 
 function v = fiff_cov_field(cov, name, default)

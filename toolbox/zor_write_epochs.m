@@ -15,8 +15,14 @@ function zor_write_epochs(filename, epochs, varargin)
 %                   out over the fewest parts that fit, as MNE shares them,
 %                   and later parts are named name-1.fif, name-2.fif, ...
 %     'overwrite'   replace an existing file (false)
+%     'sync'        sync every part to the disk before it takes its name,
+%                   and the folder after (true), so that a power loss
+%                   leaves each name whole, old or new; false skips the
+%                   syncs (for scratch files)
 %   A .gz name is written gzipped. Every part is written under a temporary
 %   name and renamed into place when all are complete, the first last.
+%   A crash (a power loss) in the middle of the renames of a split file
+%   can leave it part old, part new, each part whole (see ZOR_WRITE_RAW).
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %
@@ -36,14 +42,16 @@ need = {'data', 'events', 'tmin', 'times', 'info'};
 if ~isstruct(epochs) || numel(epochs) ~= 1 || ~all(isfield(epochs, need))
   base_fail('badArgument', filename, 'epochs must be a struct as zor_read_epochs returns it (%s)', strjoin(need, ', '));
 end
+K = base_kinds();
 switch o.format
   case 'single'
-    type = 4; width = 4;
+    type = K.type.float;
   case 'double'
-    type = 5; width = 8;
+    type = K.type.double;
   otherwise
     base_fail('badArgument', filename, 'format must be ''single'' or ''double''');
 end
+[~, width] = tag_elem_type(type);
 z = o.split_size;
 if ~isnumeric(z) || ~isscalar(z) || z ~= round(z) || z <= 0 || z > 2^31
   base_fail('badArgument', filename, 'split_size must be a whole number of bytes up to 2^31');
@@ -75,7 +83,6 @@ end
 drop = fiff_ep_field(epochs, 'drop_log', repmat({{}}, 1, ne));
 raw_sfreq = fiff_ep_field(epochs, 'raw_sfreq', info.sfreq);
 baseline = fiff_ep_field(epochs, 'baseline', []);
-K = base_kinds();
 idstr = '';
 for k = 1:numel(names)
   idstr = [idstr sprintf('%s:%d', names{k}, codes(k))]; %#ok<AGROW>
@@ -123,7 +130,7 @@ c = struct('edges', edges, 'meas_id', meas_id, 'ev', ev, 'minfo', minfo, 'idstr'
            'nt', nt, 'raw_sfreq', raw_sfreq, 'baseline', baseline, 'info', info, 'width', width, ...
            'type', type, 'D', D, 'decal', decal, 'drop', {drop}, 'ne', ne, 'sel', sel, 'K', K);
 c.pnames = pnames;
-write_parts(pnames, o.overwrite, meas_id, [K.block.mne_epochs, K.block.processed_data, K.block.meas], ...
+write_parts(pnames, o, meas_id, [K.block.mne_epochs, K.block.processed_data, K.block.meas], ...
             @(w, p) fiff_epochs_part(w, p, c));
 end
 

@@ -6,6 +6,9 @@ function zor_write_events(filename, events, varargin)
 %   (false). A .gz name is written gzipped; the file appears under its name
 %   only when complete. An empty list is refused: MNE-Python writes one
 %   as an empty tag that its own reader fails on.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
 %
 %   Example:
@@ -29,5 +32,5 @@ end
 K = base_kinds();
 ev = reshape(double(events), [], 3)';
 inner = write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
-write_small_file(filename, o.overwrite, inner);
+write_small_file(filename, o, inner);
 end

@@ -9,6 +9,9 @@ function zor_write_evoked(filename, evoked, varargin)
 %   rounded as MNE rounds it (halves to the even number: 2.5 is stored 2). Every set must have the channels of the first.
 %   Options: 'overwrite' (false). A .gz name is written gzipped; the file
 %   appears under its name only when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument (naming the set and field), zor:fileExists,
 %   zor:writeFailed.
 %
@@ -79,5 +82,5 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
 end
 inner = [head, write_meas_info(info, [], true, filename), write_block(K.block.processed_data, [sets{:}])];
-write_small_file(filename, o.overwrite, write_block(K.block.meas, inner));
+write_small_file(filename, o, write_block(K.block.meas, inner));
 end

@@ -5,6 +5,9 @@ function zor_write_proj(filename, projs, varargin)
 %   explained_var) as mne.write_proj writes a -proj.fif file. Options:
 %   'overwrite' (false). A .gz name is written gzipped; the file appears
 %   under its name only when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument (naming the field), zor:fileExists,
 %   zor:writeFailed.
 %
@@ -23,5 +26,5 @@ if ~isempty(projs)
   write_check_projs(projs, filename, 'projs');
   inner = write_projs(projs, {}, {});
 end
-write_small_file(filename, o.overwrite, inner);
+write_small_file(filename, o, inner);
 end

@@ -29,10 +29,19 @@ function zor_write_raw(filename, info, data, varargin)
 %                       their samples are written, with the warning
 %                       zor:skipsNotAligned (MNE warns too).
 %     'overwrite'       replace an existing file (false)
+%     'sync'            sync every file to the disk before it takes its
+%                       name, and the folder after (true), so that a power
+%                       loss leaves each name whole, old or new; false skips
+%                       the syncs (for scratch files)
 %   A name ending in .gz is written gzipped. The file (every part) is
 %   written under a temporary name in the same folder and renamed into
 %   place only when complete; on any error nothing appears under the final
 %   name and an old file stays as it was.
+%   A split file is several files, each renamed into place in its own
+%   step: a failed rename puts every old part back before the error, but
+%   a crash (a power loss) in the middle of the renames can leave the set
+%   part old, part new, each part whole; the old parts may then remain
+%   beside them as hidden files .<name>.<token>.old.
 %   Errors: zor:badArgument (a missing, inconsistent or mistyped field or
 %   option, named), zor:outOfRange (in the formats 'int' and 'short' only:
 %   a value that does not fit the format, or is not finite; the channel

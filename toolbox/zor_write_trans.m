@@ -6,6 +6,9 @@ function zor_write_trans(filename, trans, varargin)
 %   the translation and their inverse, as single-precision numbers.
 %   Options: 'overwrite' (false). A .gz name is written gzipped; the file
 %   appears under its name only when complete.
+%   Option 'sync' (true): the file is synced to the disk before it takes
+%   its name, and the folder after, so that a power loss leaves the old
+%   file or the new one, whole; false skips the syncs (for scratch files).
 %   Errors: zor:badArgument, zor:fileExists, zor:writeFailed.
 %
 %   Example:
@@ -34,5 +37,5 @@ if rcond(trans.trans) < eps
   base_fail('badArgument', filename, 'trans.trans cannot be inverted');
 end
 K = base_kinds();
-write_small_file(filename, o.overwrite, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+write_small_file(filename, o, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
 end

@@ -11,12 +11,15 @@ function name = tb_engine_mex()
     if ~exist(out, 'dir')
       mkdir(out);
     end
-    sources = [{fullfile(root, 'engine', 'fiff_engine_mex.cpp')}, ...
-               tb_found(fullfile(root, 'engine', 'zor_*.cpp')), tb_found(fullfile(root, 'bigendian', '*.cpp')), ...
-               tb_found(fullfile(root, 'fiff', '*.cpp'))];
+    % The MEX gateway's sources, from the lists every build reads.
+    sources = {};
+    for list = {'engine_mex', 'engine', 'kernels'}
+      paths = regexp(fileread(fullfile(root, 'sources', [list{1} '.list'])), '\S+', 'match');
+      sources = [sources, cellfun(@(p) fullfile(root, p), paths, 'UniformOutput', false)]; %#ok<AGROW>
+    end
     includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
     cmd = sprintf(['cd "%s" && rm -f *.o && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
-                   'mkoctfile --mex -o %s.mex%s -pthread%s 2>&1 && rm -f *.o'], out, name, includes, ...
+                   'mkoctfile --mex -o %s.mex%s -pthread%s -lz 2>&1 && rm -f *.o'], out, name, includes, ...
                   sprintf(' "%s"', sources{:}));
     [status, text] = system(cmd);
     assert(status == 0, 'the MEX gateway does not build: %s', text);

@@ -69,9 +69,14 @@ function test_tb_engine()
   addpath(tmp);
   restore = onCleanup(@() cleanup_copy(tmp));
   file = tb_fixture('tb_engine_short_10_raw.fif');
-  for call = {@() zor_raw_open(file), @() zor_read_info(file), @() zor_read_epochs(tb_fixture('tb_epochs-epo.fif'))}
+  % The writers take the width of a value from the engine too: they refuse
+  % before anything is written.
+  out = [tempname() '_raw.fif'];
+  write = @() zor_write_raw(out, raw.info, zeros(raw.info.nchan, 4));
+  for call = {@() zor_raw_open(file), @() zor_read_info(file), @() zor_read_epochs(tb_fixture('tb_epochs-epo.fif')), write}
     expect_error(call{1}, 'zor:engineMissing', 'scripts/build-octave.sh');
   end
+  assert(~exist(out, 'file'), 'a writer without its engine left %s', out);
 end
 
 function cleanup_copy(tmp)

@@ -3,8 +3,9 @@ function test_tb_engine_calls()
   % oct-file Octave runs and the MEX file MATLAB runs, built here against
   % Octave's MEX interface): missing arguments, wrong classes, complex and
   % sparse arrays, two-row and NUL-holding names, numbers out of range or
-  % not whole, parts that do not pair up, unknown operations and parts,
-  % more arguments or outputs than a call form has, ranges past the file.
+  % not whole, parts that do not pair up, unknown operations, parts,
+  % readers and checks, more arguments or outputs than a call form has,
+  % ranges past the file, files that are not there.
   % Both must raise the same error id and the same message, one that names
   % the fault.
   mex = tb_engine_mex();
@@ -25,7 +26,8 @@ function test_tb_engine_calls()
   len = d.bytes;
   two = [file; file];
   nul = [file char(0)];
-  unknown = 'unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info or kinds)';
+  unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
+             'open, load, check, link or sync)'];
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -149,6 +151,38 @@ function test_tb_engine_calls()
     % kinds
     1, {'kinds', 1}, bad, 'too many arguments for the operation ''kinds'''
     2, {'kinds'}, bad, 'the operation ''kinds'' gives at most 1 output'
+    % open, load, check
+    1, {'open'}, bad, 'missing argument: the file name'
+    1, {'open', 5}, bad, 'the file name must be a non-empty character row'
+    1, {'open', two}, bad, 'the file name must be a non-empty character row'
+    1, {'open', nul}, bad, 'the file name holds a NUL character'
+    1, {'open', file, 2}, bad, whole('the lean flag', 0, 1)
+    1, {'open', file, 1i}, bad, 'the lean flag must be a real double array'
+    1, {'open', file, 0, 1}, bad, 'too many arguments for the operation ''open'''
+    2, {'open', file}, bad, 'the operation ''open'' gives at most 1 output'
+    1, {'open', '/no/such/file.fif'}, 'zor:fileNotFound', 'file.fif'
+    1, {'load', 'events'}, bad, 'missing argument: the file name'
+    1, {'load', ['ev'; 'ts'], file}, bad, 'the reader must be a character row'
+    1, {'load', 'nothing', file}, bad, 'unknown reader ''nothing'''
+    1, {'load', 'events', two}, bad, 'the file name must be a non-empty character row'
+    3, {'load', 'events', file}, bad, 'the operation ''load'' gives at most 2 outputs'
+    1, {'check', 'missing'}, bad, 'missing argument: the file'
+    1, {'check', 'nothing', f}, bad, 'nothing'
+    1, {'check', 'missing', rmfield(f, 'tail')}, bad, 'the file struct lacks its field tail'
+    1, {'check', 'missing', setfield(f, 'cut', -1)}, bad, whole('the cut tag', 0, numel(f.kind))
+    1, {'check', 'missing', setfield(f, 'tail', 16)}, bad, whole('the tail', 0, 15)
+    1, {'check', 'missing', f, 1}, bad, 'too many arguments for the operation ''check'''
+    % link, sync
+    1, {'link', file}, bad, 'missing argument: the second name'
+    1, {'link', two, [file '.x']}, bad, 'the file name must be a character row'
+    1, {'link', file, nul}, bad, 'the second name holds a NUL character'
+    1, {'link', file, file}, 'zor:writeFailed', 'tb_engine_split_raw.fif: cannot be given the second name'
+    2, {'link', file, [file '.x']}, bad, 'the operation ''link'' gives at most 1 output'
+    0, {'sync'}, bad, 'missing argument: the file name'
+    0, {'sync', two}, bad, 'the file name must be a character row'
+    0, {'sync', file, 1}, bad, 'too many arguments for the operation ''sync'''
+    1, {'sync', file}, bad, 'the operation ''sync'' gives no output'
+    0, {'sync', '/no/such/file.fif'}, 'zor:writeFailed', 'file.fif: cannot be opened to sync it'
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

@@ -1,15 +1,16 @@
 function test_tb_engine_mex()
   % The engine's MEX gateway (what MATLAB runs) beside its oct-file gateway
   % (what Octave runs), on every operation and call form: the scan (from
-  % disk and from bytes in memory), bytes, the tree and every part of the
-  % measurement info on the tag tables of the toolbox's fixtures (raw,
-  % evoked, epochs, covariance, forward, source-space, BEM, gzipped and
-  % hostile files), and reads (all channels, picks in any order, split
-  % parts on disk and in memory), epochs, encode (with and without the bad
-  % output, and a value out of range) and encode_epochs (double, single) on
-  % data made here. Each pair of answers must be equal all the way down
-  % (class, shape, sparseness and every value), or fail with the same error
-  % and message.
+  % disk and from bytes in memory), bytes, the tree, every part of the
+  % measurement info, the open, the whole-file readers and the checks on
+  % the tag tables of the toolbox's fixtures (raw, evoked, epochs,
+  % covariance, forward, source-space, BEM, gzipped and hostile files);
+  % reads (all channels, picks in any order, split parts on disk and in
+  % memory, columns past the table), epochs, encode (with and without the
+  % bad output, and a value out of range) and encode_epochs (double,
+  % single) on data made here; and the writers' file operations. Each pair
+  % of answers must be equal all the way down (class, shape, sparseness and
+  % every value), or fail with the same error and message.
   mex = tb_engine_mex();
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
   unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
@@ -36,24 +37,31 @@ function test_tb_engine_mex()
     nfiles = nfiles + 1;
     bytes = f.mem;
     if isempty(bytes)
-      bytes = file_bytes(files{k});
+      bytes = tb_bytes(files{k});
     end
     recs = find(f.kind == base_kinds().tag.ch_info);
     calls = {{9, 'scan', f.file, 1024}, {9, 'scan', f.file, 0, bytes}, {3, 'scan', f.file, 1e9}, ...
              {1, 'bytes', f.file, 0, numel(bytes)}, {1, 'bytes', f.file, 3, 17, bytes}, ...
              {2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
              {1, 'info', f, 'projs', 0}, {1, 'info', f, 'bads', 0}, {2, 'info', f, 'chs', 0, recs}, ...
-             {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}};
+             {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}, {1, 'open', files{k}, 0}, {1, 'open', files{k}, 1}, ...
+             {1, 'open', files{k}}, {2, 'load', 'events', files{k}}, {2, 'load', 'trans', files{k}}, ...
+             {1, 'check', 'missing', f}, {1, 'check', 'holds', f}};
+    if nfiles == 1              % calls that are refused whatever the file
+      calls = [calls, {{1, 'open', '', 0}, {1, 'open', 5}, {1, 'open', [tempname() '.fif']}, {1, 'open', root}, ...
+                       {1, 'open', files{k}, 2}, {2, 'load', 'nothing', files{k}}, {2, 'load', 'events', {}}, ...
+                       {1, 'check', 'nothing', f}, {1, 'check', 'missing', 5}}]; %#ok<AGROW>
+    end
     nequal = nequal + compare(mex, calls, files{k});
   end
-  assert(nfiles >= 60 && nequal >= 800, 'only %d files and %d answers compared', nfiles, nequal);
+  assert(nfiles >= 60 && nequal >= 1200, 'only %d files and %d answers compared', nfiles, nequal);
 
   % Reads of a recording in four parts, from disk and from memory.
   raw = zor_raw_open(split);
   t = raw.fiff;
   mem = t.sources;
   for p = 2:2:numel(mem)
-    mem{p} = file_bytes(mem{p - 1});
+    mem{p} = tb_bytes(mem{p - 1});
   end
   n = raw.n_times;
   nc = raw.info.nchan;
@@ -63,7 +71,7 @@ function test_tb_engine_mex()
            {1, 'read', t.engine{:}, [3 1 3 nc], cals([3 1 3 nc]) * 2, 5, n - 7, t.sources{:}}, ...
            {1, 'read', t.engine{:}, nc, 1, n - 1, n, mem{:}}, ...
            {1, 'read', t.engine{:}, [2 1], cals([2 1]), 4, 4, t.sources{:}}, ...
-           {0, 'read', t.engine{:}, [], cals, n - 2, n + 3, t.sources{:}}};   % zeros past the table
+           {1, 'read', t.engine{:}, [], cals, n - 2, n + 3, t.sources{:}}};   % zeros past the table
   nequal = compare(mex, calls, split);
 
   % Epochs: 3 epochs of 4 channels x 5 samples of float and double stored
@@ -77,7 +85,7 @@ function test_tb_engine_mex()
     fwrite(fid, 1:7, 'uint8');
     fwrite(fid, values, precisions{type - 3});
     fclose(fid);
-    bytes = file_bytes(file);
+    bytes = tb_bytes(file);
     calls = {{1, 'epochs', file, 7, 4, 5, 3, type, [1 2 3 4]}, {1, 'epochs', file, 7, 4, 5, 2, type, [1 -1 0 2], bytes}, ...
              {1, 'epochs', file, 7, 4, 0, 3, type, ones(1, 4)}, {1, 'epochs', file, 7, 4, 5, 4, type, ones(1, 4)}};
     nequal = nequal + compare(mex, calls, file);
@@ -102,6 +110,35 @@ function test_tb_engine_mex()
   % Every call but the three made to fail (epochs past the file, a value
   % out of range) answers.
   assert(nequal == 29, '%d answers compared beside the tables, not 29', nequal);
+
+  % The writers' file operations, each gateway linking to names of its own
+  % (a second link to one name is refused): the same answers, the same
+  % errors, and the files as the calls say.
+  d = [tempname() '-links'];
+  mkdir(d);
+  rm = onCleanup(@() rmdir(d, 's'));
+  old = tb_write(fullfile(d, 'a.fif'), uint8(1:3));
+  none = fullfile(d, 'none.fif');
+  at = @(name) fullfile(d, name);
+  calls = {
+    {1, 'link', old, at('.a.oct')}, {1, 'link', old, at('.a.mex')}
+    {1, 'link', none, at('.n.oct')}, {1, 'link', none, at('.n.mex')}
+    {1, 'link', old, old}, {1, 'link', old, old}
+    {1, 'link', old}, {1, 'link', old}
+    {1, 'link', 3, old}, {1, 'link', 3, old}
+    {0, 'sync', old}, {0, 'sync', old}
+    {0, 'sync', d}, {0, 'sync', d}
+    {0, 'sync', none}, {0, 'sync', none}
+    {0, 'sync'}, {0, 'sync'}
+  };
+  answered = 0;
+  for c = 1:size(calls, 1)
+    answered = answered + agree(mex, calls{c, 1}{1}, calls{c, 1}(2:end), calls{c, 2}(2:end), ...
+                                sprintf('%s call %d', calls{c, 1}{2}, c));
+  end
+  assert(answered == 4, 'only %d of the file operations answered', answered);
+  assert(isequal(tb_bytes(at('.a.oct')), uint8(1:3)) && isequal(tb_bytes(at('.a.mex')), uint8(1:3)) && ...
+         ~exist(at('.n.oct'), 'file') && ~exist(at('.n.mex'), 'file'), 'the links are not as the calls say');
 end
 
 function nequal = compare(mex, calls, label)
@@ -109,62 +146,32 @@ function nequal = compare(mex, calls, label)
   % the same error. Returns the number of answers that were compared.
   nequal = 0;
   for c = 1:numel(calls)
-    n = calls{c}{1};
     args = calls{c}(2:end);
-    what = sprintf('%s: %s call %d', label, args{1}, c);
-    a = cell(1, max(n, 1));
-    b = a;
-    ea = '';
-    eb = '';
-    try
-      if n == 0
-        a{1} = fiff_engine(args{:});
-      else
-        [a{:}] = fiff_engine(args{:});
-      end
-    catch err
-      ea = [err.identifier ' ' err.message];
-    end
-    try
-      if n == 0
-        b{1} = feval(mex, args{:});
-      else
-        [b{:}] = feval(mex, args{:});
-      end
-    catch err
-      eb = [err.identifier ' ' regexprep(err.message, ['^' mex ': '], '')];
-    end
-    assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
-    if isempty(ea)
-      same(a, b, what);
-      nequal = nequal + 1;
-    end
+    nequal = nequal + agree(mex, calls{c}{1}, args, args, sprintf('%s: %s call %d', label, args{1}, c));
   end
 end
 
-function same(a, b, what)
-  assert(strcmp(class(a), class(b)) && isequal(size(a), size(b)) && issparse(a) == issparse(b), ...
-         '%s: %s %s against %s %s', what, class(a), mat2str(size(a)), class(b), mat2str(size(b)));
-  if isstruct(a)
-    fa = fieldnames(a);
-    assert(isequal(fa, fieldnames(b)), '%s: the fields differ', what);
-    for e = 1:numel(a)
-      for j = 1:numel(fa)
-        same(a(e).(fa{j}), b(e).(fa{j}), sprintf('%s(%d).%s', what, e, fa{j}));
-      end
-    end
-  elseif iscell(a)
-    for e = 1:numel(a)
-      same(a{e}, b{e}, sprintf('%s{%d}', what, e));
-    end
-  else
-    assert(isequaln(a, b), '%s: the values differ', what);
+function yes = agree(mex, n, oct_args, mex_args, what)
+  % Calls the oct-file with OCT_ARGS and the MEX gateway with MEX_ARGS for
+  % N outputs: both must fail with the same error and message, or both
+  % answer the same (yes).
+  a = cell(1, n);
+  b = cell(1, n);
+  ea = '';
+  eb = '';
+  try
+    [a{:}] = fiff_engine(oct_args{:});
+  catch err
+    ea = [err.identifier ' ' err.message];
   end
-end
-
-function b = file_bytes(file)
-  % The bytes of FILE as a uint8 row.
-  fid = fopen(file, 'r');
-  b = fread(fid, Inf, '*uint8')';
-  fclose(fid);
+  try
+    [b{:}] = feval(mex, mex_args{:});
+  catch err
+    eb = [err.identifier ' ' regexprep(err.message, ['^' mex ': '], '')];
+  end
+  assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
+  yes = isempty(ea);
+  if yes
+    tb_same(a, b, what);
+  end
 end

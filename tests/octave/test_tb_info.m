@@ -41,14 +41,17 @@ end
 
 function check_kinds()
   % The engine decodes the info with its own table of kinds: every entry
-  % must be the toolbox's number of that name.
+  % must be the toolbox's number of that name. The widths and codings of
+  % the element types in it, which the toolbox's readers and writers take
+  % through tag_elem_type, must be those MNE-Python reads the types with.
   here = pwd();
   back = onCleanup(@() cd(here));
   cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
   E = fiff_engine('kinds');
   K = base_kinds();
-  groups = fieldnames(E);
-  assert(numel(groups) == 5, 'the engine''s kinds: %d groups', numel(groups));
+  elem = {'type_width', 'type_coding', 'coding'};
+  groups = setdiff(fieldnames(E), elem);
+  assert(numel(groups) == 5 && all(isfield(E, elem)), 'the engine''s kinds: groups %s', strjoin(fieldnames(E)', ' '));
   for g = 1:numel(groups)
     names = fieldnames(E.(groups{g}));
     for j = 1:numel(names)
@@ -56,6 +59,29 @@ function check_kinds()
              'the engine''s %s.%s is %d, the toolbox''s table says otherwise', groups{g}, names{j}, ...
              E.(groups{g}).(names{j}));
     end
+  end
+  mne = mne_view('-', 'types');
+  names = fieldnames(E.type_width);
+  assert(isequal(names, fieldnames(E.type_coding)), 'the engine''s type widths and codings name other types');
+  codes = cellfun(@(t) K.type.(t), names)';
+  assert(isequal(sort(codes), mne.types(:, 1)'), 'the engine''s plain types are %s, MNE''s %s', ...
+         mat2str(sort(codes)), mat2str(mne.types(:, 1)'));
+  [cls, width] = tag_elem_type(codes);
+  for j = 1:numel(names)
+    r = find(mne.types(:, 1) == codes(j));
+    coding = E.coding.(struct('u', 'unsigned', 'i', 'signed', 'f', 'float').(mne.type_kinds(r)));
+    assert(E.type_width.(names{j}) == mne.types(r, 2) && E.type_coding.(names{j}) == coding, ...
+           'type %s: the engine gives %d bytes of coding %d, MNE reads %d bytes of kind %s', names{j}, ...
+           E.type_width.(names{j}), E.type_coding.(names{j}), mne.types(r, 2), mne.type_kinds(r));
+    % The host class the toolbox reads the type as holds those bytes so.
+    sample = zeros(1, 1, cls{j});
+    if mne.type_kinds(r) == 'f'
+      coded = isfloat(sample);
+    else
+      coded = isinteger(sample) && (intmin(cls{j}) < 0) == (mne.type_kinds(r) == 'i');
+    end
+    assert(coded && numel(typecast(sample, 'uint8')) == mne.types(r, 2) && width(j) == mne.types(r, 2), ...
+           'type %s is read as %s of %d bytes', names{j}, cls{j}, width(j));
   end
 end
 

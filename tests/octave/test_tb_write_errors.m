@@ -3,8 +3,11 @@ function test_tb_write_errors()
   % write leaves a file behind: an error table (each row checks that the
   % folder is as it was), then failed writes in the middle of a file (a
   % disk that fills up, simulated by ZOR_WRITE_FAULT on any file system),
-  % of a split recording, of a gzipped file, and a streamed save stopped by
-  % a value that does not fit its format.
+  % of a split recording, of a gzipped file, commits that fail at each of
+  % their steps (ZOR_COMMIT_FAULT: the old files are back, whole, under
+  % their names, and nothing else is left; an old file that cannot be put
+  % back is named with the second name that keeps it), and a streamed save
+  % stopped by a value that does not fit its format.
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
@@ -72,6 +75,7 @@ function test_tb_write_errors()
     'trans: a 3 x 3 matrix', @() zor_write_trans(at('x-trans.fif'), setfield(tr, 'trans', eye(3))), 'zor:badArgument', 'trans.trans'
     'proj: data against col_names', @() zor_write_proj(at('x-proj.fif'), pj_bad), 'zor:badArgument', 'projs(1).data'
     'overwrite not logical', @() zor_write_proj(at('x-proj.fif'), pj, 'overwrite', 'yes'), 'zor:badArgument', 'overwrite'
+    'sync not logical', @() zor_write_trans(at('x-trans.fif'), tr, 'sync', 2), 'zor:badArgument', 'sync must be true or false'
   };
   before = listing(tmp);
   for i = 1:size(cases, 1)
@@ -116,19 +120,57 @@ function test_tb_write_errors()
     if isnumeric(nbytes)
       nbytes = sprintf('%d', nbytes);
     end
-    setenv('ZOR_WRITE_FAULT', nbytes);
-    try
-      expect_error(call, 'zor:writeFailed', 'no space left');
-    catch err
-      setenv('ZOR_WRITE_FAULT', '');
-      error('%s: %s', what, err.message);
-    end
-    setenv('ZOR_WRITE_FAULT', '');
+    faulty(what, 'ZOR_WRITE_FAULT', nbytes, call, 'no space left');
     assert(isequal(tb_bytes(file), keep), '%s: the old file changed', what);
     assert(isequal(listing(tmp), here), '%s: a file was left behind', what);
   end
   assert(isequal(cellfun(@tb_bytes, parts, 'UniformOutput', false), olds), 'split: a part changed');
   assert(isequal(tb_bytes(existing), old), 'the old file changed');
+
+  % A commit that fails at any of its steps, on the split recording (new
+  % samples over it), on more parts than it has (the new ones removed), on
+  % a recording written for the first time, a gzipped and an evoked file:
+  % every file in the folder is as it was, with nothing added.
+  rewrite = @(file, split) @() zor_write_raw(file, sraw.info, 2 * sx, 'split_size', split, ...
+                                             'buffer_seconds', 0.1, 'overwrite', true);
+  five = at('five_raw.fif');
+  zor_write_raw(five, sraw.info, sx, 'split_size', 1300000, 'buffer_seconds', 0.1, 'sync', false);
+  assert(exist(at('five_raw-4.fif'), 'file') == 2, 'split_size 1300000 makes fewer than five parts');
+  cellfun(@delete, {five, at('five_raw-1.fif'), at('five_raw-2.fif'), at('five_raw-3.fif'), at('five_raw-4.fif')});
+  commits = {
+    'the second part''s rename', 'rename@split_raw-1.fif', rewrite(split_file, 1500000), 'cannot rename'
+    'the first part''s rename', 'rename@split_raw.fif', rewrite(split_file, 1500000), 'cannot rename'
+    'the last part''s second name', 'link@split_raw-2.fif', rewrite(split_file, 1500000), 'second name'
+    'a temporary file''s sync', 'sync@split_raw-1.fif', rewrite(split_file, 1500000), 'cannot sync'
+    'the folder''s sync after the renames', 'folder', rewrite(split_file, 1500000), 'cannot sync'
+    'five parts over three', 'rename@split_raw.fif', rewrite(split_file, 1300000), 'cannot rename'
+    'a recording written for the first time', 'folder', rewrite(at('first_raw.fif'), 1500000), 'cannot sync'
+    'a gzipped file', 'folder', @() zor_write_raw([existing '.gz'], info, x, 'overwrite', true), 'cannot sync'
+    'an evoked file', 'rename', @() zor_write_evoked(at('old-ave.fif'), ev, 'overwrite', true), 'cannot rename'
+  };
+  for i = 1:size(commits, 1)
+    before = tb_snapshot(tmp);
+    faulty(commits{i, 1}, 'ZOR_COMMIT_FAULT', commits{i, 2}, commits{i, 3}, commits{i, 4});
+    assert(isequal(tb_snapshot(tmp), before), '%s: the folder is not as it was', commits{i, 1});
+  end
+
+  % An old part that cannot be put back: the error names the second name
+  % that holds it, from which it is renamed back by hand.
+  before = tb_snapshot(tmp);
+  msg = faulty('a failed restore', 'ZOR_COMMIT_FAULT', 'rename@split_raw.fif,restore@split_raw-2.fif', ...
+               rewrite(split_file, 1500000), 'the old files could not all be put back: ');
+  kept = regexp(msg, 'split_raw-2\.fif is kept as (\S+\.old) ', 'tokens', 'once');
+  assert(~isempty(kept) && isequal(tb_bytes(kept{1}), olds{3}), 'the kept part is not named: %s', msg);
+  assert(~isequal(tb_bytes(parts{3}), olds{3}), 'a failed restore: the new part is not in place');
+  [err, text] = rename(kept{1}, parts{3});
+  assert(err == 0, text);
+  assert(isequal(tb_snapshot(tmp), before), 'a failed restore: the folder is not as it was once renamed back');
+  % The same write without a fault replaces every part and leaves nothing
+  % else (no second name of an old part).
+  here = listing(tmp);
+  feval(rewrite(split_file, 1500000));
+  assert(isequal(listing(tmp), here), 'a committed write left a file behind');
+  assert(isequal(zor_raw_read(zor_raw_open(split_file)), 2 * sx), 'the committed write does not read back');
 
   % A part name that exists is refused before any part is written.
   fresh = at('fresh_raw.fif');
@@ -162,6 +204,25 @@ function test_tb_write_errors()
   zor_raw_save(zor_raw_open(wide), saved, [], [], [], 'format', 'int');
   d = zor_raw_read(zor_raw_open(saved)) - wx;
   assert(all(d(:) <= 0 & d(:) > -1e-6), 'the int save does not read back');
+end
+
+function msg = faulty(what, variable, value, call, fragment)
+  % Calls CALL with the environment variable VARIABLE (a simulated fault)
+  % set to VALUE: it must fail with zor:writeFailed and FRAGMENT; msg is
+  % its message. The variable is cleared whatever happens.
+  setenv(variable, value);
+  clear_fault = onCleanup(@() setenv(variable, ''));
+  try
+    call();
+    got = 'no error';
+  catch err
+    msg = err.message;
+    got = '';
+    if ~strcmp(err.identifier, 'zor:writeFailed') || isempty(strfind(msg, fragment))
+      got = [err.identifier ': ' msg];
+    end
+  end
+  assert(isempty(got), '%s: expected zor:writeFailed with "%s", got %s', what, fragment, got);
 end
 
 function names = listing(folder)

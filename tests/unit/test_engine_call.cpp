@@ -3,11 +3,16 @@
 // out of memory part-way through a call's outputs and a host whose arrays
 // hold only 100 elements; through the MEX gateway and the project's host,
 // which passes exactly max(nlhs, 1) output slots in a heap block of that
-// length, that every operation fills each slot it is given and no other.
+// length, that every operation fills each slot it is given and no other
+// (an operation with no output none).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,17 +218,36 @@ TEST(EngineCall, ResultsPastTheHostsLimitAreRefusedBeforeAnyOutput) {
 
 // ---- The output slots, through the MEX gateway -------------------------------
 
+// A file of these bytes under a fresh name, removed at the end.
+struct Written {
+    std::string path;
+    explicit Written(const std::vector<uint8_t> &b) {
+        char name[] = "/tmp/zor_call_testXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) throw std::runtime_error("mkstemp");
+        path = name;
+        const bool whole = ::write(fd, b.data(), b.size()) == static_cast<ssize_t>(b.size());
+        ::close(fd);
+        if (!whole) throw std::runtime_error("write");
+    }
+    ~Written() {
+        std::remove(path.c_str());
+        std::remove((path + ".link").c_str());
+    }
+};
+
 TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
     zt::Args a;
     auto s = [&](const char *t) -> const mxArray * { return a.own(mxCreateString(t)); };
     const std::vector<uint8_t> file = small_fiff();
+    const Written disk(file);
     const mxArray *mem = a.bytes(file);
     // file_open's struct of a file with no tags.
-    const char *fields[] = {"file", "len", "kind", "type", "size", "fpos", "bpos", "B", "mem"};
+    const char *fields[] = {"file", "len", "kind", "type", "size", "fpos", "bpos", "B", "mem", "cut", "tail"};
     const mwSize one[2] = {1, 1};
-    mxArray *f = a.own(mxCreateStructArray(2, one, 9, fields));
+    mxArray *f = a.own(mxCreateStructArray(2, one, 11, fields));
     mxSetField(f, 0, "file", mxCreateString("x.fif"));
-    mxSetField(f, 0, "len", mxCreateDoubleMatrix(1, 1, mxREAL));
+    for (const char *zero : {"len", "cut", "tail"}) mxSetField(f, 0, zero, mxCreateDoubleMatrix(1, 1, mxREAL));
     for (const char *row : {"kind", "type", "size", "fpos", "bpos"}) mxSetField(f, 0, row, mxCreateDoubleMatrix(1, 0, mxREAL));
     mxSetField(f, 0, "B", mxCreateNumericMatrix(1, 0, mxUINT8_CLASS, mxREAL));
     mxSetField(f, 0, "mem", mxCreateDoubleMatrix(0, 0, mxREAL));
@@ -249,6 +273,10 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
         {{s("info"), f, s("bads"), a.scalar(0)}, 1},
         {{s("info"), f, s("projs"), a.scalar(0)}, 1},
         {{s("kinds")}, 1},
+        {{s("open"), s(disk.path.c_str()), a.scalar(1)}, 1},
+        {{s("check"), s("missing"), f}, 1},
+        {{s("link"), s("/no/such/file.fif"), s((disk.path + ".link").c_str())}, 1},
+        {{s("sync"), s(disk.path.c_str())}, 0},
     };
     for (const Case &c : cases) {
         for (int nlhs = 0; nlhs <= c.max_out + 1; ++nlhs) {
@@ -258,13 +286,17 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
             if (nlhs > c.max_out) {
                 EXPECT_FALSE(r.ok) << label;
                 EXPECT_EQ(r.id, "zor:badArgument") << label;
-                EXPECT_NE(r.message.find(" gives at most "), std::string::npos) << r.message;
+                EXPECT_NE(r.message.find(c.max_out > 0 ? " gives at most " : " gives no output"), std::string::npos)
+                    << r.message;
                 EXPECT_EQ(zorhost::live_arrays(), before) << label;
                 continue;
             }
             ASSERT_TRUE(r.ok) << label << ": " << r.message;
             ASSERT_EQ(r.outputs.size(), static_cast<size_t>(nlhs < 1 ? 1 : nlhs)) << label;
-            for (size_t k = 0; k < r.outputs.size(); ++k) EXPECT_NE(r.out(k), nullptr) << label << " slot " << k;
+            // Every slot holds an output; an operation that gives none leaves
+            // the one slot of nlhs 0 empty.
+            for (size_t k = 0; k < r.outputs.size(); ++k)
+                EXPECT_EQ(r.out(k) != nullptr, c.max_out > 0) << label << " slot " << k;
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "zor_engine.h"
+#include "zor_fiff_encode.h"
+#include "zor_fiff_types.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
 #include "zor_test_util.h"
@@ -639,6 +641,45 @@ TEST(EngineInfoGateway, TreeInfoAndKindsAsTheEngineBuildsThem) {
         ASSERT_NE(v, nullptr) << e.group << "." << e.name;
         EXPECT_EQ(zt::values<double>(v), std::vector<double>{static_cast<double>(e.value)}) << e.name;
     }
+}
+
+// The element types the table of kinds gives the toolbox are the types of
+// its "type" group that have a width, each with the width and coding the
+// kernels use: a type added to one and not the other shows here.
+TEST(EngineInfoKinds, ElementTypesAsTheKernelsDecideThem) {
+    auto entry = [](const char *group, const char *name) -> const ZorKindEntry * {
+        for (const ZorKindEntry &e : zor_InfoKinds)
+            if (std::strcmp(e.group, group) == 0 && std::strcmp(e.name, name) == 0) return &e;
+        return nullptr;
+    };
+    int plain = 0;
+    for (const ZorKindEntry &e : zor_InfoKinds) {
+        if (std::strcmp(e.group, "type") != 0) continue;
+        const ZorElemType et = zor_ElemType(e.value);
+        const ZorKindEntry *w = entry("type_width", e.name), *c = entry("type_coding", e.name);
+        if (et.width == 0) {
+            EXPECT_EQ(w, nullptr) << e.name;
+            EXPECT_EQ(c, nullptr) << e.name;
+            continue;
+        }
+        ++plain;
+        ASSERT_NE(w, nullptr) << e.name;
+        ASSERT_NE(c, nullptr) << e.name;
+        EXPECT_EQ(w->value, et.width) << e.name;
+        EXPECT_EQ(c->value, static_cast<int32_t>(et.coding)) << e.name;
+    }
+    int listed = 0;
+    for (const ZorKindEntry &e : zor_InfoKinds) listed += std::strcmp(e.group, "type_width") == 0;
+    EXPECT_EQ(plain, 9);
+    EXPECT_EQ(listed, plain);
+    // A matrix of a plain element type is not itself a plain type.
+    EXPECT_EQ(zor_ElemType(type::matrix | type::float_).width, 0);
+    EXPECT_EQ(zor_MatrixElemType(type::matrix | type::float_), type::float_);
+    // The writers' types: the width of each is its element type's.
+    for (int32_t t : {type::short_, type::dau_pack16, type::int_, type::float_, type::double_})
+        EXPECT_EQ(zor_EncodeWidth(t), zor_ElemType(t).width) << t;
+    for (int32_t t : {type::byte, type::julian, type::ushort, type::uint, type::string})
+        EXPECT_EQ(zor_EncodeWidth(t), 0) << t;
 }
 
 TEST(EngineInfoGateway, BadCallsAreNamedErrorsWithNoOutput) {

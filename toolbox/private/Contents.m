@@ -19,12 +19,11 @@
 %   base_guard             - At the top of a public function: module errors
 %                            (zor_core:...) become zor:badStructure.
 %   base_engine_error      - The same for errors of the toolbox's engine.
+%   base_engine_warn       - The warnings a native reader of the engine returned.
 %
 % 1. File: open a file and reach its bytes
 %   file_open              - Check, list every tag, keep the bytes readers need,
 %                            build the block tree (the opened-file struct f).
-%   file_scan              - The tag listing and the kept bytes, in windows.
-%   file_bytes             - Bytes of the file from a position.
 %   file_payload           - The payload of a tag (the one payload accessor:
 %                            kept bytes, the file held in memory, or the disk).
 %   file_reopen            - Open the file again (the one "cannot be opened
@@ -47,7 +46,6 @@
 %   tag_id                 - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
-%   tree_build             - The block tree (called by file_open).
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
 %   tree_in                - The tags a block holds itself.
 %   tree_member            - Membership in a short list of kinds.
@@ -99,9 +97,14 @@
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
-%                          - Writing under a temporary name, renamed into
-%                            place when whole (every part of a split
-%                            file at once), removed on failure.
+%                          - Writing under a temporary name, synced and
+%                            renamed into place when whole (every part of
+%                            a split file at once, the old ones kept under
+%                            second names until then), undone on failure
+%                            or an interrupt.
+%   write_rename, write_remove, write_faults
+%                          - One rename, one removal (never a pattern),
+%                            and the faults the tests simulate.
 %   write_small_file, write_raw_file
 %                          - Whole files.
 %

@@ -14,6 +14,6 @@ t = raw.fiff;
 try
   data = fiff_engine('read', t.engine{:}, picks, t.cals(picks), start, stop, t.sources{:});
 catch err
-  base_engine_error(err, raw.files);
+  base_engine_error(err, raw.files{1}, raw.files);
 end
 end

@@ -1,6 +1,7 @@
 function [cls, width] = tag_elem_type(types)
 % TAG_ELEM_TYPE  The host class and the bytes per value of FIFF element
-%   types (the low 16 bits of a tag type): the one table of them.
+%   types (the low 16 bits of a tag type): the toolbox's one table of them,
+%   made from the engine's (fiff_engine('kinds')).
 %     byte uint8 (1), short int16 (2), int int32 (4), float single (4),
 %     double (8), Julian day int32 (4), ushort uint16 (2), uint uint32 (4),
 %     16-bit packed int16 (2)
@@ -30,16 +31,32 @@ end
 
 function [names, widths] = fiff_elem_table()
 % Class and width by type code + 1; '' and 0 for codes that are not plain
-% numbers.
+% numbers. The engine decides each type's width and coding (its table of
+% kinds: type_width, type_coding); the class is the host's name for them.
 K = base_kinds();
-table = {K.type.byte, 'uint8', 1; K.type.short, 'int16', 2; K.type.int, 'int32', 4; ...
-         K.type.float, 'single', 4; K.type.double, 'double', 8; K.type.julian, 'int32', 4; ...
-         K.type.ushort, 'uint16', 2; K.type.uint, 'uint32', 4; K.type.dau_pack16, 'int16', 2};
-n = max([table{:, 1}]) + 1;
-names = repmat({''}, 1, n);
-widths = zeros(1, n);
-for r = 1:size(table, 1)
-  names{table{r, 1} + 1} = table{r, 2};
-  widths(table{r, 1} + 1) = table{r, 3};
+try
+  E = fiff_engine('kinds');
+catch err
+  base_engine_error(err, '');
+end
+types = fieldnames(E.type_width);
+codes = cellfun(@(t) K.type.(t), types);
+names = repmat({''}, 1, max(codes) + 1);
+widths = zeros(1, max(codes) + 1);
+for r = 1:numel(types)
+  w = E.type_width.(types{r});
+  switch E.type_coding.(types{r})
+    case E.coding.float
+      cls = 'double';
+      if w == 4
+        cls = 'single';
+      end
+    case E.coding.signed
+      cls = sprintf('int%d', 8 * w);
+    otherwise
+      cls = sprintf('uint%d', 8 * w);
+  end
+  names{codes(r) + 1} = cls;
+  widths(codes(r) + 1) = w;
 end
 end

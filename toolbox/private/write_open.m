@@ -1,18 +1,22 @@
-function w = write_open(filename, overwrite, check_only)
+function w = write_open(filename, overwrite, check_only, guard)
 % WRITE_OPEN  Start writing FILENAME safely: under a temporary name.
-%   w = write_open(filename, overwrite) refuses an existing FILENAME
-%   unless OVERWRITE (zor:fileExists) and a folder that does not exist
-%   (zor:badArgument), then opens a new file in the same folder under a
-%   hidden temporary name. Bytes go in with WRITE_BYTES; WRITE_FINISH
-%   closes it (and gzips it for a .gz name, again under a temporary name);
-%   WRITE_COMMIT renames finished files into place; WRITE_ABORT
-%   removes what was written. The old file, if any, is untouched until the
-%   commit.
+%   w = write_open(filename, overwrite, false, guard) refuses an existing
+%   FILENAME unless OVERWRITE (zor:fileExists) and a folder that does not
+%   exist (zor:badArgument), then opens a new file in the same folder under
+%   a hidden temporary name, .<name>.<token>.part, and adds it to the
+%   write's GUARD (see WRITE_PARTS) at once, so that an interrupt at any
+%   later point closes and removes it. Bytes go in with WRITE_BYTES;
+%   WRITE_FINISH closes it (and gzips it for a .gz name, again under a
+%   temporary name); WRITE_COMMIT renames finished files into place;
+%   WRITE_ABORT removes what was written. The old file, if any, is
+%   untouched until the commit, which keeps it under the second name
+%   .<name>.<token>.old until the new file has replaced it (w.backup; w.kept
+%   says whether it was made).
 %   write_open(filename, overwrite, true) only makes the checks.
-%   The environment variable ZOR_WRITE_FAULT, when set to a number of
-%   bytes, makes every write past that many bytes of a file fail as a full
-%   disk does ('N@name' only for files named name): it lets the tests take
-%   the failure path on any file system.
+%   The environment variable ZOR_WRITE_FAULT (see WRITE_FAULTS), when set to
+%   a number of bytes, makes every write past that many bytes of a file fail
+%   as a full disk does: it lets the tests take the failure path on any file
+%   system.
 if nargin < 3
   check_only = false;
 end
@@ -36,23 +40,19 @@ if check_only
   w = [];
   return;
 end
+fault = Inf;
+bytes = write_faults('ZOR_WRITE_FAULT', filename);
+if ~isempty(bytes)
+  fault = str2double(bytes{1});
+end
 [~, token] = fileparts(tempname());
-tmp = fullfile(folder, sprintf('.%s%s.%s.part', base, ext, token));
+stem = fullfile(folder, sprintf('.%s%s.%s', base, ext, token));
+tmp = [stem '.part'];
 fid = fopen(tmp, 'w');
 if fid < 0
   base_fail('writeFailed', filename, 'cannot create a file in %s', folder);
 end
-fault = Inf;
-fault_at = getenv('ZOR_WRITE_FAULT');
-if ~isempty(fault_at)
-  cut = find(fault_at == '@', 1);
-  if isempty(cut) || strcmp(fault_at(cut + 1:end), [base ext])
-    if isempty(cut)
-      cut = numel(fault_at) + 1;
-    end
-    fault = str2double(fault_at(1:cut - 1));
-  end
-end
-w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', ...
-           'gz', strcmpi(ext, '.gz'), 'written', 0, 'fault', fault);
+w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', 'gz', strcmpi(ext, '.gz'), ...
+           'written', 0, 'fault', fault, 'backup', [stem '.old'], 'kept', false);
+guard('ws') = [guard('ws'), w];
 end

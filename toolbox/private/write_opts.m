@@ -2,7 +2,9 @@ function o = write_opts(file, defaults, args)
 % WRITE_OPTS  Name-value options of a writer: DEFAULTS is a struct of
 %   the names it takes and their defaults; ARGS the caller's varargin. An
 %   unknown name, an odd count or a name that is not text is
-%   zor:badArgument. 'overwrite' must be true or false.
+%   zor:badArgument. Every writer takes 'sync' (true: see WRITE_COMMIT);
+%   'overwrite' and 'sync' must be true or false.
+defaults.sync = true;
 o = defaults;
 if mod(numel(args), 2) ~= 0
   base_fail('badArgument', file, 'options come in name-value pairs');
@@ -17,11 +19,14 @@ for k = 1:2:numel(args)
   end
   o.(lower(name)) = args{k + 1};
 end
-if isfield(o, 'overwrite')
-  v = o.overwrite;
-  if ~(islogical(v) || isnumeric(v)) || ~isscalar(v) || ~(v == 0 || v == 1)
-    base_fail('badArgument', file, 'overwrite must be true or false');
+for flag = {'overwrite', 'sync'}
+  name = flag{1};
+  if isfield(o, name)
+    v = o.(name);
+    if ~(islogical(v) || isnumeric(v)) || ~isscalar(v) || ~(v == 0 || v == 1)
+      base_fail('badArgument', file, '%s must be true or false', name);
+    end
+    o.(name) = logical(v);
   end
-  o.overwrite = logical(v);
 end
 end

@@ -7,7 +7,7 @@ function write_raw_file(filename, info, source, n, o)
 %   chunk of whole buffers at a time, so a recording is never held whole.
 %   o holds: first_samp (of the written file), fm (WRITE_RAW_FORMAT),
 %   buffer_size (samples), split_size (bytes), annotations (checked),
-%   overwrite, and skip_first: the first sample number against which the
+%   overwrite, sync (see WRITE_COMMIT), and skip_first: the first sample number against which the
 %   onsets of 'BAD_ACQ_SKIP' annotations are counted, with start (0-based
 %   sample of that recording where the written range begins; errors name
 %   samples counted from 1 at that recording's first sample).
@@ -108,7 +108,7 @@ for p = 1:numel(parts)
   write_open(parts(p).name, o.overwrite, true);
 end
 % Write every part, then rename them into place.
-write_parts({parts.name}, o.overwrite, meas_id, [K.block.raw_data, K.block.meas], ...
+write_parts({parts.name}, o, meas_id, [K.block.raw_data, K.block.meas], ...
             @(w, p) fiff_write_part(w, parts(p), source, starts, lens, skipped, cals, fm, info, o));
 end
 

@@ -1,7 +1,7 @@
 function r = write_raw_opts(file, o, info)
 % WRITE_RAW_OPTS  The checked options of a raw writer: first_samp, fm
 %   (WRITE_RAW_FORMAT), buffer_size (samples), split_size, annotations,
-%   orig_time, overwrite.
+%   orig_time, overwrite, sync.
 f = o.first_samp;
 if ~isnumeric(f) || ~isscalar(f) || ~isreal(f) || f ~= round(f) || f < 0 || f > 2^31 - 1
   base_fail('badArgument', file, 'first_samp must be a whole number from 0 to 2^31 - 1');
@@ -24,4 +24,5 @@ if isfield(info, 'meas_date') && ~isempty(info.meas_date)
   r.orig_time = info.meas_date;
 end
 r.overwrite = o.overwrite;
+r.sync = o.sync;
 end

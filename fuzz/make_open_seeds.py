@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Writes the open and whole-file reader seeds of fuzz_engine (fuzz/corpus/fuzz_engine/seed_open_*).
+
+fuzz_engine opens every image as a file's bytes in one call, plain or
+gzipped, and runs the engine's whole-file readers on it. These seeds give it
+the toolbox's event, transformation and projector fixtures (written into
+build/fixtures by tests/fixtures/make_analysis_fixtures.py: run
+scripts/test.sh, or that script, first), each plain, gzipped, gzipped in two
+members and gzipped then cut short, and a file cut after its
+transformation.
+
+Input layout as in fuzz/fuzz_common.h: [image][control][L], here with no
+control bytes (L = 0).
+
+    python3 fuzz/make_open_seeds.py
+"""
+import gzip
+import os
+
+here = os.path.dirname(os.path.abspath(__file__))
+fixtures = os.path.join(here, "..", "build", "fixtures")
+out_dir = os.path.join(here, "corpus", "fuzz_engine")
+
+
+def write(name, image):
+    with open(os.path.join(out_dir, "seed_open_" + name), "wb") as f:
+        f.write(image + b"\x00")
+
+
+def main():
+    for name, short in (("tb_events-eve.fif", "events"), ("tb_head-trans.fif", "trans"),
+                        ("tb_ssp-proj.fif", "proj")):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            image = f.read()
+        packed = gzip.compress(image, mtime=0)
+        half = len(image) // 2
+        write(short, image)
+        write(short + "_gz", packed)
+        write(short + "_gz_members", gzip.compress(image[:half], mtime=0) + gzip.compress(image[half:], mtime=0))
+        write(short + "_gz_cut", packed[: len(packed) * 2 // 3])
+        if short == "trans":
+            write("trans_cut_after", image[:-1])
+
+
+if __name__ == "__main__":
+    main()

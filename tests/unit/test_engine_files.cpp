@@ -1,0 +1,165 @@
+// The writers' file operations of the toolbox's engine (a second name for
+// an old file, syncing a file or a folder), on real files in a fresh folder,
+// and the same operations through the engine's MEX gateway.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "zor_engine_files.h"
+#include "zor_test_util.h"
+
+namespace {
+
+// A fresh folder, removed with what it holds at the end of the test.
+struct Folder {
+    std::string path;
+    Folder() {
+        char name[] = "/tmp/zor_files_testXXXXXX";
+        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp");
+        path = name;
+    }
+    ~Folder() {
+        std::string cmd = "rm -rf '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
+    }
+    std::string at(const std::string &name) const { return path + "/" + name; }
+    std::string put(const std::string &name, const std::string &text) const {
+        std::ofstream(at(name), std::ios::binary) << text;
+        return at(name);
+    }
+};
+
+std::string contents(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST(EngineFiles, LinkKeepsTheOldFileWhileANewOneTakesItsName) {
+    Folder d;
+    const std::string old = d.put("raw.fif", "old bytes");
+    bool made = false;
+    ZorEngineError err;
+    ASSERT_TRUE(zor_EngineLink(old, d.at(".raw.fif.keep"), &made, &err)) << err.message;
+    EXPECT_TRUE(made);
+    // The new file replaces the name; the second name still holds the old bytes.
+    const std::string fresh = d.put(".raw.fif.part", "new bytes");
+    ASSERT_EQ(std::rename(fresh.c_str(), old.c_str()), 0);
+    EXPECT_EQ(contents(old), "new bytes");
+    EXPECT_EQ(contents(d.at(".raw.fif.keep")), "old bytes");
+
+    // A symbolic link gets a second name of its own: the name comes back
+    // as the link, not as a copy of its target.
+    ASSERT_EQ(::symlink("raw.fif", d.at("alias.fif").c_str()), 0);
+    ASSERT_TRUE(zor_EngineLink(d.at("alias.fif"), d.at(".alias.keep"), &made, &err)) << err.message;
+    EXPECT_TRUE(made);
+    char target[64] = {};
+    ASSERT_GT(::readlink(d.at(".alias.keep").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "raw.fif");
+}
+
+TEST(EngineFiles, LinkNeverReplacesAndSaysWhenThereIsNothingToKeep) {
+    Folder d;
+    const std::string a = d.put("a.fif", "a");
+    const std::string b = d.put(".b", "a user's file");
+    struct Case {
+        std::string from, to;
+        const char *text;   // the start of the message
+    };
+    const Case cases[] = {
+        {a, b, "a.fif: cannot be given the second name .b (File exists)"},
+        {a, d.at("no/such/.a"), "a.fif: cannot be given the second name .a (No such file or directory)"},
+        {d.at("a.fif/x"), d.at(".x"), "x: cannot be looked up (Not a directory)"},
+        {d.path, d.at(".dir"), ": cannot be given the second name .dir"},
+    };
+    for (const Case &c : cases) {
+        bool made = true;
+        ZorEngineError err;
+        EXPECT_FALSE(zor_EngineLink(c.from, c.to, &made, &err)) << c.text;
+        EXPECT_FALSE(made) << c.text;
+        EXPECT_EQ(err.id, "zor:writeFailed");
+        EXPECT_NE(err.message.find(c.text), std::string::npos) << err.message;
+    }
+    EXPECT_EQ(contents(b), "a user's file");
+    EXPECT_FALSE(exists(d.at(".dir")));
+
+    // No old file: nothing is made, and that is no fault.
+    bool made = true;
+    ZorEngineError err;
+    EXPECT_TRUE(zor_EngineLink(d.at("missing.fif"), d.at(".missing.keep"), &made, &err));
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(exists(d.at(".missing.keep")));
+}
+
+TEST(EngineFiles, SyncAFileAndAFolderAndNameWhatCannotBe) {
+    Folder d;
+    ZorEngineError err;
+    EXPECT_TRUE(zor_EngineSync(d.put("a.fif", "bytes"), &err)) << err.message;
+    EXPECT_TRUE(zor_EngineSync(d.path, &err)) << err.message;
+    EXPECT_TRUE(zor_EngineSync(d.path + "/", &err)) << err.message;
+    EXPECT_FALSE(zor_EngineSync(d.at("gone.fif"), &err));
+    EXPECT_EQ(err.id, "zor:writeFailed");
+    EXPECT_EQ(err.message, "gone.fif: cannot be opened to sync it to the disk (No such file or directory)");
+}
+
+// ---- Through the MEX gateway ----------------------------------------------
+
+TEST(EngineFiles, GatewayLinksSyncsAndRefusesBadCalls) {
+    Folder d;
+    const std::string a = d.put("a.fif", "a");
+    zt::Args x;
+    auto str = [&](const std::string &s) { return x.own(mxCreateString(s.c_str())); };
+    auto call = [&](int nlhs, std::vector<const mxArray *> args) {
+        return zorhost::call(zt::engine_entry(), nlhs, args);
+    };
+    auto r = call(1, {str("link"), str(a), str(d.at(".a.keep"))});
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(mxIsLogical(r.out(0)));
+    EXPECT_TRUE(*mxGetLogicals(r.out(0)));
+    EXPECT_EQ(contents(d.at(".a.keep")), "a");
+    r = call(1, {str("link"), str(d.at("none.fif")), str(d.at(".none.keep"))});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_FALSE(*mxGetLogicals(r.out(0)));
+    r = call(0, {str("sync"), str(a)});
+    EXPECT_TRUE(r.ok) << r.message;
+    r = call(0, {str("sync"), str(d.path)});
+    EXPECT_TRUE(r.ok) << r.message;
+
+    struct Case {
+        std::vector<const mxArray *> args;
+        const char *id;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {{str("link"), str(a)}, "zor:badArgument", "missing argument: the second name"},
+        {{str("link"), x.scalar(1), str(d.at(".b"))}, "zor:badArgument", "the file name must be a character row"},
+        {{str("link"), str(a), str(d.at(".a.keep"))}, "zor:writeFailed",
+         "a.fif: cannot be given the second name .a.keep (File exists)"},
+        {{str("sync")}, "zor:badArgument", "missing argument: the file name"},
+        {{str("sync"), str(d.at("gone.fif"))}, "zor:writeFailed", "gone.fif: cannot be opened to sync it"},
+    };
+    for (const Case &c : cases) {
+        long before = zorhost::live_arrays();
+        auto e = call(0, c.args);
+        EXPECT_FALSE(e.ok) << c.text;
+        EXPECT_NE(e.message.find(c.text), std::string::npos) << e.message;
+        EXPECT_EQ(e.message.rfind("fiff_engine: ", 0), 0u) << e.message;
+        EXPECT_EQ(e.id, c.id) << e.message;
+        EXPECT_EQ(zorhost::live_arrays(), before) << c.text;
+    }
+}
+
+}  // namespace
