@@ -28,6 +28,9 @@ function test_tb_write_errors()
   bad = @(field, value) setfield(info, field, value);
   chs_loc = info.chs;
   chs_loc(3).loc = zeros(11, 1);
+  % One bad field of one channel among good ones: the channels are checked
+  % field by field over all of them, the message still names the first.
+  chs_field = @(k, f, v) setfield(info, 'chs', setfield(info.chs, {k}, f, v));
   big = x;
   big(2, 700) = 1e3;                 % far outside int16 once divided by cal
   nan_ = x;
@@ -46,6 +49,12 @@ function test_tb_write_errors()
     'info without nchan', @() zor_write_raw(out, rmfield(info, 'nchan'), x), 'zor:badArgument', 'info.nchan is missing'
     'nchan against chs', @() zor_write_raw(out, bad('nchan', 8), x), 'zor:badArgument', 'info.ch_names'
     'a loc of 11 values', @() zor_write_raw(out, bad('chs', chs_loc), x), 'zor:badArgument', 'info.chs(3).loc'
+    'a non-finite cal', @() zor_write_raw(out, chs_field(5, 'cal', NaN), x), 'zor:badArgument', 'info.chs(5).cal must be one finite'
+    'a kind as text', @() zor_write_raw(out, chs_field(2, 'kind', 'm'), x), 'zor:badArgument', 'info.chs(2).kind'
+    'a logical range', @() zor_write_raw(out, chs_field(7, 'range', true), x), 'zor:badArgument', 'info.chs(7).range'
+    'two unit values', @() zor_write_raw(out, chs_field(1, 'unit', [1 2]), x), 'zor:badArgument', 'info.chs(1).unit'
+    'a complex loc', @() zor_write_raw(out, chs_field(4, 'loc', complex(zeros(12, 1))), x), 'zor:badArgument', 'info.chs(4).loc'
+    'a loc of text', @() zor_write_raw(out, chs_field(6, 'loc', repmat('a', 1, 12)), x), 'zor:badArgument', 'info.chs(6).loc'
     'non-finite sfreq', @() zor_write_raw(out, bad('sfreq', Inf), x), 'zor:badArgument', 'info.sfreq'
     'a name that is not the channel''s', @() zor_write_raw(out, bad('ch_names', info.ch_names([2 1 3:end])), x), 'zor:badArgument', 'info.chs(1).ch_name'
     'data of too few rows', @() zor_write_raw(out, info, x(2:end, :)), 'zor:badArgument', 'info.nchan'
