@@ -7,11 +7,9 @@ function w = write_open(filename, overwrite, check_only, guard)
 %   write's GUARD (see WRITE_PARTS) at once, so that an interrupt at any
 %   later point closes and removes it. Bytes go in with WRITE_BYTES;
 %   WRITE_FINISH closes it (and gzips it for a .gz name, again under a
-%   temporary name); WRITE_COMMIT renames finished files into place;
+%   temporary name); WRITE_COMMIT puts finished files in place;
 %   WRITE_ABORT removes what was written. The old file, if any, is
-%   untouched until the commit, which keeps it under the second name
-%   .<name>.<token>.old until the new file has replaced it (w.backup; w.kept
-%   says whether it was made).
+%   untouched until the commit.
 %   write_open(filename, overwrite, true) only makes the checks.
 %   The environment variable ZOR_WRITE_FAULT (see WRITE_FAULTS), when set to
 %   a number of bytes, makes every write past that many bytes of a file fail
@@ -53,6 +51,6 @@ if fid < 0
   base_fail('writeFailed', filename, 'cannot create a file in %s', folder);
 end
 w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', 'gz', strcmpi(ext, '.gz'), ...
-           'written', 0, 'fault', fault, 'backup', [stem '.old'], 'kept', false);
+           'written', 0, 'fault', fault);
 guard('ws') = [guard('ws'), w];
 end
