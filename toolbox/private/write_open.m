@@ -10,7 +10,9 @@ function w = write_open(filename, overwrite, check_only, guard)
 %   temporary name); WRITE_COMMIT puts finished files in place;
 %   WRITE_ABORT removes what was written. The old file, if any, is
 %   untouched until the commit.
-%   write_open(filename, overwrite, true) only makes the checks.
+%   write_open(filename, overwrite, true) only makes the checks;
+%   write_open(filename, overwrite, 'name') only that the name is a char
+%   row (for a writer whose file the engine saves: see WRITE_SMALL_FILE).
 %   The environment variable ZOR_WRITE_FAULT (see WRITE_FAULTS), when set to
 %   a number of bytes, makes every write past that many bytes of a file fail
 %   as a full disk does: it lets the tests take the failure path on any file
@@ -20,6 +22,9 @@ if nargin < 3
 end
 if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
   base_fail('badArgument', '', 'the file name must be a non-empty char row');
+end
+if ischar(check_only)
+  return;   % 'name': the name alone (the engine's save checks the rest)
 end
 [folder, base, ext] = fileparts(filename);
 if isempty(folder)

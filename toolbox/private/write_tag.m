@@ -25,7 +25,10 @@ function bytes = write_tag(kind, type, value)
 K = base_kinds();
 switch type
   case K.type.int
-    payload = fiff_be(value, 'int32');
+    % Header and values in one conversion and one swap.
+    n = numel(value);
+    bytes = write_be_bytes([kind; type; 4 * n; 0; reshape(double(value), [], 1)], 'int32').';
+    return;
   case K.type.short
     payload = fiff_be(value, 'int16');
   case {K.type.float}
