@@ -80,6 +80,15 @@
 //       `from` (nothing is done)
 //   fiff_engine('sync', name)
 //       syncs the file or folder `name` to the disk (fsync); no output
+//   left = fiff_engine('save', file, bytes, overwrite, sync, limit, faults)
+//       writes the uint8 array `bytes` as the new file `file`, safely
+//       (zor_EngineSave): overwrite and sync true or false, limit the bytes
+//       after which a write fails as on a full disk (-1: none), faults the
+//       commit's steps that fail (comma-separated, '' for none); left
+//       tells what could not be removed after the commit ('' for nothing)
+//   left = fiff_engine('commit', sync, ready1, file1, faults1, ...)
+//       puts the finished temporary files ready1, ... in place as file1,
+//       ... (zor_EngineCommit), the first file's folder synced with sync
 //
 // Every argument and every range is checked before an output is made, and
 // every count that becomes an array before the array is asked for: one past
@@ -643,6 +652,52 @@ void sync_file(Call &c) {
     check(zor_EngineSync(c.text(1, "the file name"), &err), err);
 }
 
+// True or false: a double 0 or 1.
+bool flag(const Call &c, int k, const char *what) {
+    const Doubles d = c.doubles(k, what);
+    if (d.n != 1 || !(d.p[0] == 0 || d.p[0] == 1)) raise("zor:badArgument", std::string(what) + " must be 0 or 1");
+    return d.p[0] == 1;
+}
+
+// The text `left` as the one output ('' for none).
+void left_text(Call &c, const std::string &left) {
+    c.out.value(0, left.empty() ? ZorValue::no_text() : ZorValue::str(left));
+}
+
+void save_file(Call &c) {
+    const std::string file = c.text(1, "the file name");
+    const ZorArg &b = c.arg(2, "the bytes");
+    if (b.cls() != ZorClass::kUint8 || !real_full(b)) raise("zor:badArgument", "the bytes must be a uint8 array");
+    const bool overwrite = flag(c, 3, "overwrite");
+    const bool sync = flag(c, 4, "sync");
+    ZorWriteFaults faults;
+    faults.write_limit = c.whole(5, "the write limit", -1, kMaxCount);
+    faults.steps = c.text(6, "the faults");
+    std::string left;
+    ZorEngineError err;
+    check(zor_EngineSave(file, static_cast<const uint8_t *>(b.data()), b.numel(), overwrite, sync, faults, &left, &err),
+          err);
+    left_text(c, left);
+}
+
+void commit_files(Call &c) {
+    const bool sync = flag(c, 1, "sync");
+    if (c.count() < 5 || (c.count() - 2) % 3 != 0)
+        raise("zor:badArgument", "the files come in threes: the written file, its name and its faults");
+    std::vector<ZorCommitFile> files;
+    for (int k = 2; k < c.count(); k += 3) {
+        ZorCommitFile f;
+        f.ready = c.text(k, "the written file");
+        f.file = c.text(k + 1, "the file name");
+        f.faults.steps = c.text(k + 2, "the faults");
+        files.push_back(std::move(f));
+    }
+    std::string left;
+    ZorEngineError err;
+    check(zor_EngineCommit(files, sync, &left, &err), err);
+    left_text(c, left);
+}
+
 // ---- The operations ---------------------------------------------------------
 
 using Operation = void (*)(Call &);
@@ -663,6 +718,8 @@ const Row<Operation> kOperations[] = {
     {"check", check_words, 3, 1, "fiff_engine('check', what, f)"},
     {"link", link_file, 3, 1, "fiff_engine('link', from, to)"},
     {"sync", sync_file, 2, 0, "fiff_engine('sync', name)"},
+    {"save", save_file, 7, 1, "fiff_engine('save', file, bytes, overwrite, sync, limit, faults)"},
+    {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
 };
 
 }  // namespace

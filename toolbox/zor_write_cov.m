@@ -22,7 +22,7 @@ function zor_write_cov(filename, cov, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_cov(filename, cov, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(cov) || numel(cov) ~= 1 || ~isfield(cov, 'data')
   base_fail('badArgument', filename, 'cov must be a struct as zor_read_cov returns it');

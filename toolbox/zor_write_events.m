@@ -19,7 +19,7 @@ function zor_write_events(filename, events, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
     || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)

@@ -19,7 +19,7 @@ function zor_write_trans(filename, trans, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(trans) || numel(trans) ~= 1 || ~all(isfield(trans, {'from', 'to', 'trans'}))
   base_fail('badArgument', filename, 'trans must be a struct with from, to and trans');

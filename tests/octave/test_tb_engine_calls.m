@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link or sync)'];
+             'open, load, check, link, sync, save or commit)'];
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -183,6 +183,19 @@ function test_tb_engine_calls()
     0, {'sync', file, 1}, bad, 'too many arguments for the operation ''sync'''
     1, {'sync', file}, bad, 'the operation ''sync'' gives no output'
     0, {'sync', '/no/such/file.fif'}, 'zor:writeFailed', 'file.fif: cannot be opened to sync it'
+    % save, commit
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1}, bad, 'missing argument: the faults'
+    1, {'save', '/no/such/x.fif', 1:3, 1, 0, -1, ''}, bad, 'the bytes must be a uint8 array'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 2, 0, -1, ''}, bad, 'overwrite must be 0 or 1'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, true, -1, ''}, bad, 'sync must be a real double array'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -2, ''}, bad, 'the write limit must be a whole number'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1, ''}, bad, 'x.fif: the folder /no/such does not exist'
+    1, {'save', file, uint8(1:3), 0, 0, -1, ''}, 'zor:fileExists', 'tb_engine_split_raw.fif: the file exists'
+    2, {'save', file, uint8(1:3), 0, 0, -1, ''}, bad, 'the operation ''save'' gives at most 1 output'
+    1, {'commit', 0, file, file}, bad, 'the files come in threes'
+    1, {'commit', 0}, bad, 'the files come in threes'
+    1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
+    1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

@@ -111,9 +111,10 @@ function test_tb_engine_mex()
   % out of range) answers.
   assert(nequal == 29, '%d answers compared beside the tables, not 29', nequal);
 
-  % The writers' file operations, each gateway linking to names of its own
-  % (a second link to one name is refused): the same answers, the same
-  % errors, and the files as the calls say.
+  % The writers' file operations, each gateway linking, saving and
+  % committing to names of its own (a second link to one name is refused,
+  % a save over an old file without overwrite too): the same answers, the
+  % same errors, and the files as the calls say.
   d = [tempname() '-links'];
   mkdir(d);
   rm = onCleanup(@() rmdir(d, 's'));
@@ -130,15 +131,22 @@ function test_tb_engine_mex()
     {0, 'sync', d}, {0, 'sync', d}
     {0, 'sync', none}, {0, 'sync', none}
     {0, 'sync'}, {0, 'sync'}
+    {1, 'save', at('s.oct'), uint8(1:4), 0, 0, -1, ''}, {1, 'save', at('s.mex'), uint8(1:4), 0, 0, -1, ''}
+    {1, 'save', old, uint8(1:4), 0, 0, -1, ''}, {1, 'save', old, uint8(1:4), 0, 0, -1, ''}
+    {1, 'commit', 0, tb_write(at('.c.oct'), uint8(5)), at('c.oct'), ''}, {1, 'commit', 0, tb_write(at('.c.mex'), uint8(5)), at('c.mex'), ''}
+    {1, 'commit', 0, at('.gone'), at('c.fif'), ''}, {1, 'commit', 0, at('.gone'), at('c.fif'), ''}
   };
   answered = 0;
   for c = 1:size(calls, 1)
     answered = answered + agree(mex, calls{c, 1}{1}, calls{c, 1}(2:end), calls{c, 2}(2:end), ...
                                 sprintf('%s call %d', calls{c, 1}{2}, c));
   end
-  assert(answered == 4, 'only %d of the file operations answered', answered);
+  assert(answered == 6, 'only %d of the file operations answered', answered);
   assert(isequal(tb_bytes(at('.a.oct')), uint8(1:3)) && isequal(tb_bytes(at('.a.mex')), uint8(1:3)) && ...
          ~exist(at('.n.oct'), 'file') && ~exist(at('.n.mex'), 'file'), 'the links are not as the calls say');
+  assert(isequal(tb_bytes(at('s.oct')), uint8(1:4)) && isequal(tb_bytes(at('s.mex')), uint8(1:4)) && ...
+         isequal(tb_bytes(at('c.oct')), uint8(5)) && isequal(tb_bytes(at('c.mex')), uint8(5)) && ...
+         isequal(tb_bytes(old), uint8(1:3)), 'the saved and committed files are not as the calls say');
 end
 
 function nequal = compare(mex, calls, label)

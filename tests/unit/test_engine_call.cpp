@@ -233,6 +233,7 @@ struct Written {
     ~Written() {
         std::remove(path.c_str());
         std::remove((path + ".link").c_str());
+        std::remove((path + ".saved").c_str());
     }
 };
 
@@ -277,6 +278,7 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
         {{s("check"), s("missing"), f}, 1},
         {{s("link"), s("/no/such/file.fif"), s((disk.path + ".link").c_str())}, 1},
         {{s("sync"), s(disk.path.c_str())}, 0},
+        {{s("save"), s((disk.path + ".saved").c_str()), mem, a.scalar(1), a.scalar(0), a.scalar(-1), s("")}, 1},
     };
     for (const Case &c : cases) {
         for (int nlhs = 0; nlhs <= c.max_out + 1; ++nlhs) {

@@ -98,15 +98,16 @@
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
 %                          - Writing under a temporary name, synced and
-%                            renamed into place when whole (every part of
-%                            a split file at once, the old ones kept under
-%                            second names until then), undone on failure
-%                            or an interrupt.
-%   write_rename, write_remove, write_faults
-%                          - One rename, one removal (never a pattern),
-%                            and the faults the tests simulate.
+%                            put in place by the engine when whole (every
+%                            part of a split file at once, the old ones
+%                            swapped out or kept under second names until
+%                            then), undone on failure or an interrupt.
+%   write_remove, write_faults
+%                          - One removal (never a pattern), and the faults
+%                            the tests simulate.
 %   write_small_file, write_raw_file
-%                          - Whole files.
+%                          - Whole files (a small one written and put in
+%                            place in one engine call).
 %
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...
