@@ -2,6 +2,7 @@
 // readers share, and the source spaces with the MNE environment block.
 #include "zor_anat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -76,12 +77,12 @@ ZorValue rows(Reader &R, int64_t i, double nrow, double ncol, const char *what) 
     if (i < 0) R.fail("zor:badStructure", "the %s tag is missing", what);
     std::vector<int64_t> dims;
     std::vector<double> v;
-    R.dense(i, &dims, &v);
+    R.dense_columns(i, &dims, &v);
     if (dims.size() != 2 || (!std::isnan(nrow) && static_cast<double>(dims[0]) != nrow) ||
         (!std::isnan(ncol) && static_cast<double>(dims[1]) != ncol))
         R.fail("zor:badStructure", "the %s matrix at byte %lld is %s, not %s x %s", what, R.pos(i),
                shape_text(dims).c_str(), num_text(nrow).c_str(), num_text(ncol).c_str());
-    return ZorValue::matrix(dims[0], dims[1], zor_decode::column_major(dims[0], dims[1], v));
+    return ZorValue::matrix(dims[0], dims[1], std::move(v));
 }
 
 ZorValue sparse(Reader &R, int64_t i) {
@@ -93,8 +94,11 @@ ZorValue sparse(Reader &R, int64_t i) {
 }
 
 bool all_points(const double *v, int64_t n, double np) {
+    // In range first (a NaN is not), then whole: a value in 1..2^53 converts
+    // to int64 exactly.
+    const double top = std::min(np, 9007199254740992.0);
     for (int64_t k = 0; k < n; ++k)
-        if (!(v[k] >= 1 && v[k] <= np && v[k] == std::floor(v[k]))) return false;
+        if (!(v[k] >= 1 && v[k] <= top) || v[k] != static_cast<double>(static_cast<int64_t>(v[k]))) return false;
     return true;
 }
 
