@@ -93,12 +93,19 @@ ZorValue sparse(Reader &R, int64_t i) {
     return R.sparse_value(i, c == ZorMatrixCoding::kColumns);
 }
 
-bool all_points(const double *v, int64_t n, double np) {
-    // In range first (a NaN is not), then whole: a value in 1..2^53 converts
-    // to int64 exactly.
+bool stored_whole(const Reader &R, int64_t i) {
+    const ZorElemType e = zor_ElemType(zor_MatrixElemType(R.type(i)));
+    return e.width > 0 && e.coding != ZorElemCoding::kFloat;
+}
+
+bool all_points(const double *v, int64_t n, double np, bool whole) {
+    // In range (a NaN is not), then, unless the stored type says so, whole:
+    // a value in 1..2^53 converts to int64 exactly.
     const double top = std::min(np, 9007199254740992.0);
     for (int64_t k = 0; k < n; ++k)
-        if (!(v[k] >= 1 && v[k] <= top) || v[k] != static_cast<double>(static_cast<int64_t>(v[k]))) return false;
+        if (!(v[k] >= 1 && v[k] <= top)) return false;
+    for (int64_t k = 0; k < n && !whole; ++k)
+        if (v[k] != static_cast<double>(static_cast<int64_t>(v[k]))) return false;
     return true;
 }
 
@@ -124,7 +131,7 @@ ZorValue column(std::vector<double> v) {
 // Triangles as 1-based point numbers, each naming a point of the space.
 ZorValue src_tris(Reader &R, int64_t i, double ntri, double np, const char *what) {
     ZorValue t = rows(R, i, ntri, 3, what);
-    if (!all_points(t.num.data(), static_cast<int64_t>(t.num.size()), np))
+    if (!all_points(t.num.data(), static_cast<int64_t>(t.num.size()), np, stored_whole(R, i)))
         R.fail("zor:badStructure", "a %s names a point outside 1..%s", what, num_text(np).c_str());
     return t;
 }
@@ -312,7 +319,7 @@ ZorValue src_one(Reader &R, int64_t b) {
         std::vector<int64_t> dims;
         std::vector<double> d;
         R.dense(near_dist, &dims, &d);   // in stored order, whatever its shape
-        if (p.size() != n || d.size() != n || !all_points(p.data(), static_cast<int64_t>(n), np))
+        if (p.size() != n || d.size() != n || !all_points(p.data(), static_cast<int64_t>(n), np, stored_whole(R, near)))
             R.fail("zor:badStructure", "the nearest-point data of a source space do not fit its %zu points", n);
         s["nearest"] = column(std::move(p));
         s["nearest_dist"] = column(std::move(d));

@@ -66,9 +66,13 @@ ZorValue rows(Reader &R, int64_t i, double nrow, double ncol, const char *what);
 // The sparse matrix of tag i (stored by columns or by rows); a tag of
 // another type is zor:badStructure.
 ZorValue sparse(Reader &R, int64_t i);
+// Whether tag i stores whole numbers by its (element) type: an integer
+// type, not a float.
+bool stored_whole(const Reader &R, int64_t i);
 // Whether each of the n values at v is a whole number in 1..np (a NaN is
-// not): the check of triangle corners and nearest points.
-bool all_points(const double *v, int64_t n, double np);
+// not): the check of triangle corners and nearest points. `whole`: the
+// values are whole by their stored type, so only their range is checked.
+bool all_points(const double *v, int64_t n, double np, bool whole);
 
 // ---- Source spaces -----------------------------------------------------------
 

@@ -99,10 +99,11 @@ ZorValue surface(Reader &R, int64_t b, double frame) {
     s["np"] = ZorValue::scalar(np);
     s["ntri"] = ZorValue::scalar(ntri);
     ZorValue rr = zor_anat::rows(R, one({tag::bem_surf_nodes}), np, 3, "vertex");
-    ZorValue tris = zor_anat::rows(R, one({tag::bem_surf_triangles}), ntri, 3, "triangle");
+    const int64_t ti = one({tag::bem_surf_triangles});
+    ZorValue tris = zor_anat::rows(R, ti, ntri, 3, "triangle");
     // The counts are the matrices' row counts now: whole numbers.
     const int64_t nv = static_cast<int64_t>(np), nt = static_cast<int64_t>(ntri);
-    if (!zor_anat::all_points(tris.num.data(), 3 * nt, np))
+    if (!zor_anat::all_points(tris.num.data(), 3 * nt, np, zor_anat::stored_whole(R, ti)))
         R.fail("zor:badStructure", "a triangle of surface %s names a vertex outside 1..%lld", num_text(id).c_str(),
                static_cast<long long>(nv));
     const int64_t stored = one({tag::mne_source_space_normals, tag::bem_surf_normals});

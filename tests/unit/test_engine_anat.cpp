@@ -218,6 +218,9 @@ TEST(EngineAnatomy, HostileCountsIndicesAndShapesAreNamedErrors) {
          "a triangle of surface -1 names a vertex outside 1..4", true},
         {"a corner below one", bem(surface(4, {1, 3, 2, 1, 2, INT32_MIN, 1, 4, 3, 2, 3, 4})), 0,
          "a triangle of surface -1 names a vertex outside 1..4", true},
+        {"a corner that is not whole",
+         bem(with(tet, 3, {3106, kDenseFloat, matrix(floats({1, 3, 2, 1, 2, 4, 1, 4, 3, 2, 3, 3.5f}), {4, 3})})), 0,
+         "a triangle of surface -1 names a vertex outside 1..4", true},
         {"an open surface without normals", bem(surface(4, {1, 3, 2, 1, 2, 4, 2, 3, 4})), 0,
          "surface -1 has no stored normals and topological defects: 3 of 4 vertices are corners of fewer than three "
          "triangles", true},
