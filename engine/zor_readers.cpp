@@ -14,6 +14,8 @@
 
 bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_events.cpp
 bool zor_ReadTrans(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
+bool zor_ReadBem(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);      // zor_read_bem.cpp
+bool zor_ReadSourceSpaces(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_source_spaces.cpp
 
 namespace {
 
@@ -21,6 +23,8 @@ const ZorReaderEntry kReaders[] = {
     // name     function        complete  lean
     {"events", zor_ReadEvents, true, false},
     {"trans", zor_ReadTrans, false, false},
+    {"bem", zor_ReadBem, true, false},
+    {"source_spaces", zor_ReadSourceSpaces, true, false},
 };
 
 }  // namespace

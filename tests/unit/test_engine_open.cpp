@@ -475,7 +475,13 @@ TEST(EngineReaders, UnknownReadersAreRefusedBeforeTheFileIsOpened) {
     ZorEngineError err;
     ASSERT_FALSE(zor_Load("nothing", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:badArgument");
-    EXPECT_EQ(err.message, "unknown reader 'nothing' (events or trans)");
+    // The message lists every reader of the table, the last after "or".
+    size_t n = 0;
+    const ZorReaderEntry *rows = zor_ReaderTable(&n);
+    std::string names;
+    for (size_t k = 0; k < n; ++k) names += std::string(k == 0 ? "" : k + 1 == n ? " or " : ", ") + rows[k].name;
+    EXPECT_EQ(err.message, "unknown reader 'nothing' (" + names + ")");
+    EXPECT_EQ(err.message.rfind("unknown reader 'nothing' (events, trans, ", 0), 0u);
     ASSERT_FALSE(zor_Load("events", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:fileNotFound");
 }
