@@ -70,11 +70,29 @@ function test_tb_write_tags()
   ev = zor_read_events(tb_fixture('tb_events-eve.fif'));
   evt = ev';
   tr = zor_read_trans(tb_fixture('tb_head-trans.fif'));
+  pj = zor_read_proj(tb_fixture('tb_ssp-proj.fif'));
+  pj(1).explained_var = 0.25;
+  pj(end).desc = '';
+  cf = zor_read_cov(tb_fixture('tb_full-cov.fif'));
+  cg = zor_read_cov(tb_fixture('tb_diag-cov.fif'));
+  cx = cf;
+  cx.projs = pj;
+  cx.bads = cx.names([2 5]);
+  cx.method = 'empirical';
+  cx.loglik = -12.5;
+  cx.nfree = 77;
+  [cx.eigvec, cx.eig] = eig(cx.data);
+  cx.eig = diag(cx.eig)';
   % {name, writer, the content between head and tail}
   files = {
     'events', @(f) zor_write_events(f, ev), ...
         write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, evt(:)'))
     'trans', @(f) zor_write_trans(f, tr), write_tag(K.tag.coord_trans, K.type.coord_trans_struct, tr)
+    'proj', @(f) zor_write_proj(f, pj), ref_projs(pj)
+    'proj of one', @(f) zor_write_proj(f, pj(1)), ref_projs(pj(1))
+    'full cov', @(f) zor_write_cov(f, cf), ref_cov(cf)
+    'diagonal cov', @(f) zor_write_cov(f, cg), ref_cov(cg)
+    'cov with all', @(f) zor_write_cov(f, cx), ref_cov(cx)
   };
   for k = 1:size(files, 1)
     [name, writer, inner] = files{k, :};
@@ -112,4 +130,65 @@ function test_tb_write_tags()
              'bad tag list %d: %s (%s)', k, err.message, err.identifier);
     end
   end
+end
+
+function bytes = ref_projs(projs)
+  % The projector block built one tag at a time by write_tag.
+  K = base_kinds();
+  items = cell(1, numel(projs));
+  for k = 1:numel(projs)
+    p = projs(k);
+    cols = reshape(p.col_names, 1, []);
+    inner = [write_tag(K.tag.nchan, K.type.int, numel(cols)), ...
+             write_tag(K.tag.proj_item_ch_name_list, K.type.string, write_names(cols)), ...
+             write_tag(K.tag.name, K.type.string, p.desc), ...
+             write_tag(K.tag.proj_item_kind, K.type.int, p.kind)];
+    if p.kind == 1
+      inner = [inner, write_tag(K.tag.proj_item_time, K.type.float, 0)];
+    end
+    inner = [inner, write_tag(K.tag.proj_item_nvec, K.type.int, size(p.data, 1)), ...
+             write_tag(K.tag.mne_proj_item_active, K.type.int, double(logical(p.active))), ...
+             write_tag(K.tag.proj_item_vectors, bitor(K.type.matrix, K.type.float), p.data)];
+    if isfield(p, 'explained_var') && ~isempty(p.explained_var)
+      inner = [inner, write_tag(K.tag.mne_ica_pca_explained_var, K.type.float, p.explained_var)];
+    end
+    items{k} = write_block(K.block.proj_item, inner);
+  end
+  bytes = write_block(K.block.proj, [items{:}]);
+end
+
+function bytes = ref_cov(cov)
+  % The covariance block built one tag at a time by write_tag.
+  K = base_kinds();
+  D = cov.data;
+  n = size(D, 1);
+  inner = [write_tag(K.tag.mne_cov_kind, K.type.int, 1), write_tag(K.tag.mne_cov_dim, K.type.int, n)];
+  if cov.nfree > 0
+    inner = [inner, write_tag(K.tag.mne_cov_nfree, K.type.int, cov.nfree)];
+  end
+  inner = [inner, write_tag(K.tag.mne_row_names, K.type.string, write_names(cov.names))];
+  if cov.is_diag
+    inner = [inner, write_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
+  else
+    Dt = D.';
+    inner = [inner, write_tag(K.tag.mne_cov, K.type.double, Dt(triu(true(n)))')];
+  end
+  if ~isempty(cov.eig) && ~isempty(cov.eigvec)
+    inner = [inner, write_tag(K.tag.mne_cov_eigenvectors, bitor(K.type.matrix, K.type.float), cov.eigvec), ...
+             write_tag(K.tag.mne_cov_eigenvalues, K.type.double, cov.eig)];
+  end
+  if ~isempty(cov.projs)
+    inner = [inner, ref_projs(cov.projs)];
+  end
+  if ~isempty(cov.bads)
+    inner = [inner, write_block(K.block.mne_bad_channels, ...
+                                write_tag(K.tag.mne_ch_name_list, K.type.string, write_names(cov.bads)))];
+  end
+  if isfield(cov, 'method')
+    inner = [inner, write_tag(K.tag.mne_cov_method, K.type.string, cov.method)];
+  end
+  if isfield(cov, 'loglik') && ~isempty(cov.loglik)
+    inner = [inner, write_tag(K.tag.mne_cov_score, K.type.double, cov.loglik)];
+  end
+  bytes = write_block(K.block.mne_cov, inner);
 end
