@@ -52,6 +52,10 @@ if ~isempty(projs)
 end
 eigval = get('eig', []);
 eigvec = get('eigvec', []);
+if ~isempty(eigval) && ~isempty(eigvec) && (~isnumeric(eigval) || ~isreal(eigval) || ~isnumeric(eigvec) ...
+                                            || ~isreal(eigvec) || ndims(eigvec) ~= 2)
+  base_fail('badArgument', filename, 'cov.eig and cov.eigvec must be real numeric arrays (a row and a matrix)');
+end
 if ~isempty(eigval) && ~isempty(eigvec) && size(eigvec, 1) ~= numel(eigval)
   base_fail('badArgument', filename, 'cov.eigvec must have one row for each of the %d values of cov.eig', numel(eigval));
 end
@@ -95,8 +99,9 @@ if ~isempty(eigval) && ~isempty(eigvec)
   e = double(eigval);
   kinds = [kinds K.tag.mne_cov_eigenvectors K.tag.mne_cov_eigenvalues];
   types = [types bitor(K.type.matrix, K.type.float) dbl];
-  counts = [counts numel(E) + ndims(E) + 1 numel(e)];
-  values = [values; {[E(:); fliplr(size(E))'; ndims(E)]; e(:)}];
+  dims = size(E);
+  values = [values; {[E(:); dims(end:-1:1)'; numel(dims)]; e(:)}];   % the values, then the matrix trailer
+  counts = [counts numel(values{end - 1}) numel(e)];
 end
 if ~isempty(projs)
   [pk, pt, pc, pv] = write_proj_tags(projs, {}, {});
@@ -113,6 +118,9 @@ if ~isempty(bads)
   values{end + 1, 1} = [K.block.mne_bad_channels; s(:); K.block.mne_bad_channels];
 end
 method = get('method', '');
+if ~isempty(method) && (~ischar(method) || size(method, 1) ~= 1)
+  base_fail('badArgument', filename, 'cov.method must be a char row');
+end
 if ~isempty(method)
   s = double(method);
   kinds(end + 1) = K.tag.mne_cov_method;
@@ -120,7 +128,11 @@ if ~isempty(method)
   counts(end + 1) = numel(s);
   values{end + 1, 1} = s(:);
 end
-loglik = double(get('loglik', []));
+loglik = get('loglik', []);
+if ~isempty(loglik) && (~isnumeric(loglik) || ~isreal(loglik))
+  base_fail('badArgument', filename, 'cov.loglik must be a real number');
+end
+loglik = double(loglik);
 if ~isempty(loglik)
   kinds(end + 1) = K.tag.mne_cov_score;
   types(end + 1) = dbl;

@@ -11,13 +11,14 @@ if mod(numel(args), 2) ~= 0
 end
 for k = 1:2:numel(args)
   name = args{k};
-  if ~ischar(name) || ~isfield(defaults, lower(name))
-    if ischar(name)
-      base_fail('badArgument', file, 'unknown option ''%s''', name);
-    end
+  if ~ischar(name)
     base_fail('badArgument', file, 'option names must be text');
   end
-  o.(lower(name)) = args{k + 1};
+  key = lower(name);
+  if ~isfield(defaults, key)
+    base_fail('badArgument', file, 'unknown option ''%s''', name);
+  end
+  o.(key) = args{k + 1};
 end
 for flag = {'overwrite', 'sync'}
   name = flag{1};
