@@ -80,6 +80,10 @@
 //       `from` (nothing is done)
 //   fiff_engine('sync', name)
 //       syncs the file or folder `name` to the disk (fsync); no output
+//   B = fiff_engine('tags', kinds, types, counts, values)
+//       the whole tags of the small writers (fiff/zor_fiff_tags.h): tag k
+//       of kind kinds(k) and type types(k) made of the next counts(k) of
+//       the double values (a row or column each), as one uint8 column
 //   left = fiff_engine('save', file, bytes, overwrite, sync, limit, faults)
 //       writes the uint8 array `bytes` as the new file `file`, safely
 //       (zor_EngineSave): overwrite and sync true or false, limit the bytes
@@ -111,6 +115,7 @@
 #include "zor_engine.h"
 #include "zor_engine_files.h"
 #include "zor_fiff_encode.h"
+#include "zor_fiff_tags.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
 #include "zor_open.h"
@@ -664,6 +669,35 @@ void left_text(Call &c, const std::string &left) {
     c.out.value(0, left.empty() ? ZorValue::no_text() : ZorValue::str(left));
 }
 
+void tags(Call &c) {
+    const std::vector<int64_t> kinds = whole_row(c.arg(1, "the kinds"), "the kinds", INT32_MIN, INT32_MAX);
+    const std::vector<int64_t> types = whole_row(c.arg(2, "the types"), "the types", INT32_MIN, INT32_MAX);
+    const std::vector<int64_t> counts = whole_row(c.arg(3, "the counts"), "the counts", 0, kMaxCount);
+    const Doubles v = c.doubles(4, "the values");
+    if (types.size() != kinds.size() || counts.size() != kinds.size())
+        raise("zor:badArgument", "tags: the kinds, types and counts must be as many");
+    int64_t sum = 0;
+    for (int64_t n : counts) {
+        sum += n;   // each at most 2^53: stopping past the values keeps the sum far from overflow
+        if (sum > v.n) break;
+    }
+    if (sum != v.n) raise("zor:badArgument", "tags: the counts must add up to the number of values");
+    int64_t bad = 0;
+    const char *why = "";
+    const int64_t n = zor_TagsSize(kinds.data(), types.data(), counts.data(), static_cast<int64_t>(kinds.size()),
+                                   v.p, v.n, &bad, &why);
+    if (n < 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "tags: tag %lld (of kind %lld, type %lld): ", static_cast<long long>(bad + 1),
+                      static_cast<long long>(kinds[static_cast<size_t>(bad)]),
+                      static_cast<long long>(types[static_cast<size_t>(bad)]));
+        raise("zor:badArgument", buf + std::string(why));
+    }
+    c.fits(static_cast<double>(n), "fiff_engine('tags')");
+    uint8_t *out = c.out.bytes(0, n, 1);
+    if (n > 0) zor_TagsWrite(kinds.data(), types.data(), counts.data(), static_cast<int64_t>(kinds.size()), v.p, out);
+}
+
 void save_file(Call &c) {
     const std::string file = c.text(1, "the file name");
     const ZorArg &b = c.arg(2, "the bytes");
@@ -718,6 +752,7 @@ const Row<Operation> kOperations[] = {
     {"check", check_words, 3, 1, "fiff_engine('check', what, f)"},
     {"link", link_file, 3, 1, "fiff_engine('link', from, to)"},
     {"sync", sync_file, 2, 0, "fiff_engine('sync', name)"},
+    {"tags", tags, 5, 1, "fiff_engine('tags', kinds, types, counts, values)"},
     {"save", save_file, 7, 1, "fiff_engine('save', file, bytes, overwrite, sync, limit, faults)"},
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
 };

@@ -31,6 +31,9 @@ if isempty(events)
 end
 K = base_kinds();
 ev = reshape(double(events), [], 3)';
-inner = write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
+% The block and its event list built by the engine in one call.
+inner = fiff_engine('tags', [K.tag.block_start K.tag.mne_event_list K.tag.block_end], ...
+                    [K.type.int K.type.int K.type.int], [1 numel(ev) 1], ...
+                    [K.block.mne_events; ev(:); K.block.mne_events]);
 write_small_file(filename, o, inner);
 end

@@ -37,5 +37,10 @@ if rcond(trans.trans) < eps
   base_fail('badArgument', filename, 'trans.trans cannot be inverted');
 end
 K = base_kinds();
-write_small_file(filename, o, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+T = double(trans.trans);
+Ti = T \ eye(4);   % the inverse as numpy computes it (an LU solve)
+R = T(1:3, 1:3).';
+Ri = Ti(1:3, 1:3).';
+write_small_file(filename, o, fiff_engine('tags', K.tag.coord_trans, K.type.coord_trans_struct, 26, ...
+                                          [double(trans.from); double(trans.to); R(:); T(1:3, 4); Ri(:); Ti(1:3, 4)]));
 end

@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, save or commit)'];
+             'open, load, check, link, sync, tags, save or commit)'];
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -184,6 +184,13 @@ function test_tb_engine_calls()
     1, {'sync', file}, bad, 'the operation ''sync'' gives no output'
     0, {'sync', '/no/such/file.fif'}, 'zor:writeFailed', 'file.fif: cannot be opened to sync it'
     % save, commit
+    1, {'tags', 1, 3, 1}, bad, 'missing argument: the values'
+    1, {'tags', 1, 3, 1, 1, 2}, bad, 'too many arguments for the operation ''tags'''
+    2, {'tags', 1, 3, 1, 1}, bad, 'the operation ''tags'' gives at most 1 output'
+    1, {'tags', 1, 3, 1, 1i}, bad, 'the values must be a real double array'
+    1, {'tags', 1, 3, 1.5, 1}, bad, 'the counts must hold whole numbers'
+    1, {'tags', 1, 10, 1, [1 2]}, bad, 'tags: the counts must add up to the number of values'
+    1, {'tags', 1, 35, 1, 1}, bad, 'tags: tag 1 (of kind 1, type 35): a transformation takes 26 values'
     1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1}, bad, 'missing argument: the faults'
     1, {'save', '/no/such/x.fif', 1:3, 1, 0, -1, ''}, bad, 'the bytes must be a uint8 array'
     1, {'save', '/no/such/x.fif', uint8(1:3), 2, 0, -1, ''}, bad, 'overwrite must be 0 or 1'

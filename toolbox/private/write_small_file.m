@@ -16,20 +16,25 @@ if isempty(head)
           write_tag(K.tag.free_list, K.type.int, -1)].';
   tail = write_file_end([]).';
 end
-if ~iscell(inner)
-  inner = {inner};
-end
 n = numel(filename);
 if n > 3 && strcmpi(filename(n - 2:n), '.gz')
+  if ~iscell(inner)
+    inner = {inner};
+  end
   write_parts({filename}, o, [], [], @(w, p) fiff_put(w, [{head}, inner]));
   return;
 end
-for k = 1:numel(inner)
-  inner{k} = inner{k}(:);
+if iscell(inner)
+  for k = 1:numel(inner)
+    inner{k} = inner{k}(:);
+  end
+  bytes = vertcat(head, inner{:}, tail);
+else
+  bytes = [head; inner(:); tail];
 end
 [limit, steps] = write_faults('engine', filename);
 try
-  left = fiff_engine('save', filename, vertcat(head, inner{:}, tail), double(o.overwrite), double(o.sync), limit, steps);
+  left = fiff_engine('save', filename, bytes, double(o.overwrite), double(o.sync), limit, steps);
 catch err
   base_engine_error(err, filename);
 end
