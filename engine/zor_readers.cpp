@@ -14,6 +14,8 @@
 
 bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_events.cpp
 bool zor_ReadTrans(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
+bool zor_ReadEvoked(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
+bool zor_ReadEpochs(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
 
 namespace {
 
@@ -21,6 +23,8 @@ const ZorReaderEntry kReaders[] = {
     // name     function        complete  lean
     {"events", zor_ReadEvents, true, false},
     {"trans", zor_ReadTrans, false, false},
+    {"evoked", zor_ReadEvoked, true, false},
+    {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
 };
 
 }  // namespace

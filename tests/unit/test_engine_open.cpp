@@ -475,7 +475,13 @@ TEST(EngineReaders, UnknownReadersAreRefusedBeforeTheFileIsOpened) {
     ZorEngineError err;
     ASSERT_FALSE(zor_Load("nothing", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:badArgument");
-    EXPECT_EQ(err.message, "unknown reader 'nothing' (events or trans)");
+    // Every registered reader is named, the last after an "or".
+    size_t n = 0;
+    const ZorReaderEntry *rows = zor_ReaderTable(&n);
+    ASSERT_GE(n, 3u);
+    EXPECT_EQ(err.message.rfind("unknown reader 'nothing' (events, trans, ", 0), 0u) << err.message;
+    for (size_t r = 0; r < n; ++r) EXPECT_NE(err.message.find(rows[r].name), std::string::npos) << rows[r].name;
+    EXPECT_NE(err.message.find(std::string(" or ") + rows[n - 1].name + ")"), std::string::npos) << err.message;
     ASSERT_FALSE(zor_Load("events", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:fileNotFound");
 }
