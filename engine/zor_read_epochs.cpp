@@ -190,12 +190,6 @@ std::vector<double> epoch_dims(Reader &R, int64_t i, int32_t *elem) {
     return dims;
 }
 
-ZorValue str_row(const std::vector<std::string> &names) {
-    std::vector<ZorValue> v;
-    for (const std::string &s : names) v.push_back(ZorValue::str(s));
-    return ZorValue::cell_row(std::move(v));
-}
-
 ZorValue read_part(Reader &R, const ZorOpenFile &f, ZorLoad *out) {
     const std::vector<int64_t> meas = R.blocks({block::meas});
     int64_t blk = R.first_block(block::mne_epochs);
@@ -244,9 +238,7 @@ ZorValue read_part(Reader &R, const ZorOpenFile &f, ZorLoad *out) {
         out->warn("zor:badEvents", "negative event samples, renumbered 1.." + num_text(n));
         for (size_t r = 0; r < n; ++r) events[r] = static_cast<double>(r + 1);
     }
-    const ZorValue &chs = *info.get(0, "chs");
-    std::vector<double> cal(static_cast<size_t>(chs.numel()));
-    for (int64_t c = 0; c < chs.numel(); ++c) cal[static_cast<size_t>(c)] = chs.get(c, "cal")->value();
+    std::vector<double> cal = numbers_of(*info.get(0, "chs"), "cal");
     const std::string next = next_part(R);
     ZorValue p = ZorValue::record({"file", "info", "invert_dev_head", "make_dev_ctf", "events", "names", "codes",
                                    "first", "last", "baseline", "pos", "n", "elem", "cal", "mem", "next"});
@@ -255,7 +247,9 @@ ZorValue read_part(Reader &R, const ZorOpenFile &f, ZorLoad *out) {
     p["invert_dev_head"] = ZorValue::logical(todo.invert_dev_head);
     p["make_dev_ctf"] = ZorValue::logical(todo.make_dev_ctf);
     p["events"] = ZorValue::matrix(static_cast<int64_t>(n), 3, std::move(events));
-    p["names"] = str_row(names);
+    Names named;
+    for (const std::string &s : names) named.push_back({s, false});
+    p["names"] = names_value(named);
     p["codes"] = ZorValue::row(std::move(codes));
     p["first"] = ZorValue::scalar(first);
     p["last"] = ZorValue::scalar(lastsamp);

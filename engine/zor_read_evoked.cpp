@@ -44,13 +44,6 @@ Names names_of(const ZorValue &cell) {
     return out;
 }
 
-// Field `name` of every element of a struct array, as numbers.
-std::vector<double> numbers_of(const ZorValue &s, const char *name) {
-    std::vector<double> out(static_cast<size_t>(s.numel()));
-    for (int64_t e = 0; e < s.numel(); ++e) out[static_cast<size_t>(e)] = s.get(e, name)->value();
-    return out;
-}
-
 // What a set needs of the measurement info, and what it changes: its own
 // channels replace the info's (a struct of the fields replaced, [] when
 // there are none).

@@ -2,7 +2,8 @@
 // (zor_read_evoked.cpp, zor_read_epochs.cpp, zor_split.cpp,
 // zor_raw_table.cpp): a tag number that may be missing, a fault whose text
 // holds names of any length, numbers written into messages as the
-// toolbox's own messages write them, and rounding as Python rounds.
+// toolbox's own messages write them, a field of a decoded struct array,
+// and rounding as Python rounds.
 #ifndef ZOR_READ_UTIL_H
 #define ZOR_READ_UTIL_H
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "zor_info_parts.h"
 
@@ -45,6 +47,14 @@ inline std::string num_text(double v) {
 inline std::string num_text(int v) { return std::to_string(v); }
 inline std::string num_text(int64_t v) { return std::to_string(v); }
 inline std::string num_text(size_t v) { return std::to_string(v); }
+
+// Field `name` of every element of a struct array, as numbers (a
+// channel's cal of an info's chs, say).
+inline std::vector<double> numbers_of(const ZorValue &s, const char *name) {
+    std::vector<double> out(static_cast<size_t>(s.numel()));
+    for (int64_t e = 0; e < s.numel(); ++e) out[static_cast<size_t>(e)] = s.get(e, name)->value();
+    return out;
+}
 
 // Python's round: to the nearest integer, halves to the even one (MNE
 // turns times into sample numbers with it; raw_round_even in the toolbox).
