@@ -153,7 +153,7 @@ TEST(EngineFiles, GatewayLinksSyncsAndRefusesBadCalls) {
     };
     for (const Case &c : cases) {
         long before = zorhost::live_arrays();
-        auto e = call(1, c.args);
+        auto e = call(0, c.args);
         EXPECT_FALSE(e.ok) << c.text;
         EXPECT_NE(e.message.find(c.text), std::string::npos) << e.message;
         EXPECT_EQ(e.message.rfind("fiff_engine: ", 0), 0u) << e.message;
