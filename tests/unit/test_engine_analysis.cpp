@@ -89,23 +89,6 @@ Bytes matrix(const Bytes &elems, std::initializer_list<int32_t> dims_outer_first
     return b;
 }
 
-// A temporary folder, removed with what it holds.
-struct Folder {
-    std::string path;
-    Folder() {
-        char tmpl[] = "/tmp/zor_analysis_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Folder() { (void)std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string put(const std::string &name, const Bytes &b) const {
-        const std::string p = path + "/" + name;
-        FILE *fp = std::fopen(p.c_str(), "wb");
-        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), fp);
-        std::fclose(fp);
-        return p;
-    }
-};
-
 // Reader `what` on the bytes b, opened as the file `name`.
 bool load(const char *what, const Bytes &b, ZorLoad *out, ZorEngineError *err, const std::string &name = "/d/x.fif") {
     const ZorReaderEntry *r = zor_FindReader(what);
@@ -402,7 +385,7 @@ struct Ref {
     double num;       // < -1e9: none
     std::string name;  // '': none
 };
-std::string next_of(const Folder &dir, const std::vector<std::vector<Ref>> &refs, ZorEngineError *err) {
+std::string next_of(const zt::TempDir &dir, const std::vector<std::vector<Ref>> &refs, ZorEngineError *err) {
     File f;
     for (const auto &block : refs) {
         f.open(block::ref);
@@ -423,11 +406,11 @@ std::string next_of(const Folder &dir, const std::vector<std::vector<Ref>> &refs
 }
 
 TEST(EngineSplit, TheFirstReferenceToTheNextFileCounts) {
-    Folder dir;
+    zt::TempDir dir;
     dir.put("named.fif", {});
     dir.put("first-2.fif", {});
-    ::mkdir((dir.path + "/a folder").c_str(), 0700);
-    const std::string at = dir.path + "/";
+    ::mkdir((dir.path() + "/a folder").c_str(), 0700);
+    const std::string at = dir.path() + "/";
     ZorEngineError err;
     // Another role first; a name over a number, in either order.
     EXPECT_EQ(next_of(dir, {{{1, -2e9, "other.fif"}}, {{2, 2, ""}}}, &err), at + "first-2.fif") << err.message;
