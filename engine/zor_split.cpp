@@ -15,6 +15,8 @@ using namespace zor_kind;
 
 namespace {
 
+constexpr double kRoleNextFile = 2;   // the reference role of the next part
+
 bool plain_name(const std::string &s) {
     if (s.empty() || s == "." || s == "..") return false;
     for (unsigned char c : s)
@@ -52,7 +54,7 @@ std::string next_part(Reader &R) {
         for (int64_t i : R.own(b)) {
             const int32_t k = R.kind(i);
             if (k == tag::ref_role) {
-                if (tag_number(R, i, "reference role", nullptr) != 2) {   // 2: the next file
+                if (tag_number(R, i, "reference role", nullptr) != kRoleNextFile) {
                     next.clear();
                     break;
                 }
