@@ -16,6 +16,8 @@ bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   
 bool zor_ReadTrans(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
 bool zor_ReadBem(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);      // zor_read_bem.cpp
 bool zor_ReadSourceSpaces(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_source_spaces.cpp
+bool zor_ReadEvoked(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
+bool zor_ReadEpochs(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
 
 namespace {
 
@@ -25,6 +27,8 @@ const ZorReaderEntry kReaders[] = {
     {"trans", zor_ReadTrans, false, false},
     {"bem", zor_ReadBem, true, false},
     {"source_spaces", zor_ReadSourceSpaces, true, false},
+    {"evoked", zor_ReadEvoked, true, false},
+    {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
 };
 
 }  // namespace

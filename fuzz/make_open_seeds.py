@@ -3,7 +3,8 @@
 
 fuzz_engine opens every image as a file's bytes in one call, plain or
 gzipped, and runs the engine's whole-file readers on it. These seeds give it
-the toolbox's event, transformation and projector fixtures (written into
+the toolbox's event, transformation, projector, evoked (matrix and old-pack
+data) and epochs fixtures (written into
 build/fixtures by tests/fixtures/make_analysis_fixtures.py: run
 scripts/test.sh, or that script, first), each plain, gzipped, gzipped in two
 members and gzipped then cut short, and a file cut after its
@@ -29,7 +30,8 @@ def write(name, image):
 
 def main():
     for name, short in (("tb_events-eve.fif", "events"), ("tb_head-trans.fif", "trans"),
-                        ("tb_ssp-proj.fif", "proj")):
+                        ("tb_ssp-proj.fif", "proj"), ("tb_evoked-ave.fif", "evoked"),
+                        ("tb_oldpack-ave.fif", "oldpack"), ("tb_epochs_double-epo.fif", "epochs")):
         with open(os.path.join(fixtures, name), "rb") as f:
             image = f.read()
         packed = gzip.compress(image, mtime=0)
@@ -40,6 +42,10 @@ def main():
         write(short + "_gz_cut", packed[: len(packed) * 2 // 3])
         if short == "trans":
             write("trans_cut_after", image[:-1])
+    for name, short in (("tb_raw_short.fif", "raw"), ("tb_nodate_raw.fif", "raw_nodate"),
+                        ("tb_epochs-epo.fif", "epochs_split")):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            write(short, f.read())
 
 
 if __name__ == "__main__":

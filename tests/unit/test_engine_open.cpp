@@ -65,26 +65,7 @@ bool open_bytes(const Bytes &b, ZorOpenFile *f, ZorEngineError *err, bool lean =
                          INT32_MAX, f, err);
 }
 
-// A temporary folder, removed with what it holds.
-class TempDir {
-   public:
-    TempDir() {
-        char tmpl[] = "/tmp/zor_open_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { (void)std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string put(const std::string &name, const Bytes &b) const {
-        const std::string p = path_ + "/" + name;
-        FILE *fp = std::fopen(p.c_str(), "wb");
-        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), fp);
-        std::fclose(fp);
-        return p;
-    }
-    const std::string &path() const { return path_; }
-
-   private:
-    std::string path_;
-};
+using zt::TempDir;
 
 // A small file: the id, a measurement-info block holding a transformation,
 // and an event block.

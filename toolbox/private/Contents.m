@@ -35,15 +35,11 @@
 %   tag_swap               - Big-endian bytes as values of a class.
 %   tag_value              - A tag's numbers as a double row.
 %   tag_number             - A tag's single number (counts, codes, rates).
-%   tag_first_int          - The first int (or float) of many kept tags at once.
 %   tag_string             - A tag's text (Latin-1 bytes).
 %   tag_split              - A colon-separated name list.
 %   tag_matrix             - A dense matrix.
 %   tag_sparse             - A sparse matrix (both codings, old layouts).
 %   tag_trans              - A coordinate transformation.
-%   tag_dig_points         - Digitized points.
-%   tag_by_type            - A tag decoded by its stored type.
-%   tag_id                 - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
@@ -61,14 +57,14 @@
 % 5. Info records: the measurement info and what it holds (decoded by the
 %    engine, fiff_engine 'info'; these are its entry points)
 %   info_meas              - The measurement info, as MNE's read_info.
+%   info_transforms        - The two transforms of an info the host finishes
+%                            (for info_meas and the engine's whole-file readers).
 %   info_chs               - Channel records and extended channel blocks.
 %   info_rename            - Names stored cut to 15 characters, made whole.
 %   info_bads              - Bad channels of a block.
 %   info_projs             - Projectors.
-%   info_annotations       - Annotations.
 %
 % 6. Raw: the buffers of a recording and its parts
-%   raw_next_part          - The next part of a split file (raw and epochs).
 %   raw_part               - The buffer table of one part.
 %   raw_join               - The parts joined into one recording.
 %   raw_segment            - Calibrated samples of a range.
@@ -131,7 +127,6 @@
 % the decoders that hand many kept tags to the module in one call (the
 % module reads them in place, from f.B at f.bpos) take f.B themselves, after
 % check_need has checked that the tags are kept and long enough:
-% tag_first_int, tag_trans, tag_matrix, tag_dig_points, and the evoked
-% reader's old-pack channels. The data paths of raw and epochs reading
-% (raw_segment, zor_raw_read, the epochs reader's on-disk loop) read
-% the file by position.
+% tag_trans and tag_matrix. The data paths of raw and epochs reading
+% (raw_segment, zor_raw_read, the epochs reader's data) read the file by
+% position.
