@@ -11,6 +11,8 @@ using zor_decode::Reader;
 
 bool zor_ReadEvents(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_events.cpp
 bool zor_ReadTrans(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
+bool zor_ReadProj(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);     // zor_read_proj.cpp
+bool zor_ReadCov(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);      // zor_read_cov.cpp
 
 namespace {
 
@@ -18,6 +20,8 @@ const ZorReaderEntry kReaders[] = {
     // name     function        complete  lean
     {"events", zor_ReadEvents, true, false},
     {"trans", zor_ReadTrans, false, false},
+    {"proj", zor_ReadProj, false, false},
+    {"cov", zor_ReadCov, true, false},
 };
 
 }  // namespace

@@ -133,13 +133,13 @@ class TagReader {
     // A dense matrix (tag_matrix's checks): its stored shape, outermost
     // first, and its values in stored (row-major) order.
     void dense(int64_t i, std::vector<int64_t> *dims, std::vector<double> *rowmajor);
-    // A dense matrix as tag_by_type gives it: a row for one dimension, the
-    // stored shape otherwise.
+    // A dense matrix as a value: a row for one dimension, the stored shape
+    // otherwise.
     ZorValue dense_value(int64_t i);
     // A sparse matrix stored by columns (ccs) or by rows.
     ZorValue sparse_value(int64_t i, bool ccs);
 
-    // tag_by_type: the value of tag i by its stored type ([] for i < 0).
+    // The value of tag i by its stored type ([] for i < 0).
     ZorValue by_type(int64_t i);
 
    private:

@@ -44,11 +44,7 @@ std::vector<uint8_t> cat(std::vector<uint8_t> a, const std::vector<uint8_t> &b) 
 
 // A FIFF image written tag by tag.
 struct Fiff : FiffImage {
-    void start(int32_t block) { tag(tag::block_start, type::int_, ints({block})); }
-    void end(int32_t block) { tag(tag::block_end, type::int_, ints({block})); }
-    void i32(int32_t kind, int32_t v) { tag(kind, type::int_, ints({v})); }
     void f32(int32_t kind, float v) { tag(kind, type::float_, floats({v})); }
-    void str(int32_t kind, const std::string &s) { tag(kind, type::string, std::vector<uint8_t>(s.begin(), s.end())); }
     // The file id: version, machine id, seconds, microseconds.
     void id(int32_t secs, int32_t usecs) { tag(tag::file_id, type::id_struct, ints({0x10003, 7, 9, secs, usecs})); }
     // A channel record of `bytes` bytes (96 is whole).
