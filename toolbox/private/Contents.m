@@ -35,15 +35,11 @@
 %   tag_swap               - Big-endian bytes as values of a class.
 %   tag_value              - A tag's numbers as a double row.
 %   tag_number             - A tag's single number (counts, codes, rates).
-%   tag_first_int          - The first int (or float) of many kept tags at once.
 %   tag_string             - A tag's text (Latin-1 bytes).
 %   tag_split              - A colon-separated name list.
 %   tag_matrix             - A dense matrix.
 %   tag_sparse             - A sparse matrix (both codings, old layouts).
 %   tag_trans              - A coordinate transformation.
-%   tag_dig_points         - Digitized points.
-%   tag_by_type            - A tag decoded by its stored type.
-%   tag_id                 - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
@@ -64,7 +60,6 @@
 %   info_chs               - Channel records and extended channel blocks.
 %   info_rename            - Names stored cut to 15 characters, made whole.
 %   info_bads              - Bad channels of a block.
-%   info_projs             - Projectors.
 %   info_annotations       - Annotations.
 %
 % 6. Raw: the buffers of a recording and its parts
