@@ -24,9 +24,10 @@ std::vector<double> cov_values(Reader &R, int64_t i) {
 
 // n x n zeros, column-major; a matrix too large to address is out of memory.
 std::vector<double> square(int64_t n) {
-    if (n > 0 && static_cast<uint64_t>(n) > (SIZE_MAX / sizeof(double)) / static_cast<uint64_t>(n))
-        throw std::bad_alloc();
-    return std::vector<double>(static_cast<size_t>(n * n), 0.0);
+    std::vector<double> m;
+    if (n > 0 && static_cast<uint64_t>(n) > m.max_size() / static_cast<uint64_t>(n)) throw std::bad_alloc();
+    m.assign(static_cast<size_t>(n * n), 0.0);
+    return m;
 }
 
 // The covariance block b: of a kind given twice the first tag counts.

@@ -96,15 +96,7 @@ Bytes full_cov(const Edit &edit = nullptr) {
     im.start(block::mne_bad_channels);
     im.str(tag::mne_ch_name_list, "B");
     im.end(block::mne_bad_channels);
-    im.start(block::proj);
-    im.start(block::proj_item);
-    im.str(tag::comment, "ssp");
-    im.i32(tag::proj_item_kind, 1);
-    im.i32(tag::proj_item_nvec, 1);
-    im.str(tag::proj_item_ch_name_list, "A:C");
-    im.tag(tag::proj_item_vectors, kDenseFloat, cat(floats({0.5f, -0.5f}), ints({2, 1, 2})));
-    im.end(block::proj_item);
-    im.end(block::proj);
+    im.projector("ssp", "A:C", cat(floats({0.5f, -0.5f}), ints({2, 1, 2})));
     im.end(block::mne_cov);
     return im.bytes;
 }

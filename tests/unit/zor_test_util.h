@@ -141,6 +141,21 @@ class FiffImage {
     void str(int32_t kind, const std::string &s) {
         tag(kind, zor_kind::type::string, std::vector<uint8_t>(s.begin(), s.end()));
     }
+    // A projector block of one field projector with one vector: its
+    // description, channel names and the vectors' payload (a dense float
+    // matrix, trailer and all).
+    void projector(const std::string &desc, const std::string &names, const std::vector<uint8_t> &vectors) {
+        namespace k = zor_kind;
+        start(k::block::proj);
+        start(k::block::proj_item);
+        str(k::tag::comment, desc);
+        i32(k::tag::proj_item_kind, 1);
+        i32(k::tag::proj_item_nvec, 1);
+        str(k::tag::proj_item_ch_name_list, names);
+        tag(k::tag::proj_item_vectors, k::type::matrix | k::type::float_, vectors);
+        end(k::block::proj_item);
+        end(k::block::proj);
+    }
 
     std::vector<uint8_t> bytes;
     std::vector<int32_t> positions;
