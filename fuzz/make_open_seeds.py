@@ -3,7 +3,8 @@
 
 fuzz_engine opens every image as a file's bytes in one call, plain or
 gzipped, and runs the engine's whole-file readers on it. These seeds give it
-the toolbox's event, transformation, projector and covariance fixtures (written into
+the toolbox's event, transformation, projector and covariance fixtures
+(full, diagonal, and full with an eigen decomposition; written into
 build/fixtures by tests/fixtures/make_analysis_fixtures.py: run
 scripts/test.sh, or that script, first), each plain, gzipped, gzipped in two
 members and gzipped then cut short, and a file cut after its
@@ -29,7 +30,8 @@ def write(name, image):
 
 def main():
     for name, short in (("tb_events-eve.fif", "events"), ("tb_head-trans.fif", "trans"),
-                        ("tb_ssp-proj.fif", "proj"), ("tb_full-cov.fif", "cov"), ("tb_diag-cov.fif", "cov_diag")):
+                        ("tb_ssp-proj.fif", "proj"), ("tb_full-cov.fif", "cov"), ("tb_diag-cov.fif", "cov_diag"),
+                        ("tb_eig-cov.fif", "cov_eig")):
         with open(os.path.join(fixtures, name), "rb") as f:
             image = f.read()
         packed = gzip.compress(image, mtime=0)
