@@ -10,16 +10,15 @@
 // layout), whose faults (R.fail and the decoders' own checks) the registry
 // turns into the reader's error; it may also fail with zor_ReaderFail,
 // check a file cut short with zor_ReaderCutOk, and warns through
-// ZorLoad::warn. Declare
-// it beside the table in zor_readers.cpp and add its row there: the name
-// the toolbox passes as `what`, the function, whether the file must be
-// complete (the registry then refuses a file cut short with zor:truncated,
-// before the reader runs, in check_missing's words) and whether it is
-// opened lean (tags over 4 MB left in the file). Add the file to the
-// engine's source lists of the builds. Neither gateway changes: the
-// toolbox function calls [value, warnings] = fiff_engine('load', name,
-// file), raises the engine's errors with base_engine_error and its warnings
-// with base_engine_warn.
+// ZorLoad::warn. Declare it beside the table in zor_readers.cpp and add
+// its row there: the name the toolbox passes as `what`, the function,
+// whether the file must be complete (the registry then refuses a file cut
+// short with zor:truncated, before the reader runs, in check_missing's
+// words) and whether it is opened lean (tags over 4 MB left in the file).
+// Add the file to sources/engine.list, which every build reads. Neither
+// gateway changes: the toolbox function calls [value, warnings] =
+// fiff_engine('load', name, file), raises the engine's errors with
+// base_engine_error and its warnings with base_engine_warn.
 #ifndef ZOR_READERS_H
 #define ZOR_READERS_H
 
