@@ -131,7 +131,7 @@ ZorValue surface(Reader &R, int64_t b, double frame) {
 // The surfaces of the file's first BEM block, in file order (a 1 x k
 // struct array, 0 x 0 for a block without surfaces). The registry checks
 // first that the file is complete.
-bool zor_ReadBem(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
+bool zor_ReadBem(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     return zor_anat::run(f, err, [&](Reader &R) {
         const int64_t bem = R.first_block(zor_kind::block::bem);
         if (bem < 0)

@@ -278,7 +278,7 @@ ZorValue read_part(Reader &R, const ZorOpenFile &f, ZorLoad *out) {
 // for the last). Negative event samples are renumbered 1..n with the
 // warning zor:badEvents, as MNE does. The registry checks first that the
 // file is complete.
-bool zor_ReadEpochs(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
+bool zor_ReadEpochs(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     return zor_decode::with_reader(f.table, f.tree, err,
                                    [&](zor_decode::Reader &R) { out->value = zor_decode::read_part(R, f, out); });
 }

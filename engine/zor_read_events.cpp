@@ -10,15 +10,14 @@
 // n x 3 double matrix (sample, value before, value), stored as int32 rows
 // of three; values of other types are made integers toward zero, as MNE
 // does. The registry checks first that the file is complete.
-bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
+bool zor_ReadEvents(zor_decode::Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     using namespace zor_kind;
-    const std::vector<int64_t> blocks = zor_ReaderBlocks(f, block::mne_events);
-    const int64_t i = blocks.empty() ? -1 : zor_ReaderFirst(f, zor_ReaderOwnTags(f, blocks[0]), tag::mne_event_list);
+    const int64_t b = R.first_block(block::mne_events);
+    const int64_t i = b < 0 ? -1 : R.first_of(R.own(b), tag::mne_event_list);
     if (i < 0)
         return zor_ReaderFail(f, err, "zor:wrongKind", "the file holds %s, not an event list",
                               zor_CheckHolds(f.table, f.tree).c_str());
-    std::vector<double> v;
-    if (!zor_ReaderNumbers(f, i, &v, err)) return false;
+    const std::vector<double> v = R.numbers(i);
     if (v.size() % 3 != 0)
         return zor_ReaderFail(f, err, "zor:badStructure", "the event list holds %zu values, not rows of 3", v.size());
     const size_t n = v.size() / 3;

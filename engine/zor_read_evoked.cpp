@@ -229,7 +229,7 @@ using namespace zor_decode;
 // channels of the file dropped) and what the host finishes of it
 // (invert_dev_head, make_dev_ctf: zor_info.h). The registry checks first
 // that the file is complete.
-bool zor_ReadEvoked(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
+bool zor_ReadEvoked(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     using namespace zor_kind;
     ZorValue info;
     ZorInfoTodo todo;

@@ -9,7 +9,7 @@
 // A struct: src, the source spaces of every source-space block in file
 // order (zor_anat::src_spaces), and env, the file's MNE environment. The
 // registry checks first that the file is complete.
-bool zor_ReadSourceSpaces(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
+bool zor_ReadSourceSpaces(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
     return zor_anat::run(f, err, [&](zor_anat::Reader &R) {
         const std::vector<int64_t> blocks = R.blocks({zor_kind::block::mne_source_space});
         if (blocks.empty())

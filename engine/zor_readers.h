@@ -4,17 +4,21 @@
 // only checks its arguments and maps errors and warnings.
 //
 // Adding a reader: write engine/zor_read_<name>.cpp with one function of
-// the ZorReaderFn form below (it reads the opened file through the helpers
-// here, fails with zor_ReaderFail, and warns through ZorLoad::warn), declare
-// it beside the table in zor_readers.cpp and add its row there: the name
-// the toolbox passes as `what`, the function, whether the file must be
-// complete (the registry then refuses a file cut short with zor:truncated,
-// before the reader runs, in check_missing's words) and whether it is
-// opened lean (tags over 4 MB left in the file). Add the file to the
-// engine's source lists of the builds. Neither gateway changes: the
-// toolbox function calls [value, warnings] = fiff_engine('load', name,
-// file), raises the engine's errors with base_engine_error and its warnings
-// with base_engine_warn.
+// the ZorReaderFn form below. It reads the opened file through the Reader
+// it is given (zor_tree.h: the blocks of a kind, the tags a block holds;
+// zor_tag.h: the first tag of a kind, payloads and values by their
+// layout), whose faults (R.fail and the decoders' own checks) the registry
+// turns into the reader's error; it may also fail with zor_ReaderFail,
+// check a file cut short with zor_ReaderCutOk, and warns through
+// ZorLoad::warn. Declare it beside the table in zor_readers.cpp and add
+// its row there: the name the toolbox passes as `what`, the function,
+// whether the file must be complete (the registry then refuses a file cut
+// short with zor:truncated, before the reader runs, in check_missing's
+// words) and whether it is opened lean (tags over 4 MB left in the file).
+// Add the file to sources/engine.list, which every build reads. Neither
+// gateway changes: the toolbox function calls [value, warnings] =
+// fiff_engine('load', name, file), raises the engine's errors with
+// base_engine_error and its warnings with base_engine_warn.
 #ifndef ZOR_READERS_H
 #define ZOR_READERS_H
 
@@ -25,6 +29,7 @@
 
 #include "zor_engine.h"
 #include "zor_open.h"
+#include "zor_tree.h"
 #include "zor_value.h"
 
 // What a reader gives: its value, and the warnings the toolbox issues for
@@ -38,7 +43,9 @@ struct ZorLoad {
     ZorValue warnings_value() const;
 };
 
-using ZorReaderFn = bool (*)(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);
+// R reads f's table and tree. False with *err set, or a fault thrown by R:
+// either is the reader's error.
+using ZorReaderFn = bool (*)(zor_decode::Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);
 
 struct ZorReaderEntry {
     const char *name;
@@ -59,8 +66,8 @@ bool zor_Load(const std::string &what, const std::string &name, int64_t max_byte
               ZorEngineError *err);
 
 // ---- Helpers for readers ---------------------------------------------------
-// Tag and block indices are 0-based; -1 stands for none (for a block: the
-// whole file).
+// The tree and the tags are read through the Reader; these two speak for
+// the registry's rules on the opened file.
 
 // Fills err with id and "<file>: <text>" and answers false.
 bool zor_ReaderFail(const ZorOpenFile &f, ZorEngineError *err, const char *id, const char *fmt, ...)
@@ -70,20 +77,5 @@ bool zor_ReaderFail(const ZorOpenFile &f, ZorEngineError *err, const char *id, c
 // whole (`whole`; `what` says so, as "its first coordinate transformation
 // is whole"), and is the error zor:truncated otherwise.
 bool zor_ReaderCutOk(const ZorOpenFile &f, bool whole, const char *what, ZorLoad *out, ZorEngineError *err);
-// The blocks of a kind, in file order.
-std::vector<int64_t> zor_ReaderBlocks(const ZorOpenFile &f, int32_t kind);
-// The tags block b holds itself (not its sub-blocks, not its start and end
-// tags), in file order.
-std::vector<int64_t> zor_ReaderOwnTags(const ZorOpenFile &f, int64_t b);
-// The first of `tags` of kind k, or -1.
-int64_t zor_ReaderFirst(const ZorOpenFile &f, const std::vector<int64_t> &tags, int32_t k);
-// The payload of tag i: kept bytes, the file in memory or a read of the
-// file into *scratch. zor:truncated when the file ends inside it.
-bool zor_ReaderPayload(const ZorOpenFile &f, int64_t i, std::vector<char> *scratch, const uint8_t **p,
-                       ZorEngineError *err);
-// tag_value: the numbers of a plain tag (any plain element type, read
-// big-endian; bytes that do not fill a value are left), as doubles;
-// zor:badStructure for a tag of another type.
-bool zor_ReaderNumbers(const ZorOpenFile &f, int64_t i, std::vector<double> *v, ZorEngineError *err);
 
 #endif

@@ -97,6 +97,12 @@ class TagReader {
             if (t_.kind[i] == k) return i;
         return -1;
     }
+    // The first tag of kind k anywhere in the file, or -1.
+    int64_t first_in_file(int32_t k) const {
+        for (int64_t i = 0; i < t_.ntags(); ++i)
+            if (t_.kind[i] == k) return i;
+        return -1;
+    }
     // The last of `tags` for which hit(i) holds, or -1; the last of kind k.
     template <typename Hit>
     int64_t last_where(const Tags &tags, Hit hit) const {
@@ -140,7 +146,7 @@ class TagReader {
     // A sparse matrix stored by columns (ccs) or by rows.
     ZorValue sparse_value(int64_t i, bool ccs);
 
-    // tag_by_type: the value of tag i by its stored type ([] for i < 0).
+    // The value of tag i by its stored type ([] for i < 0).
     ZorValue by_type(int64_t i);
 
    private:

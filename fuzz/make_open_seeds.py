@@ -3,7 +3,8 @@
 
 fuzz_engine opens every image as a file's bytes in one call, plain or
 gzipped, and runs the engine's whole-file readers on it. These seeds give it
-the toolbox's event, transformation, projector, evoked (matrix and old-pack
+the toolbox's event, transformation, projector, covariance (full,
+diagonal, and full with an eigen decomposition), evoked (matrix and old-pack
 data) and epochs fixtures (written into
 build/fixtures by tests/fixtures/make_analysis_fixtures.py: run
 scripts/test.sh, or that script, first), each plain, gzipped, gzipped in two
@@ -30,7 +31,8 @@ def write(name, image):
 
 def main():
     for name, short in (("tb_events-eve.fif", "events"), ("tb_head-trans.fif", "trans"),
-                        ("tb_ssp-proj.fif", "proj"), ("tb_evoked-ave.fif", "evoked"),
+                        ("tb_ssp-proj.fif", "proj"), ("tb_full-cov.fif", "cov"), ("tb_diag-cov.fif", "cov_diag"),
+                        ("tb_eig-cov.fif", "cov_eig"), ("tb_evoked-ave.fif", "evoked"),
                         ("tb_oldpack-ave.fif", "oldpack"), ("tb_epochs_double-epo.fif", "epochs")):
         with open(os.path.join(fixtures, name), "rb") as f:
             image = f.read()

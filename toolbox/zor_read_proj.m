@@ -22,15 +22,14 @@ function projs = zor_read_proj(filename)
 %     names = p(1).col_names;
 %
 %   See also ZOR_READ_INFO, ZOR_READ_COV.
+
+% The engine opens and decodes the file in one call (fiff_engine 'load').
 try
-  K = base_kinds();
-  f = file_open(filename);
-  % A file cut short after its projectors (a raw recording stopped inside
-  % its data) gives them, with a warning.
-  blocks = tree_blocks(f, K.block.proj);
-  check_cut_ok(f, ~isempty(blocks) && ~f.blk.open(blocks(1)), 'its projectors are whole');
-  projs = info_projs(f, 0);
+  [projs, w] = fiff_engine('load', 'proj', filename);
 catch err
-  base_guard(err, filename);
+  base_engine_error(err, filename);
+end
+if ~isempty(w)
+  base_engine_warn(w, filename);
 end
 end

@@ -16,7 +16,7 @@ function test_tb_analysis()
     file = tb_fixture(name{1});
     assert(isequal(zor_read_events(file), mne_analysis('events', file).events), name{1});
   end
-  for name = {'tb_full-cov.fif', 'tb_diag-cov.fif'}
+  for name = {'tb_full-cov.fif', 'tb_diag-cov.fif', 'tb_eig-cov.fif'}
     check_cov(name{1});
   end
   file = tb_fixture('tb_head-trans.fif');
@@ -164,6 +164,15 @@ function check_cov(name)
   same([c.nfree c.is_diag c.dim], [m.nfree m.is_diag size(m.data, 1)], name);
   assert(m.nproj >= 1);
   check_projs(c.projs, m, name);
+  % '' and [] when not stored, whatever the shape of MNE's empties.
+  assert((isempty(c.method) && isempty(m.method)) || strcmp(c.method, m.method), [name ': method']);
+  assert((isempty(c.loglik) && isempty(m.loglik)) || isequal(c.loglik, m.loglik), [name ': log-likelihood']);
+  if isfield(m, 'eig')
+    % Eigenvalues a row, eigenvectors one a row, as MNE keeps them.
+    assert(isequal(c.eig, reshape(m.eig, 1, [])) && isequal(c.eigvec, m.eigvec), [name ': eigen decomposition']);
+  else
+    assert(isempty(c.eig) && isempty(c.eigvec), [name ': no eigen decomposition']);
+  end
 end
 
 function check_projs(p, m, where)

@@ -24,7 +24,6 @@ using zt::FiffImage;
 
 // Types the decoder reads by their layout, not by a name in its table.
 constexpr int32_t kChInfoStruct = 30;                            // a 96-byte channel record
-constexpr int32_t kDenseFloat = type::matrix | type::float_;      // a dense float matrix
 constexpr int32_t kSparseCcsFloat = type::matrix | (16 << 16) | type::float_;   // compressed columns
 
 std::vector<uint8_t> ints(std::initializer_list<int32_t> v) {
@@ -44,11 +43,7 @@ std::vector<uint8_t> cat(std::vector<uint8_t> a, const std::vector<uint8_t> &b) 
 
 // A FIFF image written tag by tag.
 struct Fiff : FiffImage {
-    void start(int32_t block) { tag(tag::block_start, type::int_, ints({block})); }
-    void end(int32_t block) { tag(tag::block_end, type::int_, ints({block})); }
-    void i32(int32_t kind, int32_t v) { tag(kind, type::int_, ints({v})); }
     void f32(int32_t kind, float v) { tag(kind, type::float_, floats({v})); }
-    void str(int32_t kind, const std::string &s) { tag(kind, type::string, std::vector<uint8_t>(s.begin(), s.end())); }
     // The file id: version, machine id, seconds, microseconds.
     void id(int32_t secs, int32_t usecs) { tag(tag::file_id, type::id_struct, ints({0x10003, 7, 9, secs, usecs})); }
     // A channel record of `bytes` bytes (96 is whole).
@@ -97,15 +92,7 @@ std::vector<uint8_t> measurement(const MeasOptions &o = MeasOptions()) {
     for (const auto &t : o.transforms) f.trans(t.first, t.second);
     f.str(tag::experimenter, "ab");
     f.str(tag::comment, "");
-    f.start(block::proj);
-    f.start(block::proj_item);
-    f.str(tag::comment, "PCA-v1");
-    f.i32(tag::proj_item_kind, 1);
-    f.i32(tag::proj_item_nvec, 1);
-    f.str(tag::proj_item_ch_name_list, "MEG 0113:EEG 001");
-    f.tag(tag::proj_item_vectors, kDenseFloat, cat(floats({0.5f, -0.25f}), o.proj_trailer));
-    f.end(block::proj_item);
-    f.end(block::proj);
+    f.projector("PCA-v1", "MEG 0113:EEG 001", cat(floats({0.5f, -0.25f}), o.proj_trailer));
     f.start(block::mne_bad_channels);
     f.str(tag::mne_ch_name_list, "EEG 001:XYZ 999");
     f.end(block::mne_bad_channels);

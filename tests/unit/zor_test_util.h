@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mex.h"
+#include "zor_fiff_kinds.h"
 #include "zor_host.h"
 
 namespace zt {
@@ -131,6 +132,32 @@ class FiffImage {
     }
     // The file-identification tag: kind 100, type 31, size 20, next 0.
     int32_t file_id() { return tag(100, 31, std::vector<uint8_t>(20, 0)); }
+    // A block's start and end tags, an int tag, a text tag.
+    void start(int32_t block) { i32(zor_kind::tag::block_start, block); }
+    void end(int32_t block) { i32(zor_kind::tag::block_end, block); }
+    void i32(int32_t kind, int32_t v) {
+        std::vector<uint8_t> b;
+        put32(b, static_cast<uint32_t>(v));
+        tag(kind, zor_kind::type::int_, b);
+    }
+    void str(int32_t kind, const std::string &s) {
+        tag(kind, zor_kind::type::string, std::vector<uint8_t>(s.begin(), s.end()));
+    }
+    // A projector block of one field projector with one vector: its
+    // description, channel names and the vectors' payload (a dense float
+    // matrix, trailer and all).
+    void projector(const std::string &desc, const std::string &names, const std::vector<uint8_t> &vectors) {
+        namespace k = zor_kind;
+        start(k::block::proj);
+        start(k::block::proj_item);
+        str(k::tag::comment, desc);
+        i32(k::tag::proj_item_kind, 1);
+        i32(k::tag::proj_item_nvec, 1);
+        str(k::tag::proj_item_ch_name_list, names);
+        tag(k::tag::proj_item_vectors, k::type::matrix | k::type::float_, vectors);
+        end(k::block::proj_item);
+        end(k::block::proj);
+    }
 
     std::vector<uint8_t> bytes;
     std::vector<int32_t> positions;

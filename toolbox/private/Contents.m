@@ -62,7 +62,6 @@
 %   info_chs               - Channel records and extended channel blocks.
 %   info_rename            - Names stored cut to 15 characters, made whole.
 %   info_bads              - Bad channels of a block.
-%   info_projs             - Projectors.
 %
 % 6. Raw: the buffers of a recording and its parts
 %   raw_part               - The buffer table of one part.
