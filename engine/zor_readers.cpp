@@ -14,6 +14,7 @@
 
 bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_events.cpp
 bool zor_ReadTrans(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
+bool zor_ReadForward(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_forward.cpp
 
 namespace {
 
@@ -21,6 +22,7 @@ const ZorReaderEntry kReaders[] = {
     // name     function        complete  lean
     {"events", zor_ReadEvents, true, false},
     {"trans", zor_ReadTrans, false, false},
+    {"forward", zor_ReadForward, true, true},
 };
 
 }  // namespace

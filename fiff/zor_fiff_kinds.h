@@ -50,6 +50,12 @@ constexpr int32_t mne_events = 361;
 constexpr int32_t mne_morph_map = 362;
 constexpr int32_t mne_epochs = 373;
 constexpr int32_t mne_ica = 374;
+// The forward solution's record of the measurement it was computed for.
+constexpr int32_t mne_parent_meas_file = 354;
+// Anatomy: BEM surfaces, source spaces and what they were made from.
+constexpr int32_t bem_surf = 311;
+constexpr int32_t mne_parent_mri_file = 353;
+constexpr int32_t mne_env = 358;
 }  // namespace block
 namespace tag {
 constexpr int32_t data_buffer = 300;
@@ -145,6 +151,12 @@ constexpr int32_t mne_ctf_comp_data = 3581;
 constexpr int32_t mne_ctf_comp_calibrated = 3582;
 constexpr int32_t mne_ica_pca_explained_var = 3605;
 constexpr int32_t mne_kit_system_id = 3612;
+// The forward solution.
+constexpr int32_t mne_forward_solution = 3520;
+constexpr int32_t mne_source_orientation = 3521;
+constexpr int32_t mne_included_methods = 3522;
+constexpr int32_t mne_forward_solution_grad = 3523;
+constexpr int32_t mne_custom_ref_old = 236;   // MNE's custom reference before 0.11
 constexpr int32_t sss_frame = 263;
 constexpr int32_t sss_job = 264;
 constexpr int32_t sss_origin = 265;
@@ -158,6 +170,42 @@ constexpr int32_t sss_st_corr = 272;
 constexpr int32_t sss_nfree = 278;
 constexpr int32_t sss_st_length = 279;
 constexpr int32_t decoupler_matrix = 800;
+// Anatomy: BEM surfaces, source spaces, the MRI and the environment they
+// were made in.
+constexpr int32_t bem_surf_id = 3101;
+constexpr int32_t bem_surf_nnode = 3103;
+constexpr int32_t bem_surf_ntri = 3104;
+constexpr int32_t bem_surf_nodes = 3105;
+constexpr int32_t bem_surf_triangles = 3106;
+constexpr int32_t bem_surf_normals = 3107;
+constexpr int32_t bem_coord_frame = 3112;
+constexpr int32_t bem_sigma = 3113;
+constexpr int32_t mri_width = 2010;
+constexpr int32_t mri_height = 2012;
+constexpr int32_t mri_depth = 2014;
+constexpr int32_t mne_file_name = 3508;
+constexpr int32_t mne_source_space_points = 3510;
+constexpr int32_t mne_source_space_normals = 3511;
+constexpr int32_t mne_source_space_npoints = 3512;
+constexpr int32_t mne_source_space_selection = 3513;
+constexpr int32_t mne_source_space_nuse = 3514;
+constexpr int32_t mne_source_space_nearest = 3515;
+constexpr int32_t mne_source_space_nearest_dist = 3516;
+constexpr int32_t mne_source_space_id = 3517;
+constexpr int32_t mne_source_space_type = 3518;
+constexpr int32_t mne_source_space_voxel_dims = 3596;
+constexpr int32_t mne_source_space_interpolator = 3597;
+constexpr int32_t mne_source_space_mri_file = 3598;
+constexpr int32_t mne_source_space_ntri = 3590;
+constexpr int32_t mne_source_space_triangles = 3591;
+constexpr int32_t mne_source_space_nuse_tri = 3592;
+constexpr int32_t mne_source_space_use_triangles = 3593;
+constexpr int32_t mne_source_space_nneighbors = 3594;
+constexpr int32_t mne_source_space_neighbors = 3595;
+constexpr int32_t mne_source_space_dist = 3599;
+constexpr int32_t mne_source_space_dist_limit = 3600;
+constexpr int32_t mne_env_working_dir = 3550;
+constexpr int32_t mne_env_command_line = 3551;
 }  // namespace tag
 namespace type {
 constexpr int32_t byte = 1;
@@ -179,8 +227,11 @@ namespace coord {
 constexpr int32_t unknown = 0;
 constexpr int32_t device = 1;
 constexpr int32_t head = 4;
+constexpr int32_t mri = 5;
 constexpr int32_t ctf_device = 1001;
 constexpr int32_t ctf_head = 1004;
+constexpr int32_t mri_voxel = 2001;
+constexpr int32_t ras = 2002;
 }  // namespace coord
 namespace ch {
 constexpr int32_t meg = 1;

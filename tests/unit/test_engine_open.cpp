@@ -475,7 +475,7 @@ TEST(EngineReaders, UnknownReadersAreRefusedBeforeTheFileIsOpened) {
     ZorEngineError err;
     ASSERT_FALSE(zor_Load("nothing", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:badArgument");
-    EXPECT_EQ(err.message, "unknown reader 'nothing' (events or trans)");
+    EXPECT_EQ(err.message, "unknown reader 'nothing' (events, trans or forward)");
     ASSERT_FALSE(zor_Load("events", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:fileNotFound");
 }
