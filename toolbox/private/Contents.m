@@ -74,13 +74,12 @@
 %   raw_segment            - Calibrated samples of a range.
 %   raw_round_even         - Rounding as Python rounds (times to samples).
 %
-% 7. Anatomy: surfaces, source spaces, forward solutions
+% 7. Anatomy: surfaces and source spaces (forward solutions are decoded by
+%    the engine, fiff_engine 'load')
 %   anat_rows              - A matrix of given shape (vertices, triangles).
 %   anat_env               - The MNE environment block.
 %   anat_surf_normals      - Vertex normals of a surface stored without them.
 %   anat_src_spaces        - Source spaces.
-%   anat_fwd_info          - The light info of a forward solution.
-%   anat_mri_head_t        - Its MRI-to-head transform (turned round if need be).
 %
 % 8. Writing: FIFF bytes out, never a broken file under its final name
 %   write_check_info, write_check_projs, write_check_annotations
