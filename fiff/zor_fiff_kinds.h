@@ -44,14 +44,13 @@ constexpr int32_t epochs_old = 122;
 constexpr int32_t bem = 310;
 constexpr int32_t mne_source_space = 351;
 constexpr int32_t mne_forward_solution = 352;
+constexpr int32_t mne_parent_meas_file = 354;   // the measurement a forward solution was computed for
 constexpr int32_t mne_cov = 355;
 constexpr int32_t mne_inverse_solution = 356;
 constexpr int32_t mne_events = 361;
 constexpr int32_t mne_morph_map = 362;
 constexpr int32_t mne_epochs = 373;
 constexpr int32_t mne_ica = 374;
-// The forward solution's record of the measurement it was computed for.
-constexpr int32_t mne_parent_meas_file = 354;
 // Anatomy: BEM surfaces, source spaces and what they were made from.
 constexpr int32_t bem_surf = 311;
 constexpr int32_t mne_parent_mri_file = 353;
