@@ -44,8 +44,6 @@ namespace {
 using namespace zor_decode;
 using namespace zor_kind;
 
-const char *text_of(double v, std::string *keep) { return (*keep = zor_HostIntText(v)).c_str(); }
-
 // One dense matrix of a forward-solution block: its tag, its host shape
 // (the stored rows are source components, the stored columns channels, so
 // channels x components here with no turn of the layout) and its element
@@ -94,11 +92,11 @@ class Trailers {
 std::vector<int64_t> matrix_shape(Reader &R, Trailers &T, int64_t i, int32_t *et_out) {
     const int32_t t = R.type(i), et = zor_MatrixElemType(t);
     if (zor_MatrixCoding(t) != ZorMatrixCoding::kDense)
-        R.fail("zor:badStructure", "the tag of kind %d at byte %lld is not a dense matrix (type %d)", R.kind(i), R.pos(i),
-               t);
+        R.fail("zor:badStructure", "the tag of kind %d at byte %lld is not a dense matrix (type %d)", R.kind(i),
+               R.pos(i), t);
     if (!(et == type::short_ || et == type::int_ || et == type::float_ || et == type::double_ || et == type::uint))
-        R.fail("zor:badStructure", "the matrix of kind %d at byte %lld has element type %d, which is not read", R.kind(i),
-               R.pos(i), et);
+        R.fail("zor:badStructure", "the matrix of kind %d at byte %lld has element type %d, which is not read",
+               R.kind(i), R.pos(i), et);
     const int64_t sz = R.size(i);
     const int w = zor_ElemType(et).width;
     const int32_t nd = sz >= 4 ? be_int(T.tail(i, 4)) : 0;
@@ -116,12 +114,9 @@ std::vector<int64_t> matrix_shape(Reader &R, Trailers &T, int64_t i, int32_t *et
         count *= d;
     }
     if (negative || count * w + 4 * (nd + 1) != static_cast<double>(sz)) {
-        std::string shape;
-        for (int k = 0; k < nd; ++k) shape += (k ? " " : "") + std::to_string(dims[static_cast<size_t>(k)]);
-        if (nd > 1) shape = "[" + shape + "]";
         R.fail("zor:badStructure",
                "the matrix of kind %d at byte %lld claims %s elements of %d bytes, which is not its payload of %lld bytes",
-               R.kind(i), R.pos(i), shape.c_str(), w, static_cast<long long>(sz));
+               R.kind(i), R.pos(i), zor_HostShapeText(dims).c_str(), w, static_cast<long long>(sz));
     }
     *et_out = et;
     return dims;
@@ -152,9 +147,9 @@ Matrix named(Reader &R, Trailers &T, int64_t b, int32_t kind) {
     const double nrow = tag_number(R, R.first_of(own, tag::mne_nrow), "row count", &d0);
     const double ncol = tag_number(R, R.first_of(own, tag::mne_ncol), "column count", &d1);
     if (nrow != d0 || ncol != d1) {
-        std::string a, c;
         R.fail("zor:badStructure", "the forward matrix at byte %lld is %lld x %lld but says %s x %s", R.pos(i),
-               static_cast<long long>(dims[0]), static_cast<long long>(dims[1]), text_of(nrow, &a), text_of(ncol, &c));
+               static_cast<long long>(dims[0]), static_cast<long long>(dims[1]), zor_HostIntText(nrow).c_str(),
+               zor_HostIntText(ncol).c_str());
     }
     const int64_t names = R.first_of(own, tag::mne_col_names);
     m.names = split(names >= 0 ? R.text_of(names) : std::string());
@@ -188,17 +183,16 @@ Part read_part(Reader &R, Trailers &T, int64_t b) {
         p.grad = Matrix();   // as MNE does, a gradient that cannot be read counts as absent
     }
     if (p.grad.none()) p.grad = Matrix();   // and so does one of no values
-    std::string a, c;
     const double r = static_cast<double>(p.sol.rows), k = static_cast<double>(p.sol.cols);
     if (r != p.nchan || (k != p.nsource && k != 3 * p.nsource))
         R.fail("zor:badStructure", "the forward solution is %lld x %lld for %s channels and %s sources",
-               static_cast<long long>(p.sol.rows), static_cast<long long>(p.sol.cols), text_of(p.nchan, &a),
-               text_of(p.nsource, &c));
+               static_cast<long long>(p.sol.rows), static_cast<long long>(p.sol.cols),
+               zor_HostIntText(p.nchan).c_str(), zor_HostIntText(p.nsource).c_str());
     const double gr = static_cast<double>(p.grad.rows), gk = static_cast<double>(p.grad.cols);
     if (!p.grad.none() && (gr != p.nchan || (gk != 3 * p.nsource && gk != 9 * p.nsource)))
         R.fail("zor:badStructure", "the forward gradient is %lld x %lld for %s channels and %s sources",
-               static_cast<long long>(p.grad.rows), static_cast<long long>(p.grad.cols), text_of(p.nchan, &a),
-               text_of(p.nsource, &c));
+               static_cast<long long>(p.grad.rows), static_cast<long long>(p.grad.cols),
+               zor_HostIntText(p.nchan).c_str(), zor_HostIntText(p.nsource).c_str());
     return p;
 }
 
@@ -381,8 +375,8 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
     ZorValue info = read_info(R, mri, &turn);
     const double frame = a.coord_frame;
     if (frame != coord::head && frame != coord::mri) {
-        std::string s;
-        R.fail("zor:badStructure", "the forward solution is in coordinate frame %s, not head or MRI", text_of(frame, &s));
+        R.fail("zor:badStructure", "the forward solution is in coordinate frame %s, not head or MRI",
+               zor_HostIntText(frame).c_str());
     }
     // How each source space comes into the solution's frame: the
     // transform goes from MRI to head once the host has turned it.
@@ -394,24 +388,21 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
         if (sf == coord::mri && frame == coord::head) move[static_cast<size_t>(k)] = 1;
         else if (sf == coord::head && frame == coord::mri) move[static_cast<size_t>(k)] = -1;
         else {
-            std::string s1, s2;
-            R.fail("zor:badStructure", "a source space in frame %s cannot be moved into frame %s", text_of(sf, &s1),
-                   text_of(frame, &s2));
+            R.fail("zor:badStructure", "a source space in frame %s cannot be moved into frame %s",
+                   zor_HostIntText(sf).c_str(), zor_HostIntText(frame).c_str());
         }
     }
     for (int64_t k = 0; k < nsrc; ++k) nuse += src.get(k, "nuse")->value();
     if (nuse != a.nsource) {
-        std::string s1, s2;
-        R.fail("zor:badStructure", "the source spaces have %s points in use for %s sources", text_of(nuse, &s1),
-               text_of(a.nsource, &s2));
+        R.fail("zor:badStructure", "the source spaces have %s points in use for %s sources",
+               zor_HostIntText(nuse).c_str(), zor_HostIntText(a.nsource).c_str());
     }
     for (int64_t k = 0; k < nsrc; ++k) {
         const double n = src.get(k, "nuse")->value();
         const int64_t got = src.get(k, "vertno")->numel();
         if (static_cast<double>(got) != n) {
-            std::string s;
             R.fail("zor:badStructure", "source space %lld selects %lld points but says %s are in use",
-                   static_cast<long long>(k + 1), static_cast<long long>(got), text_of(n, &s));
+                   static_cast<long long>(k + 1), static_cast<long long>(got), zor_HostIntText(n).c_str());
         }
     }
     ZorValue fwd = ZorValue::record({"sol", "sol_grad", "ch_names", "nchan", "nsource", "source_ori", "surf_ori",

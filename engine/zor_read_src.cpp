@@ -45,19 +45,22 @@ std::string zor_HostIntText(double v) {
     return buf;
 }
 
+std::string zor_HostShapeText(const std::vector<int64_t> &dims) {
+    std::string s;
+    for (size_t k = 0; k < dims.size(); ++k) s += (k ? " " : "") + std::to_string(dims[k]);
+    return dims.size() > 1 ? "[" + s + "]" : s;
+}
+
 namespace {
 
 using namespace zor_decode;
 using namespace zor_kind;
 
 const char *const kSrcFields[] = {
-    "type",         "id",         "coord_frame", "np",       "nuse",        "ntri",         "nuse_tri",
-    "rr",           "nn",         "inuse",       "vertno",   "tris",        "use_tris",     "nearest",
-    "nearest_dist", "dist",       "dist_limit",  "subject_his_id", "shape", "src_mri_t",    "vox_mri_t",
-    "mri_ras_t",    "interpolator", "mri_file",  "mri_volume_name", "mri_width", "mri_height", "mri_depth",
-    "neighbor_vert", "seg_name"};
-
-const char *text_of(double v, std::string *keep) { return (*keep = zor_HostIntText(v)).c_str(); }
+    "type", "id", "coord_frame", "np", "nuse", "ntri", "nuse_tri", "rr", "nn", "inuse", "vertno", "tris",
+    "use_tris", "nearest", "nearest_dist", "dist", "dist_limit", "subject_his_id", "shape", "src_mri_t",
+    "vox_mri_t", "mri_ras_t", "interpolator", "mri_file", "mri_volume_name", "mri_width", "mri_height",
+    "mri_depth", "neighbor_vert", "seg_name"};
 
 // The dense 2-D matrix of tag i as an nrow x ncol matrix (the stored
 // row-major layout in host order); nrow may be NaN where any count is
@@ -69,12 +72,8 @@ ZorValue rows(Reader &R, int64_t i, double nrow, double ncol, const char *what) 
     R.dense(i, &dims, &v);
     if (dims.size() != 2 || (!std::isnan(nrow) && static_cast<double>(dims[0]) != nrow) ||
         static_cast<double>(dims[1]) != ncol) {
-        std::string shape;
-        for (size_t k = 0; k < dims.size(); ++k) shape += (k ? " " : "") + std::to_string(dims[k]);
-        if (dims.size() > 1) shape = "[" + shape + "]";
-        std::string a, b;
-        R.fail("zor:badStructure", "the %s matrix at byte %lld is %s, not %s x %s", what, R.pos(i), shape.c_str(),
-               text_of(nrow, &a), text_of(ncol, &b));
+        R.fail("zor:badStructure", "the %s matrix at byte %lld is %s, not %s x %s", what, R.pos(i),
+               zor_HostShapeText(dims).c_str(), zor_HostIntText(nrow).c_str(), zor_HostIntText(ncol).c_str());
     }
     return ZorValue::matrix(dims[0], dims[1], column_major(dims[0], dims[1], v));
 }
@@ -83,10 +82,8 @@ ZorValue rows(Reader &R, int64_t i, double nrow, double ncol, const char *what) 
 ZorValue triangles(Reader &R, int64_t i, double ntri, double np, const char *what) {
     ZorValue t = rows(R, i, ntri, 3, what);
     for (double x : t.num)
-        if (!(x >= 1 && x <= np && x == std::round(x))) {
-            std::string a;
-            R.fail("zor:badStructure", "a %s names a point outside 1..%s", what, text_of(np, &a));
-        }
+        if (!(x >= 1 && x <= np && x == std::round(x)))
+            R.fail("zor:badStructure", "a %s names a point outside 1..%s", what, zor_HostIntText(np).c_str());
     return t;
 }
 
@@ -125,8 +122,9 @@ ZorValue symmetric(const ZorValue &d) {
         s.num.push_back(v);
     };
     for (int64_t c = 0; c < n; ++c) {
-        size_t a = static_cast<size_t>(d.jc[static_cast<size_t>(c)]), ae = static_cast<size_t>(d.jc[static_cast<size_t>(c + 1)]);
-        size_t b = static_cast<size_t>(tj[static_cast<size_t>(c)]), be = static_cast<size_t>(tj[static_cast<size_t>(c + 1)]);
+        const size_t k = static_cast<size_t>(c);
+        size_t a = static_cast<size_t>(d.jc[k]), ae = static_cast<size_t>(d.jc[k + 1]);
+        size_t b = static_cast<size_t>(tj[k]), be = static_cast<size_t>(tj[k + 1]);
         while (a < ae || b < be) {
             const int64_t ra = a < ae ? d.ir[a] : n, rb = b < be ? ti[b] : n;
             if (ra == rb) put(ra, d.num[a++] + tv[b++]);
@@ -182,9 +180,8 @@ void read_volume(Reader &R, int64_t b, const Tags &own, ZorValue &s) {
             sum += x;
         }
         if (odd || sum != static_cast<double>(all.size())) {
-            std::string a;
             R.fail("zor:badStructure", "the neighbour lists of a volume source space hold %zu entries, not %s",
-                   all.size(), text_of(sum, &a));
+                   all.size(), zor_HostIntText(sum).c_str());
         }
         // 1-based point numbers; 0 where a grid neighbour lies outside the
         // grid. Every count is whole, none negative and they add up to the
@@ -216,9 +213,8 @@ ZorValue read_space(Reader &R, int64_t b) {
     const double code = tag_number(R, one({tag::mne_source_space_type}), "source space type", nullptr);
     static const char *const types[] = {"surf", "vol", "discrete"};
     if (!(code == 1 || code == 2 || code == 3)) {
-        std::string a;
         R.fail("zor:badStructure", "the source space at byte %lld has an unknown type (%s)",
-               R.pos(R.tree().first[static_cast<size_t>(b)]), text_of(code, &a));
+               R.pos(R.tree().first[static_cast<size_t>(b)]), zor_HostIntText(code).c_str());
     }
     s["type"] = ZorValue::str(types[static_cast<int>(code) - 1]);
     const double no_id = -1, none = 0;
@@ -246,9 +242,8 @@ ZorValue read_space(Reader &R, int64_t b) {
         if (sel < 0) R.fail("zor:badStructure", "a source space lacks its selection of points in use");
         std::vector<double> v = R.numbers(sel);
         if (static_cast<double>(v.size()) != np) {
-            std::string a;
             R.fail("zor:badStructure", "the source selection holds %zu entries for %s points", v.size(),
-                   text_of(np, &a));
+                   zor_HostIntText(np).c_str());
         }
         for (size_t k = 0; k < v.size(); ++k) {
             v[k] = v[k] != 0;
@@ -261,7 +256,8 @@ ZorValue read_space(Reader &R, int64_t b) {
     s["vertno"] = ZorValue::row(std::move(vertno));
     s["nuse_tri"] = ZorValue::scalar(0);
     s["use_tris"] = ZorValue::matrix(0, 3, {});
-    const int64_t nuse_tri = one({tag::mne_source_space_nuse_tri}), use_tris = one({tag::mne_source_space_use_triangles});
+    const int64_t nuse_tri = one({tag::mne_source_space_nuse_tri});
+    const int64_t use_tris = one({tag::mne_source_space_use_triangles});
     if (nuse_tri >= 0 && use_tris >= 0) {
         s["nuse_tri"] = ZorValue::scalar(tag_number(R, nuse_tri, "number of use triangles", nullptr));
         s["use_tris"] = triangles(R, use_tris, NAN, np, "use triangle");
@@ -279,9 +275,8 @@ ZorValue read_space(Reader &R, int64_t b) {
             fits = fits && x >= 1 && x <= np && x == std::round(x);
         }
         if (!fits) {
-            std::string a;
             R.fail("zor:badStructure", "the nearest-point data of a source space do not fit its %s points",
-                   text_of(np, &a));
+                   zor_HostIntText(np).c_str());
         }
     }
     s["nearest"] = column(std::move(nearest));
@@ -291,9 +286,8 @@ ZorValue read_space(Reader &R, int64_t b) {
     if (dist >= 0 && limit >= 0) {
         const ZorValue d = sparse_tag(R, dist);
         if (static_cast<double>(d.dims[0]) != np || static_cast<double>(d.dims[1]) != np) {
-            std::string a;
             R.fail("zor:badStructure", "the distance matrix of a source space is %lld x %lld for %s points",
-                   static_cast<long long>(d.dims[0]), static_cast<long long>(d.dims[1]), text_of(np, &a));
+                   static_cast<long long>(d.dims[0]), static_cast<long long>(d.dims[1]), zor_HostIntText(np).c_str());
         }
         s["dist"] = symmetric(d);
         std::vector<int64_t> dims;

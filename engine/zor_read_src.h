@@ -43,5 +43,8 @@ ZorValue sparse_tag(Reader &R, int64_t i);
 // reads as the toolbox's own: a whole number that fits 64 bits in full,
 // NaN and Inf by name, any other value as %g would.
 std::string zor_HostIntText(double v);
+// A matrix's dimensions as the host's mat2str writes a row of them: "5"
+// for one, "[4 3]" for more.
+std::string zor_HostShapeText(const std::vector<int64_t> &dims);
 
 #endif

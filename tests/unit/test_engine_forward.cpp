@@ -137,7 +137,8 @@ Bytes forward_file(const FwdSpec &o) {
         f.i32(tag::mne_included_methods, p.method);
         f.i32(tag::mne_source_orientation, o.ori);
         f.i32(tag::mne_coord_frame, o.fwd_frame);
-        if (o.nsource == static_cast<int32_t>(o.nsource)) f.i32(tag::mne_source_space_npoints, static_cast<int32_t>(o.nsource));
+        const int32_t whole = static_cast<int32_t>(o.nsource);
+        if (o.nsource == whole) f.i32(tag::mne_source_space_npoints, whole);
         else f.floats(tag::mne_source_space_npoints, type::float_, {o.nsource}, {});
         f.i32(tag::nchan, static_cast<int32_t>(p.chans.size()));
         const float base = p.base;
