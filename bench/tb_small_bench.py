@@ -26,7 +26,9 @@ and beside them:
     fsaverage-trans.fif, fsaverage-inner_skull-bem.fif   copied from MNE
     long-eve.fif      1000 events
     bench_10sets-ave.fif   the analysis benchmark's 10 evoked sets
+    bench_1set-ave.fif     the first of them alone
     bench_20-epo.fif  20 epochs of the analysis benchmark's shape
+    bench_5-epo.fif   5 epochs of that shape
     anatomy/          the anatomy fixtures: a 3-layer BEM, a volume source
                       space, small forward solutions and tb_big-fwd.fif, of
                       the anatomy benchmark's shape (306 channels, free
@@ -83,7 +85,11 @@ def make(d):
     if not os.path.exists(f("anatomy/tb_big-fwd.fif")):
         subprocess.run([sys.executable, anatomy.__file__, f("anatomy")], check=True)
     analysis.make_evoked(f("bench_10sets-ave.fif"))
+    if not os.path.exists(f("bench_1set-ave.fif")):
+        first = mne.read_evokeds(f("bench_10sets-ave.fif"), baseline=None, proj=False)[:1]
+        mne.write_evokeds(f("bench_1set-ave.fif"), first, overwrite=True)
     analysis.make_epochs(f("bench_20-epo.fif"), 20)
+    analysis.make_epochs(f("bench_5-epo.fif"), 5)
     if not os.path.exists(f("small_raw.fif")):
         writes.recording(10).save(f("small_raw.fif"), fmt="single", buffer_size_sec=1.0, overwrite=True)
 
@@ -103,7 +109,9 @@ READERS = {
     "fwd": ("anatomy/tb_free-fwd.fif", mne.read_forward_solution),
     "fwd306": ("anatomy/tb_big-fwd.fif", mne.read_forward_solution),
     "evoked": ("bench_10sets-ave.fif", lambda p: mne.read_evokeds(p, baseline=None, proj=False)),
+    "evoked_1": ("bench_1set-ave.fif", lambda p: mne.read_evokeds(p, baseline=None, proj=False)),
     "epochs": ("bench_20-epo.fif", lambda p: mne.read_epochs(p, proj=False, preload=True).get_data()),
+    "epochs_5": ("bench_5-epo.fif", lambda p: mne.read_epochs(p, proj=False, preload=True).get_data()),
     "info": ("small_raw.fif", mne.io.read_info),
     "raw_open": ("small_raw.fif", lambda p: mne.io.read_raw_fif(p, preload=False)),
 }

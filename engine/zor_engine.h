@@ -1,12 +1,12 @@
 // The toolbox's raw-reading engine: the file-reading core behind the
-// toolbox's private entry point fiff_engine (engine/fiff_engine_mex.cpp).
+// toolbox's private entry point fiff_engine (its calls: engine/zor_call.cpp).
 //
 // It lists the tags of a FIFF file (the scan) and reads calibrated samples
 // of raw data buffers (the read), from a file it opens itself (positioned
 // reads) or from bytes already in memory (a decompressed .fif.gz). It is
 // plain C++ with no host types: every operation checks its whole input and
 // reports a fault as a ZorEngineError (an identifier "zor:<fault>" and a
-// message that names the file), which the gateway raises as a host error.
+// message that names the file), which the call layer raises as a host error.
 // Threads it starts are joined before an operation returns.
 #ifndef ZOR_ENGINE_H
 #define ZOR_ENGINE_H

@@ -29,13 +29,6 @@ void read_hpi(Reader &R, int64_t mi, ZorValue *results, ZorValue *meas, ZorValue
     const std::vector<F> bits_table = {{tag::event_bits, "event_bits", 'v'}};
     const std::vector<int64_t> res = R.blocks({block::hpi_result}, mi);
     const std::vector<int64_t> mb = R.blocks({block::hpi_meas}, mi);
-    const std::vector<int64_t> coil = R.blocks({block::hpi_coil}, mi);
-    auto coils_in = [&](int64_t b) {
-        std::vector<int64_t> out;
-        for (int64_t c : coil)
-            if (R.inside(c, b)) out.push_back(c);
-        return out;
-    };
     Keys rnames = {"dig_points"};
     for (const F &f : result_table) rnames.push_back(f.name);
     if (res.empty()) {
@@ -58,14 +51,14 @@ void read_hpi(Reader &R, int64_t mi, ZorValue *results, ZorValue *meas, ZorValue
     } else {
         *meas = read_fields(R, mb, meas_table);
         for (size_t j = 0; j < mb.size(); ++j)
-            meas->at(static_cast<int64_t>(j), "hpi_coils") = read_fields(R, coils_in(mb[j]), coil_table);
+            meas->at(static_cast<int64_t>(j), "hpi_coils") = read_fields(R, R.blocks({block::hpi_coil}, mb[j]), coil_table);
     }
     *subsystem = ZorValue::empty();
     const int64_t sub = R.only_block(block::hpi_subsystem, mi);
     if (sub >= 0) {
         // MNE gathers the coils while it goes through the block's own tags,
         // so a block without tags of its own gives none.
-        std::vector<int64_t> coils = coils_in(sub);
+        std::vector<int64_t> coils = R.blocks({block::hpi_coil}, sub);
         if (R.own(sub).empty()) coils.clear();
         *subsystem = read_fields(R, {sub}, sub_table);
         (*subsystem)["hpi_coils"] = read_fields(R, coils, bits_table);

@@ -1,17 +1,100 @@
 // The buffer table of a raw file (zor_info.h): the segments of the raw
-// data block in sample order, from its data buffers and data skips.
+// data block in sample order, from its data buffers and data skips; with
+// them what else a part of a recording says: its stored annotations and
+// the next part of a split file.
 #include <algorithm>
 #include <cmath>
 
 #include "zor_fiff_calib.h"
 #include "zor_fiff_kinds.h"
 #include "zor_info_parts.h"
+#include "zor_split.h"
 
 namespace zor_decode {
 
 using namespace zor_kind;
 
 namespace {
+
+// The values of an annotation tag, and whether they are stored as floats
+// (whose differences MNE takes in single precision).
+struct Stored {
+    std::vector<double> v;
+    bool single = false;
+};
+Stored stored_values(Reader &R, int64_t i) {
+    Stored s;
+    if (i < 0) return s;
+    s.single = R.type(i) == type::float_;
+    s.v = R.numbers(i);
+    return s;
+}
+
+// A column of n doubles (0 x 1 for none).
+ZorValue column(std::vector<double> v) {
+    const int64_t n = static_cast<int64_t>(v.size());
+    return ZorValue::matrix(n, 1, std::move(v));
+}
+
+// A column cell of n values (0 x 1 for none).
+ZorValue cell_column(std::vector<ZorValue> v) {
+    ZorValue c = ZorValue::cell_row(std::move(v));
+    c.dims = {c.dims[1], 1};
+    return c;
+}
+
+// The stored annotations of the file's first annotation block: onsets,
+// durations (the stored ends less the onsets, in single precision where
+// either is stored as floats) and descriptions (colons are stored as
+// {COLON}) as columns, and their time origin orig_time: (seconds,
+// microseconds), made of one value of seconds in older files; [] without
+// one. The onsets as stored: without a measurement date the host takes the
+// first sample's time off. Of a tag given twice the last one counts.
+ZorValue read_annotations(Reader &R) {
+    ZorValue a = ZorValue::record({"onset", "duration", "description", "orig_time"});
+    a["onset"] = column({});
+    a["duration"] = column({});
+    a["description"] = cell_column({});
+    const int64_t b = R.first_block(block::mne_annotations);
+    if (b < 0) return a;
+    const Tags tags = R.own(b);
+    const Stored on = stored_values(R, R.last_of(tags, tag::annotation_onset));
+    const Stored off = stored_values(R, R.last_of(tags, tag::annotation_end));
+    const int64_t desc = R.last_of(tags, tag::comment);
+    const int64_t orig = R.last_of(tags, tag::meas_date);
+    const Names names = split(desc < 0 ? std::string() : R.text_of(desc));
+    if (on.v.size() != off.v.size() || on.v.size() != names.size())
+        R.fail("zor:badStructure", "the annotations hold %zu onsets, %zu ends and %zu descriptions", on.v.size(),
+               off.v.size(), names.size());
+    const size_t n = on.v.size();
+    std::vector<double> duration(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (on.single || off.single)
+            duration[k] = static_cast<float>(off.v[k]) - static_cast<float>(on.v[k]);
+        else
+            duration[k] = off.v[k] - on.v[k];
+    }
+    std::vector<ZorValue> text;
+    for (const Name &d : names) {
+        std::string s = d.s;
+        for (size_t at = s.find("{COLON}"); at != std::string::npos; at = s.find("{COLON}", at + 1))
+            s.replace(at, 7, ":");
+        text.push_back(ZorValue::str(std::move(s)));
+    }
+    a["onset"] = column(on.v);
+    a["duration"] = column(std::move(duration));
+    a["description"] = cell_column(std::move(text));
+    if (orig >= 0) {
+        const std::vector<double> t = R.numbers(orig);
+        if (t.size() >= 2) {
+            a["orig_time"] = ZorValue::row({t[0], t[1]});
+        } else if (t.size() == 1) {
+            const double secs = std::floor(t[0]);
+            a["orig_time"] = ZorValue::row({secs, std::round((t[0] - secs) * 1e6)});
+        }
+    }
+    return a;
+}
 
 ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     std::vector<int64_t> raw;
@@ -112,6 +195,9 @@ ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     v["last_samp"] = ZorValue::scalar(first_samp + total - 1);
     v["seg_have"] = ZorValue::row(std::move(seg_have));
     v["available"] = ZorValue::scalar(available);
+    const std::string next = next_part(R);
+    v["next"] = next.empty() ? ZorValue::no_text() : ZorValue::str(next);
+    v["annotations"] = read_annotations(R);
     return v;
 }
 

@@ -36,13 +36,15 @@
 #include "zor_fiff_types.h"
 #include "zor_info_kinds.h"
 #include "zor_info_parts.h"
-#include "zor_read_src.h"
+#include "zor_anat.h"
 #include "zor_readers.h"
 
 namespace {
 
 using namespace zor_decode;
 using namespace zor_kind;
+using zor_anat::num_text;
+using zor_anat::number;
 
 // One dense matrix of a forward-solution block: its tag, its host shape
 // (the stored rows are source components, the stored columns channels, so
@@ -116,7 +118,7 @@ std::vector<int64_t> matrix_shape(Reader &R, Trailers &T, int64_t i, int32_t *et
     if (negative || count * w + 4 * (nd + 1) != static_cast<double>(sz)) {
         R.fail("zor:badStructure",
                "the matrix of kind %d at byte %lld claims %s elements of %d bytes, which is not its payload of %lld bytes",
-               R.kind(i), R.pos(i), zor_HostShapeText(dims).c_str(), w, static_cast<long long>(sz));
+               R.kind(i), R.pos(i), zor_anat::shape_text(dims).c_str(), w, static_cast<long long>(sz));
     }
     *et_out = et;
     return dims;
@@ -144,12 +146,12 @@ Matrix named(Reader &R, Trailers &T, int64_t b, int32_t kind) {
     if (dims.size() != 2)
         R.fail("zor:badStructure", "the forward matrix at byte %lld has %zu dimensions", R.pos(i), dims.size());
     const double d0 = static_cast<double>(dims[0]), d1 = static_cast<double>(dims[1]);
-    const double nrow = tag_number(R, R.first_of(own, tag::mne_nrow), "row count", &d0);
-    const double ncol = tag_number(R, R.first_of(own, tag::mne_ncol), "column count", &d1);
+    const double nrow = number(R, R.first_of(own, tag::mne_nrow), "row count", d0);
+    const double ncol = number(R, R.first_of(own, tag::mne_ncol), "column count", d1);
     if (nrow != d0 || ncol != d1) {
         R.fail("zor:badStructure", "the forward matrix at byte %lld is %lld x %lld but says %s x %s", R.pos(i),
-               static_cast<long long>(dims[0]), static_cast<long long>(dims[1]), zor_HostIntText(nrow).c_str(),
-               zor_HostIntText(ncol).c_str());
+               static_cast<long long>(dims[0]), static_cast<long long>(dims[1]), num_text(nrow).c_str(),
+               num_text(ncol).c_str());
     }
     const int64_t names = R.first_of(own, tag::mne_col_names);
     m.names = split(names >= 0 ? R.text_of(names) : std::string());
@@ -170,11 +172,11 @@ struct Part {
 Part read_part(Reader &R, Trailers &T, int64_t b) {
     Part p;
     const Tags own = R.own(b);
-    auto number = [&](int32_t kind, const char *what) { return tag_number(R, R.first_of(own, kind), what, nullptr); };
-    p.source_ori = number(tag::mne_source_orientation, "source orientation");
-    p.coord_frame = number(tag::mne_coord_frame, "coordinate frame");
-    p.nsource = number(tag::mne_source_space_npoints, "number of sources");
-    p.nchan = number(tag::nchan, "number of channels");
+    auto count = [&](int32_t kind, const char *what) { return number(R, R.first_of(own, kind), what); };
+    p.source_ori = count(tag::mne_source_orientation, "source orientation");
+    p.coord_frame = count(tag::mne_coord_frame, "coordinate frame");
+    p.nsource = count(tag::mne_source_space_npoints, "number of sources");
+    p.nchan = count(tag::nchan, "number of channels");
     p.sol = named(R, T, b, tag::mne_forward_solution);
     if (p.sol.none()) R.fail("zor:badStructure", "a forward solution block lacks its solution matrix");
     try {
@@ -187,12 +189,12 @@ Part read_part(Reader &R, Trailers &T, int64_t b) {
     if (r != p.nchan || (k != p.nsource && k != 3 * p.nsource))
         R.fail("zor:badStructure", "the forward solution is %lld x %lld for %s channels and %s sources",
                static_cast<long long>(p.sol.rows), static_cast<long long>(p.sol.cols),
-               zor_HostIntText(p.nchan).c_str(), zor_HostIntText(p.nsource).c_str());
+               num_text(p.nchan).c_str(), num_text(p.nsource).c_str());
     const double gr = static_cast<double>(p.grad.rows), gk = static_cast<double>(p.grad.cols);
     if (!p.grad.none() && (gr != p.nchan || (gk != 3 * p.nsource && gk != 9 * p.nsource)))
         R.fail("zor:badStructure", "the forward gradient is %lld x %lld for %s channels and %s sources",
                static_cast<long long>(p.grad.rows), static_cast<long long>(p.grad.cols),
-               zor_HostIntText(p.nchan).c_str(), zor_HostIntText(p.nsource).c_str());
+               num_text(p.nchan).c_str(), num_text(p.nsource).c_str());
     return p;
 }
 
@@ -259,10 +261,9 @@ ZorValue read_info(Reader &R, int64_t mri, bool *turn) {
     info["mri_id"] = file_id(R, R.first_of(rt, tag::parent_file_id));
     info["meas_file"] = R.text(R.first_of(mt, tag::mne_file_name));
     info["meas_id"] = file_id(R, R.first_of(mt, tag::parent_file_id));
-    const double no_ref = 0;
-    info["custom_ref_applied"] = ZorValue::scalar(tag_number(
-        R, first_preferred(R, rt, {tag::mne_custom_ref, tag::mne_custom_ref_old}), "custom reference", &no_ref));
-    ZorValue env = zor_ReadEnv(R);
+    info["custom_ref_applied"] = ZorValue::scalar(
+        number(R, zor_anat::preferred(R, rt, {tag::mne_custom_ref, tag::mne_custom_ref_old}), "custom reference", 0));
+    ZorValue env = zor_anat::env(R);
     info["working_dir"] = std::move(env["working_dir"]);
     info["command_line"] = std::move(env["command_line"]);
     return info;
@@ -337,8 +338,7 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
                zor_CheckHolds(f.table, f.tree).c_str());
     const int64_t mri = R.first_block(block::mne_parent_mri_file);
     if (mri < 0) R.fail("zor:badStructure", "the forward solution lacks its parent MRI block");
-    ZorValue src;
-    zor_ReadSourceSpaces(R, R.blocks({block::mne_source_space}), &src);
+    ZorValue src = zor_anat::src_spaces(R, R.blocks({block::mne_source_space}));
     const int64_t nsrc = src.numel();
     for (int64_t k = 0; k < nsrc; ++k) {
         // MNE's hemispheres: 101 where the x coordinates (in MRI space) sum
@@ -351,7 +351,7 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
     // The MEG and the EEG solution: the last block that says it holds each.
     int64_t which[2] = {-1, -1};
     for (int64_t b : blocks) {
-        const double m = tag_number(R, R.first_of(R.own(b), tag::mne_included_methods), "included methods", nullptr);
+        const double m = number(R, R.first_of(R.own(b), tag::mne_included_methods), "included methods");
         if (m == 1 || m == 2) which[static_cast<int>(m) - 1] = b;
     }
     if (which[0] < 0 && which[1] < 0)
@@ -376,7 +376,7 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
     const double frame = a.coord_frame;
     if (frame != coord::head && frame != coord::mri) {
         R.fail("zor:badStructure", "the forward solution is in coordinate frame %s, not head or MRI",
-               zor_HostIntText(frame).c_str());
+               num_text(frame).c_str());
     }
     // How each source space comes into the solution's frame: the
     // transform goes from MRI to head once the host has turned it.
@@ -389,20 +389,20 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
         else if (sf == coord::head && frame == coord::mri) move[static_cast<size_t>(k)] = -1;
         else {
             R.fail("zor:badStructure", "a source space in frame %s cannot be moved into frame %s",
-                   zor_HostIntText(sf).c_str(), zor_HostIntText(frame).c_str());
+                   num_text(sf).c_str(), num_text(frame).c_str());
         }
     }
     for (int64_t k = 0; k < nsrc; ++k) nuse += src.get(k, "nuse")->value();
     if (nuse != a.nsource) {
         R.fail("zor:badStructure", "the source spaces have %s points in use for %s sources",
-               zor_HostIntText(nuse).c_str(), zor_HostIntText(a.nsource).c_str());
+               num_text(nuse).c_str(), num_text(a.nsource).c_str());
     }
     for (int64_t k = 0; k < nsrc; ++k) {
         const double n = src.get(k, "nuse")->value();
         const int64_t got = src.get(k, "vertno")->numel();
         if (static_cast<double>(got) != n) {
             R.fail("zor:badStructure", "source space %lld selects %lld points but says %s are in use",
-                   static_cast<long long>(k + 1), static_cast<long long>(got), zor_HostIntText(n).c_str());
+                   static_cast<long long>(k + 1), static_cast<long long>(got), num_text(n).c_str());
         }
     }
     ZorValue fwd = ZorValue::record({"sol", "sol_grad", "ch_names", "nchan", "nsource", "source_ori", "surf_ori",
@@ -441,12 +441,5 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
 // The registry's reader (zor_readers.cpp): the file opened lean, and
 // complete (the registry refuses one cut short first).
 bool zor_ReadForward(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
-    try {
-        Reader R(f.table, f.tree);
-        out->value = read_forward(R, f);
-        return true;
-    } catch (const Thrown &t) {
-        *err = t.e;
-        return false;
-    }
+    return zor_anat::run(f, err, [&](Reader &R) { out->value = read_forward(R, f); });
 }

@@ -14,6 +14,10 @@
 
 bool zor_ReadEvents(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_events.cpp
 bool zor_ReadTrans(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_trans.cpp
+bool zor_ReadBem(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);      // zor_read_bem.cpp
+bool zor_ReadSourceSpaces(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_source_spaces.cpp
+bool zor_ReadEvoked(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
+bool zor_ReadEpochs(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
 bool zor_ReadForward(const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_forward.cpp
 
 namespace {
@@ -22,6 +26,10 @@ const ZorReaderEntry kReaders[] = {
     // name     function        complete  lean
     {"events", zor_ReadEvents, true, false},
     {"trans", zor_ReadTrans, false, false},
+    {"bem", zor_ReadBem, true, false},
+    {"source_spaces", zor_ReadSourceSpaces, true, false},
+    {"evoked", zor_ReadEvoked, true, false},
+    {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
     {"forward", zor_ReadForward, true, true},
 };
 

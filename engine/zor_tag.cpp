@@ -81,6 +81,49 @@ void elems_to_double(int32_t t, const uint8_t *p, int64_t n, double *out) {
 }
 
 namespace {
+
+template <typename Load>
+void transposed(const uint8_t *p, int64_t rows, int64_t cols, int w, double *out, Load load) {
+    for (int64_t r = 0; r < rows; ++r, p += cols * w)
+        for (int64_t c = 0; c < cols; ++c) out[c * rows + r] = load(p + c * w);
+}
+
+}  // namespace
+
+void elems_to_columns(int32_t t, const uint8_t *p, int64_t rows, int64_t cols, double *out) {
+    const ZorElemType e = zor_ElemType(t);
+    switch (e.coding) {
+        case ZorElemCoding::kUnsigned:
+            if (e.width == 1) return transposed(p, rows, cols, 1, out, [](const uint8_t *q) { return double(*q); });
+            if (e.width == 2)
+                return transposed(p, rows, cols, 2, out, [](const uint8_t *q) { return double(zor_LoadBE16(q)); });
+            return transposed(p, rows, cols, 4, out, [](const uint8_t *q) { return double(zor_LoadBE32(q)); });
+        case ZorElemCoding::kSigned:
+            if (e.width == 2)
+                return transposed(p, rows, cols, 2, out,
+                                  [](const uint8_t *q) { return double(static_cast<int16_t>(zor_LoadBE16(q))); });
+            return transposed(p, rows, cols, 4, out,
+                              [](const uint8_t *q) { return double(static_cast<int32_t>(zor_LoadBE32(q))); });
+        case ZorElemCoding::kFloat:
+            if (e.width == 4)
+                return transposed(p, rows, cols, 4, out, [](const uint8_t *q) {
+                    const uint32_t u = zor_LoadBE32(q);
+                    float f;
+                    std::memcpy(&f, &u, 4);
+                    return double(f);
+                });
+            return transposed(p, rows, cols, 8, out, [](const uint8_t *q) {
+                const uint64_t u = zor_LoadBE64(q);
+                double d;
+                std::memcpy(&d, &u, 8);
+                return d;
+            });
+        default:
+            for (int64_t j = 0; j < rows * cols; ++j) out[j] = 0;
+    }
+}
+
+namespace {
 double be_float(const uint8_t *p) {
     double d;
     elems_to_double(type::float_, p, 1, &d);
@@ -234,6 +277,14 @@ ZorValue TagReader::dig_points(const Tags &idx, double frame) {
 }
 
 void TagReader::dense(int64_t i, std::vector<int64_t> *dims, std::vector<double> *rowmajor) {
+    dense_into(i, dims, rowmajor, false);
+}
+
+void TagReader::dense_columns(int64_t i, std::vector<int64_t> *dims, std::vector<double> *values) {
+    dense_into(i, dims, values, true);
+}
+
+void TagReader::dense_into(int64_t i, std::vector<int64_t> *dims, std::vector<double> *values, bool columns) {
     const int32_t t = type(i);
     const int32_t et = zor_MatrixElemType(t);
     if (zor_MatrixCoding(t) != ZorMatrixCoding::kDense)
@@ -266,8 +317,11 @@ void TagReader::dense(int64_t i, std::vector<int64_t> *dims, std::vector<double>
              kind(i), pos(i), shape.c_str(), w, static_cast<long long>(sz));
     }
     const int64_t n = static_cast<int64_t>(count);
-    rowmajor->resize(static_cast<size_t>(n));
-    elems_to_double(et, p, n, rowmajor->data());
+    values->resize(static_cast<size_t>(n));
+    if (columns && nd == 2)
+        elems_to_columns(et, p, (*dims)[0], (*dims)[1], values->data());
+    else
+        elems_to_double(et, p, n, values->data());
 }
 
 ZorValue TagReader::dense_value(int64_t i) {

@@ -57,6 +57,9 @@ void elems_to_double(int32_t t, const uint8_t *p, int64_t n, double *out);
 inline int32_t be_int(const uint8_t *p) { return static_cast<int32_t>(zor_LoadBE32(p)); }
 // Column-major values of a rows x cols matrix stored row by row.
 std::vector<double> column_major(int64_t rows, int64_t cols, const std::vector<double> &v);
+// The rows x cols big-endian values of plain element type t stored row by
+// row at p, as doubles in column-major order.
+void elems_to_columns(int32_t t, const uint8_t *p, int64_t rows, int64_t cols, double *out);
 // The civil date (year, month, day) of a Julian day number.
 std::vector<double> julian_date(int64_t jd);
 
@@ -127,6 +130,10 @@ class TagReader {
     // A dense matrix (tag_matrix's checks): its stored shape, outermost
     // first, and its values in stored (row-major) order.
     void dense(int64_t i, std::vector<int64_t> *dims, std::vector<double> *rowmajor);
+    // The same, the values of a 2-D matrix in column-major order (its
+    // stored rows the rows of the host's matrix), decoded in one pass; a
+    // matrix of one or three dimensions comes in stored order.
+    void dense_columns(int64_t i, std::vector<int64_t> *dims, std::vector<double> *values);
     // A dense matrix as tag_by_type gives it: a row for one dimension, the
     // stored shape otherwise.
     ZorValue dense_value(int64_t i);
@@ -137,6 +144,8 @@ class TagReader {
     ZorValue by_type(int64_t i);
 
    private:
+    void dense_into(int64_t i, std::vector<int64_t> *dims, std::vector<double> *values, bool columns);
+
     const ZorTagTable &t_;
     std::unique_ptr<ZorSource> src_;        // the file, opened at the first read
     std::deque<std::vector<char>> reads_;   // payloads read from it

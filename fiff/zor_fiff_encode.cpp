@@ -10,23 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "zor_fiff_be.h"
 #include "zor_fiff_calib.h"
 #include "zor_fiff_kinds.h"
 
 namespace {
 
-inline void put_be16(uint8_t *p, uint16_t v) {
-    v = static_cast<uint16_t>(v << 8 | v >> 8);
-    std::memcpy(p, &v, 2);
-}
-inline void put_be32(uint8_t *p, uint32_t v) {
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
-inline void put_be64(uint8_t *p, uint64_t v) {
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
+inline void put_be16(uint8_t *p, uint16_t v) { zor_PutBe16(p, v); }
+inline void put_be32(uint8_t *p, uint32_t v) { zor_PutBe32(p, v); }
+inline void put_be64(uint8_t *p, uint64_t v) { zor_PutBe64(p, v); }
 
 constexpr int64_t kValuesPerThread = 1 << 18;  // values a thread must have to be worth starting
 constexpr int kMaxThreads = 8;

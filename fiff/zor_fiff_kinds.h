@@ -55,6 +55,11 @@ constexpr int32_t mne_ica = 374;
 constexpr int32_t bem_surf = 311;
 constexpr int32_t mne_parent_mri_file = 353;
 constexpr int32_t mne_env = 358;
+constexpr int32_t processed_data = 103;
+constexpr int32_t aspect = 105;
+constexpr int32_t ref = 118;
+constexpr int32_t ias_aspect = 120;
+constexpr int32_t mne_annotations = 3810;
 }  // namespace block
 namespace tag {
 constexpr int32_t data_buffer = 300;
@@ -205,6 +210,20 @@ constexpr int32_t mne_source_space_dist = 3599;
 constexpr int32_t mne_source_space_dist_limit = 3600;
 constexpr int32_t mne_env_working_dir = 3550;
 constexpr int32_t mne_env_command_line = 3551;
+constexpr int32_t ref_role = 115;
+constexpr int32_t ref_file_num = 117;
+constexpr int32_t ref_file_name = 118;
+constexpr int32_t aspect_kind = 210;
+constexpr int32_t no_samples = 228;
+constexpr int32_t first_time = 229;
+constexpr int32_t baseline_min_old = 304;
+constexpr int32_t baseline_max_old = 305;
+constexpr int32_t mne_event_comments = 3566;
+constexpr int32_t mne_baseline_min = 3568;
+constexpr int32_t mne_baseline_max = 3569;
+// In an annotation block the two baseline kinds hold the onsets and ends.
+constexpr int32_t annotation_onset = 3568;
+constexpr int32_t annotation_end = 3569;
 }  // namespace tag
 namespace type {
 constexpr int32_t byte = 1;
@@ -217,6 +236,7 @@ constexpr int32_t ushort = 7;
 constexpr int32_t uint = 8;
 constexpr int32_t string = 10;
 constexpr int32_t dau_pack16 = 16;
+constexpr int32_t old_pack = 23;
 constexpr int32_t id_struct = 31;
 constexpr int32_t dig_point_struct = 33;
 constexpr int32_t coord_trans_struct = 35;

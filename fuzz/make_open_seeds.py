@@ -3,13 +3,14 @@
 
 fuzz_engine opens every image as a file's bytes in one call, plain or
 gzipped, and runs the engine's whole-file readers on it. These seeds give it
-the toolbox's event, transformation and projector fixtures (written into
-build/fixtures by tests/fixtures/make_analysis_fixtures.py) and its
-EEG-only forward solution on a discrete source space (by
-make_anatomy_fixtures.py: run scripts/test.sh, or those scripts, first),
-each plain, gzipped, gzipped in two members and gzipped then cut short, a
-file cut after its transformation, and the forward with its solution block
-twice, once said to be the MEG part (the reader joins the two).
+the toolbox's event, transformation, projector, evoked (matrix and old-pack
+data) and epochs fixtures (written into build/fixtures by
+tests/fixtures/make_analysis_fixtures.py) and its EEG-only forward solution
+on a discrete source space (by make_anatomy_fixtures.py: run
+scripts/test.sh, or those scripts, first), each plain, gzipped, gzipped in
+two members and gzipped then cut short, a file cut after its
+transformation, and the forward with its solution block twice, once said
+to be the MEG part (the reader joins the two).
 
 Input layout as in fuzz/fuzz_common.h: [image][control][L], here with no
 control bytes (L = 0).
@@ -59,7 +60,9 @@ def two_parts(image):
 
 def main():
     for name, short in (("tb_events-eve.fif", "events"), ("tb_head-trans.fif", "trans"),
-                        ("tb_ssp-proj.fif", "proj"), ("tb_eeg-fwd.fif", "forward")):
+                        ("tb_ssp-proj.fif", "proj"), ("tb_evoked-ave.fif", "evoked"),
+                        ("tb_oldpack-ave.fif", "oldpack"), ("tb_epochs_double-epo.fif", "epochs"),
+                        ("tb_eeg-fwd.fif", "forward")):
         with open(os.path.join(fixtures, name), "rb") as f:
             image = f.read()
         packed = gzip.compress(image, mtime=0)
@@ -72,6 +75,10 @@ def main():
             write("trans_cut_after", image[:-1])
         if short == "forward":
             write("forward_two_parts", two_parts(image))
+    for name, short in (("tb_raw_short.fif", "raw"), ("tb_nodate_raw.fif", "raw_nodate"),
+                        ("tb_epochs-epo.fif", "epochs_split")):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            write(short, f.read())
 
 
 if __name__ == "__main__":

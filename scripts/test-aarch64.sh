@@ -59,7 +59,12 @@ done
 
 # The suite in a few shards side by side (the emulator runs each guest
 # thread on one host thread), each shard's output kept and shown on failure.
+# The guest's libraries come from the cross toolchain's folder: the loader
+# is found there through QEMU_LD_PREFIX, and LD_LIBRARY_PATH keeps it from
+# taking the C library of an arm64 libc6 that dpkg may also have installed
+# (a loader and a C library of two builds hang in the first thread start).
 export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
+export QEMU_SET_ENV=LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib
 shards=4
 pids=()
 for i in $(seq 0 $((shards - 1))); do

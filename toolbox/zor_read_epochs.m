@@ -29,206 +29,53 @@ function epochs = zor_read_epochs(filename)
 %     erp = mean(ep.data(:, :, ep.events(:, 3) == 1), 3);
 %
 %   See also ZOR_READ_EVOKED, ZOR_READ_EVENTS, ZOR_READ_INFO.
-try
-  % The headers of every part first, so the data land in one array.
-  parts = {};
-  files = {};
-  next = filename;
-  while ~isempty(next)
-    f = file_open(next, true);      % the data matrix, when large, stays on disk
-    if any(strcmp(files, f.file))
-      base_fail('badStructure', f.file, 'the chain of split parts comes back to this file');
-    end
-    check_complete(f);
-    files{end + 1} = f.file; %#ok<AGROW>
-    parts{end + 1} = fiff_epochs_part(f); %#ok<AGROW>
-    next = raw_next_part(f);
-  end
-  epochs = fiff_join_parts(parts, files);
-  nc = numel(epochs.info.ch_names);
-  nt = numel(epochs.times);
-  n = size(epochs.events, 1);
-  % Each part's data through the toolbox's engine, in one call: the stored
-  % epochs x channels x samples values (float or double) turned into
-  % channels x samples x epochs, each value widened to double and times its
-  % channel's cal, as MNE computes them; from the file, the kept bytes or
-  % the decompressed file.
-  data = cell(1, numel(parts));
-  for p = 1:numel(parts)
-    q = parts{p};
-    try
-      if q.f.bpos(q.i) >= 0
-        data{p} = fiff_engine('epochs', q.f.file, q.f.bpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal, q.f.B);
-      elseif ~isempty(q.f.mem)
-        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal, q.f.mem);
-      else
-        data{p} = fiff_engine('epochs', q.f.file, q.f.fpos(q.i) + 16, nc, nt, q.n, q.elem, q.cal);
-      end
-    catch err
-      base_engine_error(err, q.f.file);
-    end
-  end
-  if numel(data) == 1
-    epochs.data = data{1};
-  else
-    epochs.data = cat(3, data{:});
-  end
-  clear data;
-  epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
-                                'times', 'baseline', 'files', 'info'});
-catch err
-  base_guard(err, filename);
-end
-end
 
-function part = fiff_epochs_part(f)
-% The headers of one part: info, events and their names, times and where
-% the data matrix lies.
-K = base_kinds();
-meas = tree_blocks(f, K.block.meas);
-blk = tree_blocks(f, K.block.mne_epochs);
-if isempty(blk)
-  blk = tree_blocks(f, K.block.epochs_old);
-end
-if numel(meas) ~= 1 || isempty(blk) || isempty(tree_blocks(f, K.block.processed_data, meas))
-  base_fail('wrongKind', f.file, 'the file holds %s, not epochs', check_holds(f));
-end
-part.f = f;
-part.info = info_meas(f, true);
-[part.events, part.names, part.codes] = fiff_events_of(f);
-% Of a tag given twice the last one counts; the baseline bounds have an
-% older form, and whichever comes last counts.
-tags = tree_in(f, blk(1));
-last = @(kinds) tree_pick(f, tags, kinds, 'last');
-if isempty(last(K.tag.first_sample)) || isempty(last(K.tag.last_sample))
-  base_fail('badStructure', f.file, 'the epochs block lacks its first or last sample');
-end
-part.first = tag_number(f, last(K.tag.first_sample), 'first sample');
-part.last = tag_number(f, last(K.tag.last_sample), 'last sample');
-bmin = tag_number(f, last([K.tag.mne_baseline_min K.tag.baseline_min_old]), 'baseline start', []);
-bmax = tag_number(f, last([K.tag.mne_baseline_max K.tag.baseline_max_old]), 'baseline end', []);
-part.baseline = [];
-if ~isempty(bmin) || ~isempty(bmax)
-  part.baseline = [bmin bmax];
-end
-i = last(K.tag.epoch);
-if isempty(i)
-  base_fail('badStructure', f.file, 'the epochs block holds no data');
-end
-[dims, part.elem] = fiff_epoch_dims(f, i);
-nc = part.info.nchan;
-ns = part.last - part.first + 1;
-n = size(part.events, 1);
-if ~isequal(dims, [n nc ns])
-  base_fail('badStructure', f.file, 'the epochs data are %s, not %d epochs x %d channels x %d samples', ...
-            mat2str(dims), n, nc, ns);
-end
-part.n = n;
-part.i = i;
-part.cal = [part.info.chs.cal];
-if any(part.events(:, 1) < 0)
-  base_warn('badEvents', f.file, 'negative event samples, renumbered 1..%d', n);
-  part.events(:, 1) = (1:n)';
-end
-end
-
-function [dims, et] = fiff_epoch_dims(f, i)
-% The stored shape of the epochs matrix, read from its trailer only (the
-% elements stay where they are), and its element type (float or double).
-K = base_kinds();
-t = f.type(i);
-[coding, et] = tag_matrix_type(t);
-if ~strcmp(coding, 'dense') || ~tree_member(et, [K.type.float K.type.double])
-  base_fail('badStructure', f.file, 'the epochs data at byte %d are of type %d, not a float or double matrix', ...
-            f.fpos(i), t);
-end
-[~, width] = tag_elem_type(et);
-sz = f.size(i);
-if sz < 16
-  base_fail('badStructure', f.file, 'the epochs data at byte %d are too short for a matrix', f.fpos(i));
-end
-tail = file_payload(f, i, sz - 16, 16);
-v = double(tag_swap(tail, 'int32'));
-if v(4) ~= 3
-  base_fail('badStructure', f.file, 'the epochs data at byte %d are a %d-D matrix, not 3-D', f.fpos(i), v(4));
-end
-dims = fliplr(v(1:3));
-if any(dims < 0) || prod(dims) * width + 16 ~= sz
-  base_fail('badStructure', f.file, 'the epochs matrix claims %s elements, which is not its payload of %d bytes', ...
-            mat2str(dims), sz);
-end
-end
-
-function [events, names, codes] = fiff_events_of(f)
-% The event list of the first event block and MNE's event_id: the stored
-% "name:code;..." mapping, or the names of per-event comments, or else the
-% codes themselves as names.
-K = base_kinds();
-blk = tree_blocks(f, K.block.mne_events);
-if isempty(blk)
-  base_fail('badStructure', f.file, 'no event block');
-end
-tags = tree_in(f, blk(1));
-i = tree_pick(f, tags, K.tag.mne_event_list, 'first');
-if isempty(i)
-  base_fail('badStructure', f.file, 'the event block holds no event list');
-end
-events = fiff_event_list(f, i);
-names = {};
-codes = [];
-m = tree_pick(f, tags, [K.tag.comment K.tag.mne_event_comments], 'first');
-if isempty(m)
-  codes = unique(events(:, 3))';
-  names = arrayfun(@(c) sprintf('%d', c), codes, 'UniformOutput', false);
-elseif f.kind(m) == K.tag.comment
-  text = tag_string(f, m);
-  cut = [0 find(text == ';') numel(text) + 1];   % split on bytes: the text is Latin-1
-  items = arrayfun(@(a, b) text(a + 1:b - 1), cut(1:end - 1), cut(2:end), 'UniformOutput', false);
-  names = cell(1, numel(items));
-  codes = zeros(1, numel(items));
-  for j = 1:numel(items)
-    c = find(items{j} == ':', 1, 'last');
-    v = [];
-    if ~isempty(c)
-      v = str2double(items{j}(c + 1:end));
-    end
-    if isempty(v) || ~isfinite(v) || v ~= fix(v)
-      base_fail('badStructure', f.file, 'the event name "%s" has no code', items{j});
-    end
-    names{j} = items{j}(1:c - 1);
-    codes(j) = v;
+% The engine decodes each part's headers in one call (fiff_engine 'load':
+% info, events, sample range, baseline, where the data matrix lies and the
+% next part), the parts first, so that the data land in one array.
+parts = {};
+files = {};
+next = filename;
+while ~isempty(next)
+  try
+    [q, warned] = fiff_engine('load', 'epochs', next);
+  catch err
+    base_engine_error(err, next);
   end
-  [names, codes] = fiff_unique_names(names, codes);
+  if any(strcmp(files, q.file))
+    base_fail('badStructure', q.file, 'the chain of split parts comes back to this file');
+  end
+  base_engine_warn(warned, q.file);
+  files{end + 1} = q.file; %#ok<AGROW>
+  parts{end + 1} = q; %#ok<AGROW>
+  next = q.next;
+end
+parts{1}.info = info_transforms(parts{1}.info, parts{1}.invert_dev_head, parts{1}.make_dev_ctf);
+epochs = fiff_join_parts(parts, files);
+nc = numel(epochs.info.ch_names);
+nt = numel(epochs.times);
+% Each part's data through the toolbox's engine, in one call: the stored
+% epochs x channels x samples values (float or double) turned into
+% channels x samples x epochs, each value widened to double and times its
+% channel's cal, as MNE computes them; from the file, or from the
+% decompressed bytes of a gzipped one.
+data = cell(1, numel(parts));
+for p = 1:numel(parts)
+  q = parts{p};
+  try
+    data{p} = fiff_engine('epochs', q.file, q.pos, nc, nt, q.n, q.elem, q.cal, q.mem);
+  catch err
+    base_engine_error(err, q.file);
+  end
+end
+if numel(data) == 1
+  epochs.data = data{1};
 else
-  text = char(file_payload(f, m));
-  z = find(text == char(0));
-  if numel(z) ~= size(events, 1)
-    base_fail('badStructure', f.file, '%d event comments for %d events', numel(z), size(events, 1));
-  end
-  starts = [1 z(1:end - 1) + 1];
-  names = arrayfun(@(a, b) text(a:b - 1), starts, z, 'UniformOutput', false);
-  [names, codes] = fiff_unique_names(names, events(:, 3)');
+  epochs.data = cat(3, data{:});
 end
-end
-
-function [names, codes] = fiff_unique_names(names, codes)
-% A name given twice keeps its first place and its last code (a dict).
-[u, firstat] = unique(names, 'first');
-[~, lastat] = unique(names, 'last');
-[~, order] = sort(firstat);
-names = u(order);
-codes = codes(lastat(order));
-names = reshape(names, 1, []);
-codes = reshape(codes, 1, []);
-end
-
-function ev = fiff_event_list(f, i)
-% An event list: int32 values, three a row.
-v = tag_value(f, i, []);
-if mod(numel(v), 3) ~= 0
-  base_fail('badStructure', f.file, 'the event list holds %d values, not rows of 3', numel(v));
-end
-ev = reshape(v, 3, [])';
+clear data;
+epochs = orderfields(epochs, {'data', 'events', 'event_names', 'event_codes', 'tmin', ...
+                              'times', 'baseline', 'files', 'info'});
 end
 
 function ep = fiff_join_parts(parts, files)

@@ -42,17 +42,13 @@ function [src, env] = zor_read_source_spaces(filename)
 %     used = src(1).rr(src(1).vertno, :);
 %
 %   See also ZOR_READ_FORWARD, ZOR_READ_BEM.
-K = base_kinds();
+
+% The engine opens and decodes the file in one call (fiff_engine 'load').
 try
-  f = file_open(filename);
-  check_complete(f);
-  blocks = tree_blocks(f, K.block.mne_source_space);
-  if isempty(blocks)
-    base_fail('wrongKind', f.file, 'no source space: the file holds %s, not source spaces', check_holds(f));
-  end
-  src = anat_src_spaces(f, blocks);
-  env = anat_env(f);
+  v = fiff_engine('load', 'source_spaces', filename);
 catch err
-  base_guard(err, filename);
+  base_engine_error(err, filename);
 end
+src = v.src;
+env = v.env;
 end

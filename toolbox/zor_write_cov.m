@@ -22,7 +22,7 @@ function zor_write_cov(filename, cov, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_cov(filename, cov, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(cov) || numel(cov) ~= 1 || ~isfield(cov, 'data')
   base_fail('badArgument', filename, 'cov must be a struct as zor_read_cov returns it');
@@ -52,45 +52,98 @@ if ~isempty(projs)
 end
 eigval = get('eig', []);
 eigvec = get('eigvec', []);
+if ~isempty(eigval) && ~isempty(eigvec) && (~isnumeric(eigval) || ~isreal(eigval) || ~isnumeric(eigvec) ...
+                                            || ~isreal(eigvec) || ndims(eigvec) ~= 2)
+  base_fail('badArgument', filename, 'cov.eig and cov.eigvec must be real numeric arrays (a row and a matrix)');
+end
 if ~isempty(eigval) && ~isempty(eigvec) && size(eigvec, 1) ~= numel(eigval)
   base_fail('badArgument', filename, 'cov.eigvec must have one row for each of the %d values of cov.eig', numel(eigval));
 end
 K = base_kinds();
 NOISE = 1;   % the covariance kind of a noise covariance
-inner = [write_tag(K.tag.mne_cov_kind, K.type.int, NOISE), ...
-         write_tag(K.tag.mne_cov_dim, K.type.int, n)];
+int = K.type.int;
+dbl = K.type.double;
+% The file's tags as the engine's list (fiff_engine 'tags'), built in one
+% call: kinds, types and counts, and their values in one column.
+kinds = [K.tag.block_start K.tag.mne_cov_kind K.tag.mne_cov_dim];
+types = [int int int];
+counts = [1 1 1];
+values = {K.block.mne_cov; NOISE; n};
 if nfree > 0
-  inner = [inner, write_tag(K.tag.mne_cov_nfree, K.type.int, nfree)];
+  kinds(end + 1) = K.tag.mne_cov_nfree;
+  types(end + 1) = int;
+  counts(end + 1) = 1;
+  values{end + 1, 1} = double(nfree);
 end
 if ~isempty(names)
-  inner = [inner, write_tag(K.tag.mne_row_names, K.type.string, write_names(names))];
+  s = double(write_names(names));
+  kinds(end + 1) = K.tag.mne_row_names;
+  types(end + 1) = K.type.string;
+  counts(end + 1) = numel(s);
+  values{end + 1, 1} = s(:);
 end
+D = double(D);
 if is_diag
-  inner = [inner, write_tag(K.tag.mne_cov_diag, K.type.double, diag(D)')];
+  v = diag(D);
+  kinds(end + 1) = K.tag.mne_cov_diag;
 else
   Dt = D.';
-  inner = [inner, write_tag(K.tag.mne_cov, K.type.double, Dt(triu(true(n)))')];
+  v = Dt(triu(true(n)));
+  kinds(end + 1) = K.tag.mne_cov;
 end
+types(end + 1) = dbl;
+counts(end + 1) = numel(v);
+values{end + 1, 1} = v;
 if ~isempty(eigval) && ~isempty(eigvec)
-  inner = [inner, write_tag(K.tag.mne_cov_eigenvectors, bitor(K.type.matrix, K.type.float), eigvec), ...
-           write_tag(K.tag.mne_cov_eigenvalues, K.type.double, eigval)];
+  E = double(eigvec);
+  e = double(eigval);
+  kinds = [kinds K.tag.mne_cov_eigenvectors K.tag.mne_cov_eigenvalues];
+  types = [types bitor(K.type.matrix, K.type.float) dbl];
+  dims = size(E);
+  values = [values; {[E(:); dims(end:-1:1)'; numel(dims)]; e(:)}];   % the values, then the matrix trailer
+  counts = [counts numel(values{end - 1}) numel(e)];
 end
 if ~isempty(projs)
-  inner = [inner, write_projs(projs, {}, {})];
+  [pk, pt, pc, pv] = write_proj_tags(projs, {}, {});
+  kinds = [kinds pk];
+  types = [types pt];
+  counts = [counts pc];
+  values{end + 1, 1} = pv;
 end
 if ~isempty(bads)
-  inner = [inner, write_block(K.block.mne_bad_channels, ...
-                                 write_tag(K.tag.mne_ch_name_list, K.type.string, write_names(bads)))];
+  s = double(write_names(bads));
+  kinds = [kinds K.tag.block_start K.tag.mne_ch_name_list K.tag.block_end];
+  types = [types int K.type.string int];
+  counts = [counts 1 numel(s) 1];
+  values{end + 1, 1} = [K.block.mne_bad_channels; s(:); K.block.mne_bad_channels];
 end
 method = get('method', '');
+if ~isempty(method) && (~ischar(method) || size(method, 1) ~= 1)
+  base_fail('badArgument', filename, 'cov.method must be a char row');
+end
 if ~isempty(method)
-  inner = [inner, write_tag(K.tag.mne_cov_method, K.type.string, method)];
+  s = double(method);
+  kinds(end + 1) = K.tag.mne_cov_method;
+  types(end + 1) = K.type.string;
+  counts(end + 1) = numel(s);
+  values{end + 1, 1} = s(:);
 end
 loglik = get('loglik', []);
-if ~isempty(loglik)
-  inner = [inner, write_tag(K.tag.mne_cov_score, K.type.double, loglik)];
+if ~isempty(loglik) && (~isnumeric(loglik) || ~isreal(loglik))
+  base_fail('badArgument', filename, 'cov.loglik must be a real number');
 end
-write_small_file(filename, o, write_block(K.block.mne_cov, inner));
+loglik = double(loglik);
+if ~isempty(loglik)
+  kinds(end + 1) = K.tag.mne_cov_score;
+  types(end + 1) = dbl;
+  counts(end + 1) = numel(loglik);
+  values{end + 1, 1} = loglik(:);
+end
+kinds(end + 1) = K.tag.block_end;
+types(end + 1) = int;
+counts(end + 1) = 1;
+values{end + 1, 1} = K.block.mne_cov;
+write_small_file(filename, o, fiff_engine('tags', kinds, types, counts, vertcat(values{:})));
 end
 
 function v = fiff_cov_field(cov, name, default)

@@ -19,7 +19,7 @@ function zor_write_events(filename, events, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
     || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)
@@ -31,6 +31,9 @@ if isempty(events)
 end
 K = base_kinds();
 ev = reshape(double(events), [], 3)';
-inner = write_block(K.block.mne_events, write_tag(K.tag.mne_event_list, K.type.int, ev(:)'));
+% The block and its event list built by the engine in one call.
+inner = fiff_engine('tags', [K.tag.block_start K.tag.mne_event_list K.tag.block_end], ...
+                    [K.type.int K.type.int K.type.int], [1 numel(ev) 1], ...
+                    [K.block.mne_events; ev(:); K.block.mne_events]);
 write_small_file(filename, o, inner);
 end

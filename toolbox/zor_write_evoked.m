@@ -67,20 +67,38 @@ for k = 1:numel(evoked)
   if isfield(e, 'aspect_kind') && ~isempty(e.aspect_kind)
     aspect = e.aspect_kind;
   end
+  % The samples times 1 / cal as floats, channel after channel, encoded
+  % by the engine (one rounding of each product, as numpy's) and written as
+  % they are: the 16-byte header, the values, the dimension trailer.
   decal = 1 ./ reshape([e.info.chs.cal], [], 1);
-  body = [write_tag(K.tag.aspect_kind, K.type.int, aspect), ...
-          write_tag(K.tag.nave, K.type.int, raw_round_even(e.nave)), ...
-          write_tag(K.tag.epoch, bitor(K.type.matrix, K.type.float), bsxfun(@times, decal, double(e.data)))];
+  data = e.data;
+  if ~isa(data, 'single')
+    data = double(data);
+  end
+  values = fiff_engine('encode_epochs', data, 1, 1, decal, K.type.float);
+  mtype = bitor(K.type.matrix, K.type.float);
   block = K.block.aspect;
   if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield
     block = K.block.ias_aspect;
   end
-  sets{k} = write_block(K.block.evoked, [inner, write_block(block, body)]);
+  sets{k} = {[write_tag(K.tag.block_start, K.type.int, K.block.evoked), inner, ...
+              write_tag(K.tag.block_start, K.type.int, block), ...
+              write_tag(K.tag.aspect_kind, K.type.int, aspect), ...
+              write_tag(K.tag.nave, K.type.int, raw_round_even(e.nave)), ...
+              write_be_bytes([K.tag.epoch; mtype; numel(values) + 12; 0], 'int32')'], ...
+             values, ...
+             [write_be_bytes([n; info.nchan; 2], 'int32')', ...
+              write_tag(K.tag.block_end, K.type.int, block), ...
+              write_tag(K.tag.block_end, K.type.int, K.block.evoked)]};
 end
 head = [write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   head = [head, write_tag(K.tag.parent_block_id, K.type.id_struct, info.meas_id)];
 end
-inner = [head, write_meas_info(info, [], true, filename), write_block(K.block.processed_data, [sets{:}])];
-write_small_file(filename, o, write_block(K.block.meas, inner));
+sets = [sets{:}];
+pieces = [{[write_tag(K.tag.block_start, K.type.int, K.block.meas), head, write_meas_info(info, [], true, filename), ...
+            write_tag(K.tag.block_start, K.type.int, K.block.processed_data)]}, sets, ...
+          {[write_tag(K.tag.block_end, K.type.int, K.block.processed_data), ...
+            write_tag(K.tag.block_end, K.type.int, K.block.meas)]}];
+write_small_file(filename, o, pieces);
 end

@@ -19,7 +19,7 @@ function zor_write_proj(filename, projs, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_proj(filename, projs, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 inner = zeros(1, 0, 'uint8');
 if ~isempty(projs)

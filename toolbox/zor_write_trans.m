@@ -19,7 +19,7 @@ function zor_write_trans(filename, trans, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
 end
-write_open(filename, true, true);
+write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false), varargin);
 if ~isstruct(trans) || numel(trans) ~= 1 || ~all(isfield(trans, {'from', 'to', 'trans'}))
   base_fail('badArgument', filename, 'trans must be a struct with from, to and trans');
@@ -37,5 +37,10 @@ if rcond(trans.trans) < eps
   base_fail('badArgument', filename, 'trans.trans cannot be inverted');
 end
 K = base_kinds();
-write_small_file(filename, o, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, trans));
+T = double(trans.trans);
+Ti = T \ eye(4);   % the inverse as numpy computes it (an LU solve)
+R = T(1:3, 1:3).';
+Ri = Ti(1:3, 1:3).';
+write_small_file(filename, o, fiff_engine('tags', K.tag.coord_trans, K.type.coord_trans_struct, 26, ...
+                                          [double(trans.from); double(trans.to); R(:); T(1:3, 4); Ri(:); Ti(1:3, 4)]));
 end

@@ -119,6 +119,24 @@ function check_negative_events()
                 sprintf('zor_read_epochs: negative-epo.fif: negative event samples, renumbered 1..%d', n));
   assert(isequal(ep.events(:, 1), (1:n)') && isequal(ep.events(:, 2:3), want.events(:, 2:3)) && ...
          isequal(ep.data, want.data), 'negative events: renumbered');
+  % In a later part of a split file: that part's events, and the warning
+  % names that part.
+  parts = {'tb_epochs-epo.fif', 'tb_epochs-epo-1.fif', 'tb_epochs-epo-2.fif'};
+  for k = [1 3]
+    copyfile(tb_fixture(parts{k}), fullfile(d, parts{k}));
+  end
+  B = tb_bytes(tb_fixture(parts{2}));
+  [kind, pos] = tb_list(B);
+  p = pos(kind == 3561);
+  B(p(1) + (17:20)) = typecast(swapbytes(int32(-5)), 'uint8');
+  tb_write(fullfile(d, parts{2}), B);
+  want = zor_read_epochs(tb_fixture(parts{1}));
+  n1 = size(zor_read_events(tb_fixture(parts{1})), 1);
+  n2 = size(zor_read_events(tb_fixture(parts{2})), 1);
+  ep = tb_warns(@() zor_read_epochs(fullfile(d, parts{1})), 'zor:badEvents', ...
+                sprintf('zor_read_epochs: %s: negative event samples, renumbered 1..%d', parts{2}, n2));
+  assert(isequal(ep.events(n1 + (1:n2), 1), (1:n2)') && isequal(ep.events([1:n1 n1 + n2 + 1:end], :), ...
+         want.events([1:n1 n1 + n2 + 1:end], :)) && isequal(ep.data, want.data), 'negative events in a later part');
 end
 
 function check_renamed_split()

@@ -13,6 +13,10 @@ function test_tb_anatomy()
   end
   s = zor_read_bem(tb_fixture('tb_nonormals-bem.fif'));
   assert(~any([s.normals_stored]), 'the surfaces without normals say they have some');
+  % Computed normals keep the bits they always had: the formula below.
+  for k = 1:numel(s)
+    same(s(k).nn, normals_reference(s(k).rr, s(k).tris), sprintf('surface %d normals', s(k).id));
+  end
   s = zor_read_bem(tb_fixture('tb_bem3-bem.fif'));
   assert(all([s.normals_stored]) && isequal([s.id], [4 3 1]), 'three-layer ids or normals');
 
@@ -224,6 +228,30 @@ function check_fwd(file, name)
       assert(isempty(i.(key{1})), '%s: %s where MNE has none', name, key{1});
     end
   end
+end
+
+function nn = normals_reference(rr, tris)
+  % Each triangle's unit normal (edges from its first corner) added to its
+  % corners, corner column by corner column, the sums scaled to unit length.
+  n = size(rr, 1);
+  r1 = rr(tris(:, 1), :);
+  a = rr(tris(:, 2), :) - r1;
+  b = rr(tris(:, 3), :) - r1;
+  tn = unit_rows([a(:, 2) .* b(:, 3) - a(:, 3) .* b(:, 2), a(:, 3) .* b(:, 1) - a(:, 1) .* b(:, 3), ...
+                  a(:, 1) .* b(:, 2) - a(:, 2) .* b(:, 1)]);
+  nn = zeros(n, 3);
+  for corner = 1:3
+    for c = 1:3
+      nn(:, c) = nn(:, c) + accumarray(tris(:, corner), tn(:, c), [n 1]);
+    end
+  end
+  nn = unit_rows(nn);
+end
+
+function v = unit_rows(v)
+  len = sqrt(v(:, 1) .^ 2 + v(:, 2) .^ 2 + v(:, 3) .^ 2);
+  ok = len > 0;
+  v(ok, :) = bsxfun(@rdivide, v(ok, :), len(ok));
 end
 
 function same(a, b, what)

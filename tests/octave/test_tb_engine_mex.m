@@ -1,38 +1,28 @@
 function test_tb_engine_mex()
   % The engine's MEX gateway (what MATLAB runs) beside its oct-file gateway
-  % (what Octave runs): the MEX gateway built here with mkoctfile --mex
-  % against Octave's own MEX interface, both called on the tag tables of
-  % the toolbox's fixtures (raw, evoked, epochs, covariance, forward,
-  % source-space, BEM, gzipped and hostile files) with every call form of
-  % the tree and the measurement info, the open, the whole-file readers,
-  % the checks, and the writers' file operations. Each pair of answers must be equal all the way down (class, shape,
-  % sparseness and every value), or fail with the same error and message.
+  % (what Octave runs), on every operation and call form: the scan (from
+  % disk and from bytes in memory), bytes, the tree, every part of the
+  % measurement info, the open, the whole-file readers and the checks on
+  % the tag tables of the toolbox's fixtures (raw, evoked, epochs,
+  % covariance, forward, source-space, BEM, gzipped and hostile files);
+  % reads (all channels, picks in any order, split parts on disk and in
+  % memory, columns past the table), epochs, encode (with and without the
+  % bad output, and a value out of range) and encode_epochs (double,
+  % single) on data made here; and the writers' file operations. Each pair
+  % of answers must be equal all the way down (class, shape, sparseness and
+  % every value), or fail with the same error and message.
+  mex = tb_engine_mex();
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
-  out = tempname();
-  mkdir(out);
-  cleaner = onCleanup(@() rmdir(out, 's'));
-  % The MEX gateway's sources, from the lists every build reads.
-  sources = {};
-  for list = {'engine_mex', 'engine', 'kernels'}
-    paths = regexp(fileread(fullfile(root, 'sources', [list{1} '.list'])), '\S+', 'match');
-    sources = [sources, cellfun(@(p) fullfile(root, p), paths, 'UniformOutput', false)]; %#ok<AGROW>
-  end
-  includes = sprintf(' -I"%s"', fullfile(root, 'engine'), fullfile(root, 'bigendian'), fullfile(root, 'fiff'));
-  cmd = sprintf(['cd "%s" && CXXFLAGS="$(mkoctfile -p CXXFLAGS) -std=c++17 -O1 -ffp-contract=off" ' ...
-                 'mkoctfile --mex -o fiff_engine_mex.mex%s -pthread%s -lz 2>&1'], out, includes, ...
-                sprintf(' "%s"', sources{:}));
-  [status, text] = system(cmd);
-  assert(status == 0, 'the MEX gateway does not build: %s', text);
-  addpath(out);
-  unpath = onCleanup(@() rmpath(out));
+  unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
   % The fixtures (made by the other tests' makers when missing) and the
   % toolbox's private readers, which give file_open's tables.
   for name = {'tb_info_full_raw.fif', 'tb_info_full-ave.fif', 'tb_info_full-epo.fif', 'tb_info_hand_raw.fif', ...
               'tb_engine_split_raw.fif', 'tb_full-cov.fif', 'tb_free-fwd.fif'}
     tb_fixture(name{1});
   end
-  files = [found(fullfile(root, 'build', 'fixtures', '*.fif')), ...
-           found(fullfile(root, 'build', 'fixtures', '*.fif.gz'))];
+  files = [tb_found(fullfile(root, 'build', 'fixtures', '*.fif')), ...
+           tb_found(fullfile(root, 'build', 'fixtures', '*.fif.gz'))];
+  split = tb_fixture('tb_engine_split_raw.fif');
   here = pwd();
   back = onCleanup(@() cd(here));
   cd(fullfile(root, 'toolbox', 'private'));
@@ -45,29 +35,90 @@ function test_tb_engine_mex()
       continue;                 % a file the scan refuses has no table to decode
     end
     nfiles = nfiles + 1;
+    bytes = f.mem;
+    if isempty(bytes)
+      bytes = tb_bytes(files{k});
+    end
     recs = find(f.kind == base_kinds().tag.ch_info);
-    calls = {{2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
+    calls = {{9, 'scan', f.file, 1024}, {9, 'scan', f.file, 0, bytes}, {3, 'scan', f.file, 1e9}, ...
+             {1, 'bytes', f.file, 0, numel(bytes)}, {1, 'bytes', f.file, 3, 17, bytes}, ...
+             {2, 'tree', f}, {4, 'info', f, 'meas', 1}, {4, 'info', f, 'meas', 0}, {2, 'info', f, 'nchan'}, ...
              {1, 'info', f, 'projs', 0}, {1, 'info', f, 'bads', 0}, {2, 'info', f, 'chs', 0, recs}, ...
              {1, 'info', f, 'raw', f.cut, 2}, {1, 'kinds'}, {1, 'open', files{k}, 0}, {1, 'open', files{k}, 1}, ...
-             {2, 'load', 'events', files{k}}, {2, 'load', 'trans', files{k}}, {2, 'load', 'forward', files{k}}, ...
+             {1, 'open', files{k}}, {2, 'load', 'events', files{k}}, {2, 'load', 'trans', files{k}}, ...
+             {2, 'load', 'forward', files{k}}, ...
              {1, 'check', 'missing', f}, {1, 'check', 'holds', f}};
-    if k == 1                   % calls that are refused whatever the file
-      calls = [calls, {{1, 'open', '', 0}, {1, 'open', 5}, {1, 'open', fullfile(out, 'nope.fif')}, {1, 'open', out}, ...
+    if nfiles == 1              % calls that are refused whatever the file
+      calls = [calls, {{1, 'open', '', 0}, {1, 'open', 5}, {1, 'open', [tempname() '.fif']}, {1, 'open', root}, ...
                        {1, 'open', files{k}, 2}, {2, 'load', 'nothing', files{k}}, {2, 'load', 'events', {}}, ...
                        {1, 'check', 'nothing', f}, {1, 'check', 'missing', 5}}]; %#ok<AGROW>
     end
-    for c = 1:numel(calls)
-      what = sprintf('%s: %s call %d', files{k}, calls{c}{2}, c);
-      nequal = nequal + agree(calls{c}{1}, calls{c}(2:end), calls{c}(2:end), what);
-    end
+    nequal = nequal + compare(mex, calls, files{k});
   end
-  assert(nfiles >= 40 && nequal >= 200, 'only %d files and %d answers compared', nfiles, nequal);
+  assert(nfiles >= 60 && nequal >= 1200, 'only %d files and %d answers compared', nfiles, nequal);
 
-  % The writers' file operations, each gateway linking to names of its own
-  % (a second link to one name is refused): the same answers, the same
-  % errors, and the files as the calls say.
-  d = fullfile(out, 'files');
+  % Reads of a recording in four parts, from disk and from memory.
+  raw = zor_raw_open(split);
+  t = raw.fiff;
+  mem = t.sources;
+  for p = 2:2:numel(mem)
+    mem{p} = tb_bytes(mem{p - 1});
+  end
+  n = raw.n_times;
+  nc = raw.info.nchan;
+  cals = t.cals;
+  calls = {{1, 'read', t.engine{:}, [], cals, 0, n, t.sources{:}}, ...
+           {1, 'read', t.engine{:}, [], cals, 0, n, mem{:}}, ...
+           {1, 'read', t.engine{:}, [3 1 3 nc], cals([3 1 3 nc]) * 2, 5, n - 7, t.sources{:}}, ...
+           {1, 'read', t.engine{:}, nc, 1, n - 1, n, mem{:}}, ...
+           {1, 'read', t.engine{:}, [2 1], cals([2 1]), 4, 4, t.sources{:}}, ...
+           {1, 'read', t.engine{:}, [], cals, n - 2, n + 3, t.sources{:}}};   % zeros past the table
+  nequal = compare(mex, calls, split);
+
+  % Epochs: 3 epochs of 4 channels x 5 samples of float and double stored
+  % behind 7 bytes of anything, from disk and from memory.
+  values = reshape(1:60, 5, 4, 3) / 7 - 3;
+  file = [tempname() '.fif'];
+  gone = onCleanup(@() delete(file));
+  precisions = {'float32', 'float64'};
+  for type = [4 5]
+    fid = fopen(file, 'w', 'ieee-be');
+    fwrite(fid, 1:7, 'uint8');
+    fwrite(fid, values, precisions{type - 3});
+    fclose(fid);
+    bytes = tb_bytes(file);
+    calls = {{1, 'epochs', file, 7, 4, 5, 3, type, [1 2 3 4]}, {1, 'epochs', file, 7, 4, 5, 2, type, [1 -1 0 2], bytes}, ...
+             {1, 'epochs', file, 7, 4, 0, 3, type, ones(1, 4)}, {1, 'epochs', file, 7, 4, 5, 4, type, ones(1, 4)}};
+    nequal = nequal + compare(mex, calls, file);
+  end
+
+  % Encoding: every type, buffers that divide the samples and one that does
+  % not, a value an integer type cannot hold, epochs of both classes.
+  X = [1 -2 3.5 4 5 6 7; 0.25 8 -9 10 11 12 13] * 1e-3;
+  big = X;
+  big(2, 5) = 1e3;
+  D = reshape(1:24, 2, 3, 4) / 3;
+  calls = {};
+  for type = [2 16 3 4 5]
+    calls = [calls, {{2, 'encode', X, [1e-6; 1e-6], type, 7}, {1, 'encode', X, [1e-6 1e-5], type, 3}}]; %#ok<AGROW>
+  end
+  calls = [calls, {{2, 'encode', big, [1e-6 1e-6], 2, 3}, {1, 'encode', big, [1e-6 1e-6], 16, 3}, ...
+                   {1, 'encode', big, [1e-6 1e-6], 3, 3}, ...
+                   {1, 'encode', zeros(2, 0), [1 1], 4, 5}, ...
+                   {1, 'encode_epochs', D, 2, 3, [2 0.5], 4}, {1, 'encode_epochs', single(D), 1, 4, [1 1], 5}, ...
+                   {1, 'encode_epochs', D(:, :, 1), 1, 1, [1 1], 5}, {1, 'encode_epochs', D, 4, 0, [1 1], 4}}];
+  nequal = nequal + compare(mex, calls, 'encode');
+  % Every call but the three made to fail (epochs past the file, a value
+  % out of range) answers.
+  assert(nequal == 29, '%d answers compared beside the tables, not 29', nequal);
+
+  % The writers' file operations, each gateway linking, saving and
+  % committing to names of its own (a second link to one name is refused,
+  % a save over an old file without overwrite too): the same answers, the
+  % same errors, and the files as the calls say.
+  d = [tempname() '-links'];
   mkdir(d);
+  rm = onCleanup(@() rmdir(d, 's'));
   old = tb_write(fullfile(d, 'a.fif'), uint8(1:3));
   none = fullfile(d, 'none.fif');
   at = @(name) fullfile(d, name);
@@ -81,19 +132,35 @@ function test_tb_engine_mex()
     {0, 'sync', d}, {0, 'sync', d}
     {0, 'sync', none}, {0, 'sync', none}
     {0, 'sync'}, {0, 'sync'}
-    {1, 'list'}, {1, 'list'}
+    {1, 'save', at('s.oct'), uint8(1:4), 0, 0, -1, ''}, {1, 'save', at('s.mex'), uint8(1:4), 0, 0, -1, ''}
+    {1, 'save', old, uint8(1:4), 0, 0, -1, ''}, {1, 'save', old, uint8(1:4), 0, 0, -1, ''}
+    {1, 'commit', 0, tb_write(at('.c.oct'), uint8(5)), at('c.oct'), ''}, {1, 'commit', 0, tb_write(at('.c.mex'), uint8(5)), at('c.mex'), ''}
+    {1, 'commit', 0, at('.gone'), at('c.fif'), ''}, {1, 'commit', 0, at('.gone'), at('c.fif'), ''}
   };
   answered = 0;
   for c = 1:size(calls, 1)
-    answered = answered + agree(calls{c, 1}{1}, calls{c, 1}(2:end), calls{c, 2}(2:end), ...
+    answered = answered + agree(mex, calls{c, 1}{1}, calls{c, 1}(2:end), calls{c, 2}(2:end), ...
                                 sprintf('%s call %d', calls{c, 1}{2}, c));
   end
-  assert(answered == 4, 'only %d of the file operations answered', answered);
+  assert(answered == 6, 'only %d of the file operations answered', answered);
   assert(isequal(tb_bytes(at('.a.oct')), uint8(1:3)) && isequal(tb_bytes(at('.a.mex')), uint8(1:3)) && ...
          ~exist(at('.n.oct'), 'file') && ~exist(at('.n.mex'), 'file'), 'the links are not as the calls say');
+  assert(isequal(tb_bytes(at('s.oct')), uint8(1:4)) && isequal(tb_bytes(at('s.mex')), uint8(1:4)) && ...
+         isequal(tb_bytes(at('c.oct')), uint8(5)) && isequal(tb_bytes(at('c.mex')), uint8(5)) && ...
+         isequal(tb_bytes(old), uint8(1:3)), 'the saved and committed files are not as the calls say');
 end
 
-function yes = agree(n, oct_args, mex_args, what)
+function nequal = compare(mex, calls, label)
+  % Runs each call {nargout, args...} on both gateways: the same answers, or
+  % the same error. Returns the number of answers that were compared.
+  nequal = 0;
+  for c = 1:numel(calls)
+    args = calls{c}(2:end);
+    nequal = nequal + agree(mex, calls{c}{1}, args, args, sprintf('%s: %s call %d', label, args{1}, c));
+  end
+end
+
+function yes = agree(mex, n, oct_args, mex_args, what)
   % Calls the oct-file with OCT_ARGS and the MEX gateway with MEX_ARGS for
   % N outputs: both must fail with the same error and message, or both
   % answer the same (yes).
@@ -107,19 +174,13 @@ function yes = agree(n, oct_args, mex_args, what)
     ea = [err.identifier ' ' err.message];
   end
   try
-    [b{:}] = fiff_engine_mex(mex_args{:});
+    [b{:}] = feval(mex, mex_args{:});
   catch err
-    eb = [err.identifier ' ' regexprep(err.message, '^fiff_engine_mex: ', '')];
+    eb = [err.identifier ' ' regexprep(err.message, ['^' mex ': '], '')];
   end
   assert(strcmp(ea, eb), '%s: the gateways fail differently:\n  oct-file: %s\n  MEX: %s', what, ea, eb);
   yes = isempty(ea);
   if yes
     tb_same(a, b, what);
   end
-end
-
-function names = found(pattern)
-  % Full paths of the files that match PATTERN, as a row cell.
-  d = dir(pattern);
-  names = cellfun(@(n) fullfile(fileparts(pattern), n), {d.name}, 'UniformOutput', false);
 end

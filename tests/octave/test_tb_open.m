@@ -96,7 +96,9 @@ function test_tb_open()
     expect_error(@() zor_read_events(name{1}), 'zor:badArgument', ...
                  'zor_read_events: the file name must be a non-empty character row');
   end
-  expect_error(@() engine('load', 'nothing', text), 'zor:badArgument', 'unknown reader ''nothing'' (events, trans or forward)');
+  % The readers are listed, the last after an "or".
+  expect_error(@() engine('load', 'nothing', text), 'zor:badArgument', 'unknown reader ''nothing'' (events, trans, ');
+  expect_error(@() engine('load', 'nothing', text), 'zor:badArgument', ' or ');
 end
 
 function bytes = gz_bytes(tmp, plain)

@@ -88,13 +88,13 @@ function check_syncs(tmp)
     next = min([renames(renames > run(end)), numel(ev) + 1]);
     assert(any(folder_syncs > run(end) & folder_syncs < next), 'the folder is not synced after the renames');
   end
-  % The write over the old recording kept each old part under a second
-  % name before its renames and removed them after the folder's sync.
-  links = find(strncmp(calls, 'link', 4) & inside(synced));
-  kept = cellfun(@(n) n{2}, {ev(links).names}, 'UniformOutput', false);
-  gone = find(strncmp(calls, 'unlink', 6) & cellfun(@(n) any(ismember(n, kept)), {ev.names}));
-  assert(numel(links) == 3 && all(links > renames(3) & links < renames(4)) && numel(gone) == 3 && ...
-         all(gone > max(folder_syncs)), 'the old parts were not kept under second names while replaced');
+  % The write over the old recording swapped each old part out in the
+  % step that put the new one in place (the old part then under the
+  % temporary name), and removed them after the folder's sync.
+  swapped = cellfun(@(n) n{1}, {ev(renames(4:6)).names}, 'UniformOutput', false);
+  gone = find(strncmp(calls, 'unlink', 6) & cellfun(@(n) any(ismember(n, swapped)), {ev.names}));
+  assert(all(strcmp(calls(renames(4:6)), 'renameat2')) && numel(gone) == 3 && all(gone > max(folder_syncs)), ...
+         'the old parts were not swapped out while replaced and removed after the folder''s sync');
   touched = inside(scratch);
   assert(nnz(touched & strncmp(calls, 'rename', 6)) == 3 && ~any(touched & syncs), ...
          'with ''sync'', false the scratch files or their folder were synced');

@@ -28,6 +28,9 @@ function test_tb_write_errors()
   bad = @(field, value) setfield(info, field, value);
   chs_loc = info.chs;
   chs_loc(3).loc = zeros(11, 1);
+  % One bad field of one channel among good ones: the channels are checked
+  % field by field over all of them, the message still names the first.
+  chs_field = @(k, f, v) setfield(info, 'chs', setfield(info.chs, {k}, f, v));
   big = x;
   big(2, 700) = 1e3;                 % far outside int16 once divided by cal
   nan_ = x;
@@ -46,6 +49,12 @@ function test_tb_write_errors()
     'info without nchan', @() zor_write_raw(out, rmfield(info, 'nchan'), x), 'zor:badArgument', 'info.nchan is missing'
     'nchan against chs', @() zor_write_raw(out, bad('nchan', 8), x), 'zor:badArgument', 'info.ch_names'
     'a loc of 11 values', @() zor_write_raw(out, bad('chs', chs_loc), x), 'zor:badArgument', 'info.chs(3).loc'
+    'a non-finite cal', @() zor_write_raw(out, chs_field(5, 'cal', NaN), x), 'zor:badArgument', 'info.chs(5).cal must be one finite'
+    'a kind as text', @() zor_write_raw(out, chs_field(2, 'kind', 'm'), x), 'zor:badArgument', 'info.chs(2).kind'
+    'a logical range', @() zor_write_raw(out, chs_field(7, 'range', true), x), 'zor:badArgument', 'info.chs(7).range'
+    'two unit values', @() zor_write_raw(out, chs_field(1, 'unit', [1 2]), x), 'zor:badArgument', 'info.chs(1).unit'
+    'a complex loc', @() zor_write_raw(out, chs_field(4, 'loc', complex(zeros(12, 1))), x), 'zor:badArgument', 'info.chs(4).loc'
+    'a loc of text', @() zor_write_raw(out, chs_field(6, 'loc', repmat('a', 1, 12)), x), 'zor:badArgument', 'info.chs(6).loc'
     'non-finite sfreq', @() zor_write_raw(out, bad('sfreq', Inf), x), 'zor:badArgument', 'info.sfreq'
     'a name that is not the channel''s', @() zor_write_raw(out, bad('ch_names', info.ch_names([2 1 3:end])), x), 'zor:badArgument', 'info.chs(1).ch_name'
     'data of too few rows', @() zor_write_raw(out, info, x(2:end, :)), 'zor:badArgument', 'info.nchan'
@@ -72,6 +81,9 @@ function test_tb_write_errors()
     'events: fractions', @() zor_write_events(at('x-eve.fif'), [1 0 1.5]), 'zor:badArgument', 'whole numbers'
     'events: none', @() zor_write_events(at('x-eve.fif'), zeros(0, 3)), 'zor:badArgument', 'empty'
     'cov: names of other length', @() zor_write_cov(at('x-cov.fif'), cov_bad), 'zor:badArgument', 'cov.names'
+    'cov: complex eigenvectors', @() zor_write_cov(at('x-cov.fif'), setfield(setfield(cov, 'eig', [1 2 3 4 5]), 'eigvec', 1i * eye(5))), 'zor:badArgument', 'cov.eigvec'
+    'cov: method not text', @() zor_write_cov(at('x-cov.fif'), setfield(cov, 'method', {'x'})), 'zor:badArgument', 'cov.method'
+    'cov: loglik not a number', @() zor_write_cov(at('x-cov.fif'), setfield(cov, 'loglik', 'x')), 'zor:badArgument', 'cov.loglik'
     'trans: a 3 x 3 matrix', @() zor_write_trans(at('x-trans.fif'), setfield(tr, 'trans', eye(3))), 'zor:badArgument', 'trans.trans'
     'proj: data against col_names', @() zor_write_proj(at('x-proj.fif'), pj_bad), 'zor:badArgument', 'projs(1).data'
     'overwrite not logical', @() zor_write_proj(at('x-proj.fif'), pj, 'overwrite', 'yes'), 'zor:badArgument', 'overwrite'
@@ -140,13 +152,17 @@ function test_tb_write_errors()
   commits = {
     'the second part''s rename', 'rename@split_raw-1.fif', rewrite(split_file, 1500000), 'cannot rename'
     'the first part''s rename', 'rename@split_raw.fif', rewrite(split_file, 1500000), 'cannot rename'
-    'the last part''s second name', 'link@split_raw-2.fif', rewrite(split_file, 1500000), 'second name'
+    'the last part''s second name', 'keep@split_raw-2.fif', rewrite(split_file, 1500000), 'second name'
+    'a rename after a hard link', 'exchange,rename@split_raw.fif', rewrite(split_file, 1500000), 'cannot rename'
+    'a rename after an old part moved away', 'exchange,protected,rename@split_raw-1.fif', rewrite(split_file, 1500000), 'cannot rename'
+    'a sync with old parts moved away', 'exchange,protected,folder', rewrite(split_file, 1500000), 'cannot sync'
     'a temporary file''s sync', 'sync@split_raw-1.fif', rewrite(split_file, 1500000), 'cannot sync'
     'the folder''s sync after the renames', 'folder', rewrite(split_file, 1500000), 'cannot sync'
     'five parts over three', 'rename@split_raw.fif', rewrite(split_file, 1300000), 'cannot rename'
     'a recording written for the first time', 'folder', rewrite(at('first_raw.fif'), 1500000), 'cannot sync'
     'a gzipped file', 'folder', @() zor_write_raw([existing '.gz'], info, x, 'overwrite', true), 'cannot sync'
     'an evoked file', 'rename', @() zor_write_evoked(at('old-ave.fif'), ev, 'overwrite', true), 'cannot rename'
+    'an evoked file moved away', 'exchange,protected,folder', @() zor_write_evoked(at('old-ave.fif'), ev, 'overwrite', true), 'cannot sync'
   };
   for i = 1:size(commits, 1)
     before = tb_snapshot(tmp);
@@ -159,18 +175,27 @@ function test_tb_write_errors()
   before = tb_snapshot(tmp);
   msg = faulty('a failed restore', 'ZOR_COMMIT_FAULT', 'rename@split_raw.fif,restore@split_raw-2.fif', ...
                rewrite(split_file, 1500000), 'the old files could not all be put back: ');
-  kept = regexp(msg, 'split_raw-2\.fif is kept as (\S+\.old) ', 'tokens', 'once');
+  kept = regexp(msg, 'split_raw-2\.fif is kept as (\S+\.(?:old|part)) ', 'tokens', 'once');
   assert(~isempty(kept) && isequal(tb_bytes(kept{1}), olds{3}), 'the kept part is not named: %s', msg);
   assert(~isequal(tb_bytes(parts{3}), olds{3}), 'a failed restore: the new part is not in place');
   [err, text] = rename(kept{1}, parts{3});
   assert(err == 0, text);
   assert(isequal(tb_snapshot(tmp), before), 'a failed restore: the folder is not as it was once renamed back');
   % The same write without a fault replaces every part and leaves nothing
-  % else (no second name of an old part).
+  % else (no second name of an old part), whichever way the old parts are
+  % kept: swapped out, under hard links, or renamed away where a hard link
+  % is refused (as fs.protected_hardlinks refuses one to another user's
+  % file).
   here = listing(tmp);
-  feval(rewrite(split_file, 1500000));
-  assert(isequal(listing(tmp), here), 'a committed write left a file behind');
-  assert(isequal(zor_raw_read(zor_raw_open(split_file)), 2 * sx), 'the committed write does not read back');
+  ways = {'', 'exchange', 'exchange,protected'};
+  for i = 1:numel(ways)
+    setenv('ZOR_COMMIT_FAULT', ways{i});
+    clear_way = onCleanup(@() setenv('ZOR_COMMIT_FAULT', ''));
+    feval(rewrite(split_file, 1500000));
+    clear clear_way;
+    assert(isequal(listing(tmp), here), 'a committed write (%s) left a file behind', ways{i});
+    assert(isequal(zor_raw_read(zor_raw_open(split_file)), 2 * sx), 'the committed write (%s) does not read back', ways{i});
+  end
 
   % A part name that exists is refused before any part is written.
   fresh = at('fresh_raw.fif');

@@ -3,8 +3,11 @@
 // and the same operations through the engine's MEX gateway.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +120,141 @@ TEST(EngineFiles, SyncAFileAndAFolderAndNameWhatCannotBe) {
 
 // ---- Through the MEX gateway ----------------------------------------------
 
+// Every name in the folder with its contents.
+std::map<std::string, std::string> snapshot(const Folder &d) {
+    std::map<std::string, std::string> m;
+    DIR *dir = ::opendir(d.path.c_str());
+    while (struct dirent *e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") m[n] = contents(d.at(n));
+    }
+    ::closedir(dir);
+    return m;
+}
+
+ZorWriteFaults faults(const std::string &steps) {
+    ZorWriteFaults f;
+    f.steps = steps;
+    return f;
+}
+
+// The three ways an old file is kept: swapped out, under a hard link, and
+// renamed away where the link is refused.
+const char *const kWays[] = {"", "exchange", "exchange,protected"};
+
+TEST(EngineFiles, SaveWritesANewFileAndReplacesAnOldOneEveryWay) {
+    for (const char *way : kWays) {
+        Folder d;
+        const uint8_t bytes[] = {'n', 'e', 'w'};
+        std::string left;
+        ZorEngineError err;
+        const std::string f = d.at("a.fif");
+        ASSERT_TRUE(zor_EngineSave(f, bytes, 3, false, true, faults(way), &left, &err)) << err.message;
+        EXPECT_EQ(snapshot(d), (std::map<std::string, std::string>{{"a.fif", "new"}})) << way;
+        d.put("a.fif", "old");
+        ASSERT_TRUE(zor_EngineSave(f, bytes, 2, true, false, faults(way), &left, &err)) << err.message;
+        EXPECT_EQ(left, "");
+        EXPECT_EQ(snapshot(d), (std::map<std::string, std::string>{{"a.fif", "ne"}})) << way;
+    }
+}
+
+TEST(EngineFiles, SaveRefusesBadNamesAndAFullDiskLeavesTheOldFile) {
+    Folder d;
+    d.put("old.fif", "old");
+    ::mkdir(d.at("sub").c_str(), 0700);
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    struct Case {
+        std::string file;
+        bool overwrite;
+        int64_t limit;
+        const char *id;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {d.at("old.fif"), false, -1, "zor:fileExists", "old.fif: the file exists; pass 'overwrite', true"},
+        {d.at("none/a.fif"), true, -1, "zor:badArgument", "the folder " + d.at("none") + " does not exist"},
+        {d.at("sub"), true, -1, "zor:badArgument", "sub: the name is a folder"},
+        {d.at("old.fif"), true, 2, "zor:writeFailed", "old.fif: no space left on the device after 2 bytes"},
+    };
+    const auto before = snapshot(d);
+    for (const Case &c : cases) {
+        ZorWriteFaults f;
+        f.write_limit = c.limit;
+        std::string left;
+        ZorEngineError err;
+        EXPECT_FALSE(zor_EngineSave(c.file, bytes, 4, c.overwrite, false, f, &left, &err)) << c.text;
+        EXPECT_EQ(err.id, c.id) << err.message;
+        EXPECT_NE(err.message.find(c.text), std::string::npos) << err.message;
+        EXPECT_EQ(snapshot(d), before) << c.text;
+    }
+}
+
+TEST(EngineFiles, ACommitThatFailsAtAnyStepLeavesTheFolderAsItWas) {
+    // Three parts over two old ones (the third is new), failing at each
+    // step, with each way of keeping the old files.
+    struct Case {
+        int part;
+        const char *step;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {1, "sync", "cannot sync"},   {0, "rename", "cannot rename"}, {1, "rename", "cannot rename"},
+        {2, "rename", "cannot rename"}, {1, "keep", "second name"}, {0, "folder", "cannot sync"},
+    };
+    for (const char *way : kWays) {
+        for (const Case &c : cases) {
+            Folder d;
+            d.put("r.fif", "old0");
+            d.put("r-1.fif", "old1");
+            const auto before = snapshot(d);
+            std::vector<ZorCommitFile> files;
+            for (int k = 0; k < 3; ++k) {
+                const std::string name = k ? "r-" + std::to_string(k) + ".fif" : "r.fif";
+                const std::string steps = std::string(way) + (k == c.part ? std::string(",") + c.step : "");
+                files.push_back({d.put("." + name + ".t.part", "new" + std::to_string(k)), d.at(name), faults(steps)});
+            }
+            std::string left;
+            ZorEngineError err;
+            EXPECT_FALSE(zor_EngineCommit(files, true, &left, &err)) << way << " " << c.step;
+            EXPECT_EQ(err.id, "zor:writeFailed");
+            EXPECT_NE(err.message.find(c.text), std::string::npos) << err.message;
+            EXPECT_EQ(err.message.find("put back"), std::string::npos) << err.message;
+            EXPECT_EQ(snapshot(d), before) << way << " " << c.step << " " << c.part;
+        }
+    }
+}
+
+TEST(EngineFiles, AnOldFileThatCannotBePutBackIsNamedWhereItIsKept) {
+    for (const char *way : kWays) {
+        Folder d;
+        d.put("r.fif", "old0");
+        d.put("r-1.fif", "old1");
+        const std::string s = std::string(way) + ",";
+        std::vector<ZorCommitFile> files = {{d.put(".r.fif.t.part", "new0"), d.at("r.fif"), faults(s + "rename")},
+                                            {d.put(".r-1.fif.t.part", "new1"), d.at("r-1.fif"), faults(s + "restore")}};
+        std::string left;
+        ZorEngineError err;
+        EXPECT_FALSE(zor_EngineCommit(files, false, &left, &err));
+        const std::string tag = "the old files could not all be put back: the old " + d.at("r-1.fif") + " is kept as ";
+        const size_t at = err.message.find(tag);
+        ASSERT_NE(at, std::string::npos) << err.message;
+        const std::string kept = err.message.substr(at + tag.size(), err.message.find(' ', at + tag.size()) - at - tag.size());
+        EXPECT_EQ(contents(kept), "old1") << way;
+        EXPECT_EQ(contents(d.at("r-1.fif")), "new1") << way;
+        EXPECT_EQ(contents(d.at("r.fif")), "old0") << way;
+        EXPECT_EQ(snapshot(d).size(), 3u) << way;   // r.fif, r-1.fif and the kept old part
+    }
+}
+
+TEST(EngineFiles, FaultStepsAreWholeItemsOfTheList) {
+    const ZorWriteFaults f = faults("sync,exchange");
+    EXPECT_TRUE(f.has("sync"));
+    EXPECT_TRUE(f.has("exchange"));
+    EXPECT_FALSE(f.has("sy"));
+    EXPECT_FALSE(f.has("change"));
+    EXPECT_FALSE(faults("").has(""));
+}
+
 TEST(EngineFiles, GatewayLinksSyncsAndRefusesBadCalls) {
     Folder d;
     const std::string a = d.put("a.fif", "a");
@@ -153,7 +291,7 @@ TEST(EngineFiles, GatewayLinksSyncsAndRefusesBadCalls) {
     };
     for (const Case &c : cases) {
         long before = zorhost::live_arrays();
-        auto e = call(1, c.args);
+        auto e = call(0, c.args);
         EXPECT_FALSE(e.ok) << c.text;
         EXPECT_NE(e.message.find(c.text), std::string::npos) << e.message;
         EXPECT_EQ(e.message.rfind("fiff_engine: ", 0), 0u) << e.message;

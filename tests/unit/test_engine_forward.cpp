@@ -1,5 +1,5 @@
 // The engine's forward-solution reader (engine/zor_read_forward.cpp, with
-// the source spaces of zor_read_src.cpp) on small forward files built here:
+// the source spaces of zor_anat.h) on small forward files built here:
 // the solution's layout and its MEG and EEG parts joined, what is left to
 // the host (a transform to invert, the source spaces to move, a solution
 // left in the file), and hostile files refused in the host's own words.

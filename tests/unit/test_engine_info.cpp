@@ -716,7 +716,7 @@ TEST(EngineInfoGateway, BadCallsAreNamedErrorsWithNoOutput) {
     };
     for (const Case &c : cases) {
         long before = zorhost::live_arrays();
-        auto r = zorhost::call(zt::engine_entry(), 4, c.args);
+        auto r = zorhost::call(zt::engine_entry(), 1, c.args);
         EXPECT_FALSE(r.ok) << c.text;
         EXPECT_EQ(r.id, c.id) << r.message;
         EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;

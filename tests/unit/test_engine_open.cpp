@@ -65,26 +65,7 @@ bool open_bytes(const Bytes &b, ZorOpenFile *f, ZorEngineError *err, bool lean =
                          INT32_MAX, f, err);
 }
 
-// A temporary folder, removed with what it holds.
-class TempDir {
-   public:
-    TempDir() {
-        char tmpl[] = "/tmp/zor_open_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { (void)std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string put(const std::string &name, const Bytes &b) const {
-        const std::string p = path_ + "/" + name;
-        FILE *fp = std::fopen(p.c_str(), "wb");
-        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), fp);
-        std::fclose(fp);
-        return p;
-    }
-    const std::string &path() const { return path_; }
-
-   private:
-    std::string path_;
-};
+using zt::TempDir;
 
 // A small file: the id, a measurement-info block holding a transformation,
 // and an event block.
@@ -475,7 +456,13 @@ TEST(EngineReaders, UnknownReadersAreRefusedBeforeTheFileIsOpened) {
     ZorEngineError err;
     ASSERT_FALSE(zor_Load("nothing", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:badArgument");
-    EXPECT_EQ(err.message, "unknown reader 'nothing' (events, trans or forward)");
+    // The message lists every reader of the table, the last after "or".
+    size_t n = 0;
+    const ZorReaderEntry *rows = zor_ReaderTable(&n);
+    std::string names;
+    for (size_t k = 0; k < n; ++k) names += std::string(k == 0 ? "" : k + 1 == n ? " or " : ", ") + rows[k].name;
+    EXPECT_EQ(err.message, "unknown reader 'nothing' (" + names + ")");
+    EXPECT_EQ(err.message.rfind("unknown reader 'nothing' (events, trans, ", 0), 0u);
     ASSERT_FALSE(zor_Load("events", "/no/such/file.fif", INT32_MAX, &L, &err));
     EXPECT_EQ(err.id, "zor:fileNotFound");
 }

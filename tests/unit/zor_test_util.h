@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -132,6 +134,30 @@ class FiffImage {
 
     std::vector<uint8_t> bytes;
     std::vector<int32_t> positions;
+};
+
+// A temporary folder, removed with what it holds.
+class TempDir {
+   public:
+    TempDir() {
+        char tmpl[] = "/tmp/zor_test_XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    ~TempDir() { (void)std::system(("rm -rf '" + path_ + "'").c_str()); }
+    // Writes the bytes b as file `name` in the folder; its full path.
+    std::string put(const std::string &name, const std::vector<uint8_t> &b) const {
+        const std::string p = path_ + "/" + name;
+        FILE *fp = std::fopen(p.c_str(), "wb");
+        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), fp);
+        std::fclose(fp);
+        return p;
+    }
+    const std::string &path() const { return path_; }
+
+   private:
+    std::string path_;
 };
 
 }  // namespace zt

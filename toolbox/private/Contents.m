@@ -2,7 +2,7 @@
 % above it in this list and never those below, so reading from the top
 % gives the toolbox in the order it is built. Every layer may raise errors
 % through the first. Each helper's name starts with its layer (base_,
-% file_, tag_, tree_, check_, info_, raw_, anat_, write_): MATLAB does not
+% file_, tag_, tree_, check_, info_, raw_, write_): MATLAB does not
 % search subfolders of private/, so the prefix, not a folder, carries the
 % layer. The native engine fiff_engine (an oct-file in Octave, a MEX file
 % in MATLAB, built from engine/ and the module's kernels) sits beside them:
@@ -35,15 +35,11 @@
 %   tag_swap               - Big-endian bytes as values of a class.
 %   tag_value              - A tag's numbers as a double row.
 %   tag_number             - A tag's single number (counts, codes, rates).
-%   tag_first_int          - The first int (or float) of many kept tags at once.
 %   tag_string             - A tag's text (Latin-1 bytes).
 %   tag_split              - A colon-separated name list.
 %   tag_matrix             - A dense matrix.
 %   tag_sparse             - A sparse matrix (both codings, old layouts).
 %   tag_trans              - A coordinate transformation.
-%   tag_dig_points         - Digitized points.
-%   tag_by_type            - A tag decoded by its stored type.
-%   tag_id                 - A tag read as an id struct (version, machid, time).
 %
 % 3. Tree queries: which blocks and tags
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
@@ -61,27 +57,20 @@
 % 5. Info records: the measurement info and what it holds (decoded by the
 %    engine, fiff_engine 'info'; these are its entry points)
 %   info_meas              - The measurement info, as MNE's read_info.
+%   info_transforms        - The two transforms of an info the host finishes
+%                            (for info_meas and the engine's whole-file readers).
 %   info_chs               - Channel records and extended channel blocks.
 %   info_rename            - Names stored cut to 15 characters, made whole.
 %   info_bads              - Bad channels of a block.
 %   info_projs             - Projectors.
-%   info_annotations       - Annotations.
 %
 % 6. Raw: the buffers of a recording and its parts
-%   raw_next_part          - The next part of a split file (raw and epochs).
 %   raw_part               - The buffer table of one part.
 %   raw_join               - The parts joined into one recording.
 %   raw_segment            - Calibrated samples of a range.
 %   raw_round_even         - Rounding as Python rounds (times to samples).
 %
-% 7. Anatomy: surfaces and source spaces (forward solutions are decoded by
-%    the engine, fiff_engine 'load')
-%   anat_rows              - A matrix of given shape (vertices, triangles).
-%   anat_env               - The MNE environment block.
-%   anat_surf_normals      - Vertex normals of a surface stored without them.
-%   anat_src_spaces        - Source spaces.
-%
-% 8. Writing: FIFF bytes out, never a broken file under its final name
+% 7. Writing: FIFF bytes out, never a broken file under its final name
 %   write_check_info, write_check_projs, write_check_annotations
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
@@ -97,15 +86,16 @@
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
 %                          - Writing under a temporary name, synced and
-%                            renamed into place when whole (every part of
-%                            a split file at once, the old ones kept under
-%                            second names until then), undone on failure
-%                            or an interrupt.
-%   write_rename, write_remove, write_faults
-%                          - One rename, one removal (never a pattern),
-%                            and the faults the tests simulate.
+%                            put in place by the engine when whole (every
+%                            part of a split file at once, the old ones
+%                            swapped out or kept under second names until
+%                            then), undone on failure or an interrupt.
+%   write_remove, write_faults
+%                          - One removal (never a pattern), and the faults
+%                            the tests simulate.
 %   write_small_file, write_raw_file
-%                          - Whole files.
+%                          - Whole files (a small one written and put in
+%                            place in one engine call).
 %
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...
@@ -129,7 +119,6 @@
 % the decoders that hand many kept tags to the module in one call (the
 % module reads them in place, from f.B at f.bpos) take f.B themselves, after
 % check_need has checked that the tags are kept and long enough:
-% tag_first_int, tag_trans, tag_matrix, tag_dig_points, and the evoked
-% reader's old-pack channels. The data paths of raw and epochs reading
-% (raw_segment, zor_raw_read, the epochs reader's on-disk loop) read
-% the file by position.
+% tag_trans and tag_matrix. The data paths of raw and epochs reading
+% (raw_segment, zor_raw_read, the epochs reader's data) read the file by
+% position.

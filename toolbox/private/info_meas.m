@@ -8,8 +8,9 @@ function [info, mi] = info_meas(f, clean_bads)
 %   defaults. With clean_bads true bad channels that are not channels of the
 %   file are dropped, as MNE does when it reads raw, evoked and epochs files.
 %   The toolbox's engine decodes the whole info in one call (fiff_engine
-%   'info'); only the two transforms MNE computes are finished here, with
-%   the host's own linear algebra, so that they agree with MNE's to the bit.
+%   'info'); only the two transforms MNE computes are finished here
+%   (info_transforms), with the host's own linear algebra, so that they
+%   agree with MNE's to the bit.
 if nargin < 2
   clean_bads = false;
 end
@@ -18,22 +19,5 @@ try
 catch err
   base_engine_error(err, f.file);
 end
-if invert_dev_head || make_dev_ctf
-  C = base_kinds().coord;
-  % The info stored head to device: device to head is its inverse.
-  if invert_dev_head
-    info.dev_head_t = struct('from', C.device, 'to', C.head, 'trans', fiff_inv(info.dev_head_t.trans));
-  end
-  % CTF device to CTF head, from the other two when the info lacks it.
-  if make_dev_ctf
-    info.dev_ctf_t = struct('from', C.device, 'to', C.ctf_head, ...
-                            'trans', fiff_inv(info.ctf_head_t.trans) * info.dev_head_t.trans);
-  end
-end
-end
-
-function Ti = fiff_inv(T)
-% The inverse as MNE computes it (an LU solve against the identity), so
-% that the values agree to the last bit.
-Ti = T \ eye(size(T, 1));
+info = info_transforms(info, invert_dev_head, make_dev_ctf);
 end

@@ -10,7 +10,9 @@ function p = raw_part(f, first_part)
 %   first sample number, length, file position of the payload (-1 for a
 %   skip), buffer type and bytes per value, and the samples the file holds
 %   (fewer in a buffer cut by the end of the file); the engine builds the
-%   table (fiff_engine 'info', part 'raw').
+%   table (fiff_engine 'info', part 'raw'), and reads from the same block
+%   tree the next part (p.next, as a full path, '' for the last part) and
+%   the stored annotations (p.annotations, those of the first part only).
 %   Only the first part's measurement info is read whole (p.info); of a
 %   later part's only its channel count, which raw_join compares
 %   (nothing else of a later part's info reaches the recording).
@@ -31,13 +33,14 @@ if f.blk.open(mi)
   base_fail('truncated', f.file, 'the file ends inside the measurement info');
 end
 % The buffer table, built by the engine in one pass over the raw block's
-% tags (a recording may have millions of buffers).
+% tags (a recording may have millions of buffers), with the next part of a
+% split file (the full path of the part its reference names, '' for the
+% last) and the stored annotations.
 try
   p = fiff_engine('info', f, 'raw', f.cut, info.nchan);
 catch err
   base_engine_error(err, f.file);
 end
-first_samp = p.first_samp;
 % Cut short: a tag or header cut by the end of the file, or blocks left open.
 p.cut_short = f.cut > 0 || f.tail > 0 || any(f.blk.open);
 p.missing = check_missing(f);           % in words, for the warning
@@ -45,13 +48,14 @@ p.ends_open = any(f.blk.open);         % later buffers may be lost
 p.info = info;
 p.file = f.file;
 p.mem = f.mem;
-p.next = '';
-if any(f.blk.kind == K.block.ref)    % only a reference block names a next part
-  p.next = raw_next_part(f);
-end
-p.annotations = [];
+% The annotations of the first part count. Without a measurement date
+% their onsets count from the first sample: its time comes off.
 if first_part
-  p.annotations = info_annotations(f, info, first_samp);
+  if isempty(info.meas_date)
+    p.annotations.onset = p.annotations.onset - p.first_samp / info.sfreq;
+  end
+else
+  p.annotations = [];
 end
 end
 

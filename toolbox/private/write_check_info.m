@@ -36,23 +36,8 @@ for f = need
     base_fail('badArgument', file, 'info.chs lacks the field %s', f{1});
   end
 end
-for k = 1:n
-  c = chs(k);
-  if ~ischar(c.ch_name) || ~strcmp(c.ch_name, info.ch_names{k})
-    base_fail('badArgument', file, 'info.chs(%d).ch_name differs from info.ch_names{%d}', k, k);
-  end
-  if ~isnumeric(c.loc) || numel(c.loc) ~= 12 || ~isreal(c.loc)
-    base_fail('badArgument', file, 'info.chs(%d).loc must hold 12 numbers', k);
-  end
-  for f = need(2:end)
-    v = c.(f{1});
-    if strcmp(f{1}, 'loc')
-      continue;
-    end
-    if ~isnumeric(v) || ~isscalar(v) || ~isreal(v) || ~isfinite(v)
-      base_fail('badArgument', file, 'info.chs(%d).%s must be one finite number', k, f{1});
-    end
-  end
+if ~fiff_chs_ok(chs, info.ch_names, need)
+  fiff_chs_refuse(chs, info.ch_names, need, file);
 end
 if isfield(info, 'bads') && ~isempty(info.bads) && ~iscellstr(info.bads)
   base_fail('badArgument', file, 'info.bads must be a cell of channel names');
@@ -84,4 +69,65 @@ end
 if isfield(info, 'projs') && ~isempty(info.projs)
   write_check_projs(info.projs, file, 'info.projs');
 end
+end
+
+function ok = fiff_chs_ok(chs, names, need)
+% Whether every channel passes FIFF_CHS_REFUSE's checks, field by field
+% over all channels at once (a loop over the channels costs tens of
+% milliseconds for a few hundred of them).
+ok = all(strcmp({chs.ch_name}, names)) && all(cellfun('isclass', {chs.ch_name}, 'char'));
+loc = {chs.loc};
+ok = ok && all(cellfun('prodofsize', loc) == 12) && all(cellfun('isreal', loc)) && ~any(cellfun('islogical', loc));
+for f = need(2:end)
+  if ~ok
+    return;
+  end
+  c = {chs.(f{1})};
+  if strcmp(f{1}, 'loc')
+    ok = isnumeric(fiff_join(c));
+    continue;
+  end
+  ok = all(cellfun('prodofsize', c) == 1) && ~any(cellfun('islogical', c)) && all(cellfun('isreal', c));
+  if ok
+    v = fiff_join(c);
+    ok = isnumeric(v) && all(isfinite(v));
+  end
+end
+end
+
+function v = fiff_join(c)
+% The values of the cell C side by side, or {} when they do not join (or
+% are text, which would join numbers as text).
+v = {};
+if any(cellfun('isclass', c, 'char'))
+  return;
+end
+try
+  v = [c{:}];
+catch
+  v = {};
+end
+end
+
+function fiff_chs_refuse(chs, names, need, file)
+% The first channel field that cannot be written, as zor:badArgument.
+for k = 1:numel(chs)
+  c = chs(k);
+  if ~ischar(c.ch_name) || ~strcmp(c.ch_name, names{k})
+    base_fail('badArgument', file, 'info.chs(%d).ch_name differs from info.ch_names{%d}', k, k);
+  end
+  if ~isnumeric(c.loc) || numel(c.loc) ~= 12 || ~isreal(c.loc)
+    base_fail('badArgument', file, 'info.chs(%d).loc must hold 12 numbers', k);
+  end
+  for f = need(2:end)
+    v = c.(f{1});
+    if strcmp(f{1}, 'loc')
+      continue;
+    end
+    if ~isnumeric(v) || ~isscalar(v) || ~isreal(v) || ~isfinite(v)
+      base_fail('badArgument', file, 'info.chs(%d).%s must be one finite number', k, f{1});
+    end
+  end
+end
+base_fail('badArgument', file, 'info.chs holds fields of classes that do not go together');
 end

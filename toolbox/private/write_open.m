@@ -7,12 +7,12 @@ function w = write_open(filename, overwrite, check_only, guard)
 %   write's GUARD (see WRITE_PARTS) at once, so that an interrupt at any
 %   later point closes and removes it. Bytes go in with WRITE_BYTES;
 %   WRITE_FINISH closes it (and gzips it for a .gz name, again under a
-%   temporary name); WRITE_COMMIT renames finished files into place;
+%   temporary name); WRITE_COMMIT puts finished files in place;
 %   WRITE_ABORT removes what was written. The old file, if any, is
-%   untouched until the commit, which keeps it under the second name
-%   .<name>.<token>.old until the new file has replaced it (w.backup; w.kept
-%   says whether it was made).
-%   write_open(filename, overwrite, true) only makes the checks.
+%   untouched until the commit.
+%   write_open(filename, overwrite, true) only makes the checks;
+%   write_open(filename, overwrite, 'name') only that the name is a char
+%   row (for a writer whose file the engine saves: see WRITE_SMALL_FILE).
 %   The environment variable ZOR_WRITE_FAULT (see WRITE_FAULTS), when set to
 %   a number of bytes, makes every write past that many bytes of a file fail
 %   as a full disk does: it lets the tests take the failure path on any file
@@ -22,6 +22,9 @@ if nargin < 3
 end
 if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
   base_fail('badArgument', '', 'the file name must be a non-empty char row');
+end
+if ischar(check_only)
+  return;   % 'name': the name alone (the engine's save checks the rest)
 end
 [folder, base, ext] = fileparts(filename);
 if isempty(folder)
@@ -53,6 +56,6 @@ if fid < 0
   base_fail('writeFailed', filename, 'cannot create a file in %s', folder);
 end
 w = struct('fid', fid, 'file', filename, 'tmp', tmp, 'ready', '', 'gz', strcmpi(ext, '.gz'), ...
-           'written', 0, 'fault', fault, 'backup', [stem '.old'], 'kept', false);
+           'written', 0, 'fault', fault);
 guard('ws') = [guard('ws'), w];
 end

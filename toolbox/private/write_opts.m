@@ -6,27 +6,28 @@ function o = write_opts(file, defaults, args)
 %   'overwrite' and 'sync' must be true or false.
 defaults.sync = true;
 o = defaults;
-if mod(numel(args), 2) ~= 0
+n = numel(args);
+if mod(n, 2) ~= 0
   base_fail('badArgument', file, 'options come in name-value pairs');
 end
-for k = 1:2:numel(args)
+% Each flag is checked as it is set (the defaults are good): a loop over
+% the flags afterwards costs more than the whole parse.
+for k = 1:2:n
   name = args{k};
-  if ~ischar(name) || ~isfield(defaults, lower(name))
-    if ischar(name)
-      base_fail('badArgument', file, 'unknown option ''%s''', name);
-    end
+  if ~ischar(name)
     base_fail('badArgument', file, 'option names must be text');
   end
-  o.(lower(name)) = args{k + 1};
-end
-for flag = {'overwrite', 'sync'}
-  name = flag{1};
-  if isfield(o, name)
-    v = o.(name);
-    if ~(islogical(v) || isnumeric(v)) || ~isscalar(v) || ~(v == 0 || v == 1)
-      base_fail('badArgument', file, '%s must be true or false', name);
-    end
-    o.(name) = logical(v);
+  key = lower(name);
+  if ~isfield(defaults, key)
+    base_fail('badArgument', file, 'unknown option ''%s''', name);
   end
+  v = args{k + 1};
+  if strcmp(key, 'overwrite') || strcmp(key, 'sync')
+    if ~(islogical(v) || isnumeric(v)) || ~isscalar(v) || ~(v == 0 || v == 1)
+      base_fail('badArgument', file, '%s must be true or false', key);
+    end
+    v = logical(v);
+  end
+  o.(key) = v;
 end
 end

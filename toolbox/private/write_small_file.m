@@ -1,12 +1,50 @@
 function write_small_file(filename, o, inner)
 % WRITE_SMALL_FILE  Write a whole FIFF file of the bytes INNER (whole tags
-%   and blocks) between the compulsory head (file id, directory and free
-%   list pointers) and the closing tag, safely: under a temporary name,
-%   renamed into place when complete (see WRITE_PARTS; o holds the
-%   writer's options overwrite and sync).
-K = base_kinds();
-head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
-        write_tag(K.tag.dir_pointer, K.type.int, -1), ...
-        write_tag(K.tag.free_list, K.type.int, -1)];
-write_parts({filename}, o, [], [], @(w, p) write_bytes(w, [head, reshape(inner, 1, [])]));
+%   and blocks; a uint8 array, or a cell of them, joined in order) between
+%   the compulsory head (file id, directory and free list pointers) and the
+%   closing tag, safely (o holds the writer's options overwrite and sync):
+%   the engine checks the name, writes the bytes under a temporary name
+%   and puts the file in place in one call (fiff_engine 'save', see
+%   WRITE_COMMIT), which no interrupt can stop half-way. A .gz name is
+%   written through WRITE_PARTS, which gzips it.
+persistent head tail
+if isempty(head)
+  % The file id is the same for every file a session writes (WRITE_NEW_ID).
+  K = base_kinds();
+  head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
+          write_tag(K.tag.dir_pointer, K.type.int, -1), ...
+          write_tag(K.tag.free_list, K.type.int, -1)].';
+  tail = write_file_end([]).';
+end
+n = numel(filename);
+if n > 3 && strcmpi(filename(n - 2:n), '.gz')
+  if ~iscell(inner)
+    inner = {inner};
+  end
+  write_parts({filename}, o, [], [], @(w, p) fiff_put(w, [{head}, inner]));
+  return;
+end
+if iscell(inner)
+  for k = 1:numel(inner)
+    inner{k} = inner{k}(:);
+  end
+  bytes = vertcat(head, inner{:}, tail);
+else
+  bytes = [head; inner(:); tail];
+end
+[limit, steps] = write_faults('engine', filename);
+try
+  left = fiff_engine('save', filename, bytes, double(o.overwrite), double(o.sync), limit, steps);
+catch err
+  base_engine_error(err, filename);
+end
+if ~isempty(left)
+  base_warn('cleanupFailed', filename, '%s', left);
+end
+end
+
+function w = fiff_put(w, pieces)
+for k = 1:numel(pieces)
+  w = write_bytes(w, pieces{k});
+end
 end

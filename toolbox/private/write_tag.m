@@ -25,7 +25,10 @@ function bytes = write_tag(kind, type, value)
 K = base_kinds();
 switch type
   case K.type.int
-    payload = fiff_be(value, 'int32');
+    % Header and values in one conversion and one swap.
+    n = numel(value);
+    bytes = write_be_bytes([kind; type; 4 * n; 0; reshape(double(value), [], 1)], 'int32').';
+    return;
   case K.type.short
     payload = fiff_be(value, 'int16');
   case {K.type.float}
@@ -68,11 +71,18 @@ switch type
     return;
   case K.type.ch_info_struct
     n = numel(value);
+    % The names, cut to 15 characters and padded with NULs to 16, a
+    % column each (all at once: a loop costs milliseconds for hundreds).
+    list = {value.ch_name};
+    len = min(15, cellfun('length', list));
     names = zeros(16, n, 'uint8');
-    for k = 1:n
-      nm = double(value(k).ch_name);
-      nm = nm(1:min(15, numel(nm)));
-      names(1:numel(nm), k) = nm;
+    if n > 0
+      text = double(char(list)).';
+      w = min(15, size(text, 1));
+      keep = bsxfun(@le, (1:w).', len);
+      block = text(1:w, :);
+      block(~keep) = 0;
+      names(1:w, :) = block;
     end
     words = [fiff_be([[value.scanno]; [value.logno]; [value.kind]], 'int32', 3, n)
              fiff_be([[value.range]; [value.cal]], 'single', 2, n)

@@ -1,0 +1,779 @@
+// fiff_engine's calls, for both gateways (zor_call.h): the operation table,
+// the argument checks and every message. fiff_engine is the toolbox's
+// private entry point to its engine (engine/zor_engine.h, engine/zor_info.h),
+// built into the toolbox's private folder, so only the toolbox calls it:
+//
+//   [kind, type, size, next, fpos, bpos, B, cut, tail] = fiff_engine('scan', file, keep_max)
+//   [...] = fiff_engine('scan', file, keep_max, bytes)
+//       the tag table of the file (or of its bytes held in memory, a uint8
+//       row; `file` then only names it): 1 x ntags double rows, the kept
+//       tags' bytes B (uint8 row), and cut and tail (see ZorScan)
+//   X = fiff_engine('read', first, n, have, pos, type, width, part, nchan, picks, cals,
+//                   start, stop, file1, mem1, file2, mem2, ...)
+//       calibrated samples start .. stop - 1 (0-based) of the channels
+//       picks (1-based, double row; [] for all channels in order), each
+//       times its entry of cals: a numel(picks) x (stop - start) double
+//       matrix. first .. part are the rows of the segment table (see
+//       ZorReadRequest), of one length; part k is file k, read from disk
+//       when mem k is [] and from the uint8 row mem k otherwise
+//   X = fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])
+//       the data of an epochs file: nepochs x nchan x ntimes values of FIFF
+//       type `type` (4 float, 5 double) stored from byte pos on, as an
+//       nchan x ntimes x nepochs double array, each channel times its cal
+//   b = fiff_engine('bytes', file, pos, n [, bytes])
+//       n bytes of the file from byte pos (0-based) on, as a uint8 row
+//   [B, bad] = fiff_engine('encode', X, div, type, buflen)
+//       the data-buffer tags of the writers (fiff/zor_fiff_encode.h) for the
+//       samples X (real double, nchan x n, SI units), each divided by its
+//       entry of div, stored as FIFF type `type` (2 or 16 int16, 3 int32,
+//       4 float, 5 double) in buffers of buflen samples (the last may be
+//       shorter): a uint8 column, and bad = 0. When an integer type cannot
+//       hold a value, B is empty and bad is the 1-based (column-major)
+//       index of the first such value; asked for B alone, that is the
+//       error zor:outOfRange
+//   B = fiff_engine('encode_epochs', D, e0, ne, mul, type)
+//       the data of an epochs file's matrix for epochs e0 .. e0 + ne - 1
+//       (1-based) of D (real double or single, nchan x ntimes x n_epochs),
+//       each value times its channel's entry of mul, as FIFF type 4 (float)
+//       or 5 (double), epoch after epoch, channel after channel: a uint8
+//       column
+//   [blk, owner] = fiff_engine('tree', f)
+//       the block tree of file_open's struct f (fields file, len, kind,
+//       type, size, fpos, bpos, B, mem): blk.kind, first, level, last, open
+//       (logical), parent as 1 x nblocks rows (1-based tags and blocks, 0
+//       for none), and owner, the innermost block of each tag (0: none)
+//   [info, mi, invert_dev_head, make_dev_ctf] = fiff_engine('info', f, 'meas', clean_bads)
+//       the measurement info of f (zor_InfoMeas), the 1-based
+//       measurement-info block, and what the caller finishes: the
+//       head-to-device transform to invert, dev_ctf_t to make (logicals);
+//       clean_bads 1 drops bad channels that are not channels of the file
+//   [info, mi] = fiff_engine('info', f, 'nchan')
+//       the checks a later split part needs, and a struct of nchan alone
+//   [chs, mapping] = fiff_engine('info', f, 'chs', block, recs)
+//       the channels of block `block` (1-based, 0 the whole file) from the
+//       channel-record tags recs (1-based double row), and the 2 x n cell
+//       of cut names over whole names
+//   projs = fiff_engine('info', f, 'projs', parent)
+//   bads = fiff_engine('info', f, 'bads', parent)
+//       the projectors of the first projector block inside block `parent`
+//       (0: the whole file), the bad channels named inside it (1 x n cell)
+//   table = fiff_engine('info', f, 'raw', cut, nchan)
+//       the buffer table of a raw file (zor_InfoRawTable); cut is file_open's
+//       1-based cut tag or 0
+//   K = fiff_engine('kinds')
+//       the engine's table of FIFF kinds, a struct of groups (block, tag,
+//       ...), each a struct of names and numbers
+//   f = fiff_engine('open', file [, lean])
+//       file_open's struct f of the file (engine/zor_open.h): opened,
+//       gzipped ones decompressed, listed and its block tree built in one
+//       call; lean 1 leaves tags over 4 MB in the file whatever its size
+//   [v, warnings] = fiff_engine('load', what, file)
+//       what the whole-file reader `what` (engine/zor_readers.h: events,
+//       trans) returns for the file, and the warnings to issue for it: an
+//       n x 2 cell of ids and texts (texts without the file's name)
+//   words = fiff_engine('check', what, f)
+//       check_missing's ('missing') or check_holds's ('holds') words for
+//       file_open's struct f ('' for a file that ends cleanly)
+//   made = fiff_engine('link', from, to)
+//       gives the file `from` the second name `to` (a hard link, never
+//       replacing an existing `to`): true, or false when there is no file
+//       `from` (nothing is done)
+//   fiff_engine('sync', name)
+//       syncs the file or folder `name` to the disk (fsync); no output
+//   B = fiff_engine('tags', kinds, types, counts, values)
+//       the whole tags of the small writers (fiff/zor_fiff_tags.h): tag k
+//       of kind kinds(k) and type types(k) made of the next counts(k) of
+//       the double values (a row or column each), as one uint8 column
+//   left = fiff_engine('save', file, bytes, overwrite, sync, limit, faults)
+//       writes the uint8 array `bytes` as the new file `file`, safely
+//       (zor_EngineSave): overwrite and sync true or false, limit the bytes
+//       after which a write fails as on a full disk (-1: none), faults the
+//       commit's steps that fail (comma-separated, '' for none); left
+//       tells what could not be removed after the commit ('' for nothing)
+//   left = fiff_engine('commit', sync, ready1, file1, faults1, ...)
+//       puts the finished temporary files ready1, ... in place as file1,
+//       ... (zor_EngineCommit), the first file's folder synced with sync
+//
+// Every argument and every range is checked before an output is made, and
+// every count that becomes an array before the array is asked for: one past
+// the file is zor:truncated, one past what the host's arrays hold is
+// zor:outOfMemory, as is memory that runs out. A call with more arguments or
+// outputs than its form has is zor:badArgument. Faults are "zor:<fault>"
+// errors whose messages name the file (or the call, where there is none).
+#include "zor_call.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zor_checks.h"
+#include "zor_engine.h"
+#include "zor_engine_files.h"
+#include "zor_fiff_encode.h"
+#include "zor_fiff_tags.h"
+#include "zor_info.h"
+#include "zor_info_kinds.h"
+#include "zor_open.h"
+#include "zor_readers.h"
+
+namespace {
+
+// The largest count or position taken from a caller: whole numbers up to it
+// are exact doubles and fit every index type the engine uses.
+constexpr double kMaxCount = 9007199254740992.0;   // 2^53
+
+[[noreturn]] void raise(const char *id, const std::string &msg) {
+    throw ZorCallError{id, "fiff_engine: " + msg};
+}
+[[noreturn]] void raise(const ZorEngineError &e) { raise(e.id.c_str(), e.message); }
+void check(bool ok, const ZorEngineError &e) {
+    if (!ok) raise(e);
+}
+
+// ---- Argument checks ------------------------------------------------------
+
+bool real_full(const ZorArg &a) { return !a.complex() && !a.sparse(); }
+
+std::string text(const ZorArg &a, const char *what) {
+    if (a.cls() != ZorClass::kChar || a.ndims() != 2 || a.dim(0) > 1)
+        raise("zor:badArgument", std::string(what) + " must be a character row");
+    std::string s = a.chars();
+    if (s.find('\0') != std::string::npos) raise("zor:badArgument", std::string(what) + " holds a NUL character");
+    return s;
+}
+
+struct Doubles {
+    const double *p;
+    int64_t n;
+};
+Doubles doubles(const ZorArg &a, const char *what) {
+    if (a.cls() != ZorClass::kDouble || !real_full(a))
+        raise("zor:badArgument", std::string(what) + " must be a real double array");
+    return {static_cast<const double *>(a.data()), a.numel()};
+}
+
+bool is_whole(double v, double lo, double hi) { return v >= lo && v <= hi && std::trunc(v) == v; }
+
+// One whole number from lo to hi.
+int64_t whole(const ZorArg &a, const char *what, double lo, double hi) {
+    const Doubles d = doubles(a, what);
+    if (d.n != 1 || !is_whole(d.p[0], lo, hi)) {
+        char buf[192];
+        std::snprintf(buf, sizeof buf, "%s must be a whole number from %.0f to %.0f", what, lo, hi);
+        raise("zor:badArgument", buf);
+    }
+    return static_cast<int64_t>(d.p[0]);
+}
+
+// A double array of whole numbers from lo to hi.
+std::vector<int64_t> whole_row(const ZorArg &a, const char *what, double lo, double hi) {
+    const Doubles d = doubles(a, what);
+    std::vector<int64_t> out(static_cast<size_t>(d.n));
+    for (int64_t i = 0; i < d.n; ++i) {
+        if (!is_whole(d.p[i], lo, hi)) raise("zor:badArgument", std::string(what) + " must hold whole numbers in range");
+        out[static_cast<size_t>(i)] = static_cast<int64_t>(d.p[i]);
+    }
+    return out;
+}
+
+// A source: file `name`, or the uint8 bytes `mem` when it is given and not
+// empty.
+void open_source(const std::string &name, const ZorArg *mem, ZorSource *src) {
+    if (mem && mem->numel() > 0) {
+        if (mem->cls() != ZorClass::kUint8 || !real_full(*mem))
+            raise("zor:badArgument", zor_EngineFileLabel(name) + ": the bytes in memory must be a uint8 array");
+        src->set_memory(static_cast<const char *>(mem->data()), mem->numel(), name);
+        return;
+    }
+    ZorEngineError err;
+    check(src->open_file(name, &err), err);
+}
+
+// ---- One call -------------------------------------------------------------
+
+class Call {
+   public:
+    Call(const ZorArgs &args, ZorOutputs &out) : args_(args), out(out) {}
+    int count() const { return args_.count(); }
+    const ZorArg &arg(int k, const char *what) const {
+        if (k >= args_.count()) raise("zor:badArgument", std::string("missing argument: ") + what);
+        return args_.at(k);
+    }
+    const ZorArg *optional(int k) const { return k < args_.count() ? &args_.at(k) : nullptr; }
+    std::string text(int k, const char *what) const { return ::text(arg(k, what), what); }
+    Doubles doubles(int k, const char *what) const { return ::doubles(arg(k, what), what); }
+    int64_t whole(int k, const char *what, double lo, double hi) const { return ::whole(arg(k, what), what, lo, hi); }
+    bool want(int k) const { return k < out.slots(); }
+
+    // Refuses an array of `count` elements that the host cannot hold, before
+    // it is asked for; `label` names the file or the call.
+    void fits(double count, const std::string &label) const {
+        if (count > limit()) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, ": the result would have %.0f elements, more than the host allows", count);
+            raise("zor:outOfMemory", label + buf);
+        }
+    }
+    // The most elements an array may have: the host's limit, and never past
+    // kMaxCount.
+    int64_t max_count() const { return static_cast<int64_t>(limit()); }
+    // The same for engine values and every value inside them.
+    void fits(std::initializer_list<const ZorValue *> values, const std::string &file) const {
+        for (const ZorValue *v : values)
+            if (!value_fits(*v)) raise("zor:outOfMemory", zor_EngineFileLabel(file) + ": the result would have more elements than the host allows");
+    }
+
+    // Outputs, each made by the gateway and then written.
+    void scalar(int k, double v) {
+        const int64_t d[2] = {1, 1};
+        *out.doubles(k, d, 2) = v;
+    }
+    template <typename T>
+    void row(int k, const std::vector<T> &v) {
+        const int64_t d[2] = {1, static_cast<int64_t>(v.size())};
+        double *p = out.doubles(k, d, 2);
+        for (size_t i = 0; i < v.size(); ++i) p[i] = static_cast<double>(v[i]);
+    }
+
+   private:
+    double limit() const {
+        const double host = static_cast<double>(out.max_elements());
+        return host < kMaxCount ? host : kMaxCount;
+    }
+    bool value_fits(const ZorValue &v) const {
+        double n = 1;
+        for (int64_t d : v.dims) {
+            if (d < 0 || static_cast<double>(d) > limit()) return false;
+            n *= static_cast<double>(d);
+        }
+        if (n > limit()) return false;
+        if (v.kind == ZorValue::kStruct && n * static_cast<double>(v.fields.size()) > limit()) return false;
+        if (v.kind == ZorValue::kSparse && static_cast<double>(v.num.size()) > limit()) return false;
+        for (const ZorValue &e : v.elems)
+            if (!value_fits(e)) return false;
+        return true;
+    }
+
+    const ZorArgs &args_;
+
+   public:
+    ZorOutputs &out;
+};
+
+// An operation (or a part of one): its name, its handler, the most
+// arguments a call passes (the operation's name included; -1: any number)
+// and the most outputs it gives, and its call form for messages.
+template <typename Handler>
+struct Row {
+    const char *name;
+    Handler run;
+    int max_args;
+    int max_out;
+    const char *form;
+};
+
+// The row named `name`, or the error that lists the table's names; a call
+// with more arguments or outputs than the row's form is refused.
+template <typename Handler, size_t N>
+const Row<Handler> &look_up(const Row<Handler> (&table)[N], const std::string &name, const char *what,
+                            const Call &c) {
+    for (const Row<Handler> &r : table) {
+        if (name != r.name) continue;
+        const std::string which = std::string(what) + " '" + r.name + "'";
+        if (r.max_args >= 0 && c.count() > r.max_args)
+            raise("zor:badArgument", "too many arguments for the " + which + ": its call is " + r.form);
+        if (c.out.nargout() > r.max_out) {
+            char buf[64];
+            if (r.max_out == 0) std::snprintf(buf, sizeof buf, " gives no output: ");
+            else std::snprintf(buf, sizeof buf, " gives at most %d output%s: ", r.max_out, r.max_out == 1 ? "" : "s");
+            raise("zor:badArgument", "the " + which + buf + r.form);
+        }
+        return r;
+    }
+    std::string names;
+    for (size_t k = 0; k < N; ++k) names += std::string(k == 0 ? "" : k + 1 == N ? " or " : ", ") + table[k].name;
+    raise("zor:badArgument", "unknown " + std::string(what) + " '" + name + "' (" + names + ")");
+}
+
+// ---- The raw-reading operations (engine/zor_engine.h) ---------------------
+
+void scan(Call &c) {
+    const std::string name = c.text(1, "the file name");
+    const int64_t keep_max = c.whole(2, "the largest kept payload", 0, kMaxCount);
+    ZorSource src;
+    open_source(name, c.optional(3), &src);
+    ZorScan s;
+    ZorEngineError err;
+    check(zor_EngineScan(src, keep_max, &s, &err), err);
+    c.fits(static_cast<double>(s.kind.size() > s.kept.size() ? s.kind.size() : s.kept.size()),
+           zor_EngineFileLabel(name));
+    c.row(0, s.kind);
+    if (c.want(1)) c.row(1, s.type);
+    if (c.want(2)) c.row(2, s.size);
+    if (c.want(3)) c.row(3, s.next);
+    if (c.want(4)) c.row(4, s.fpos);
+    if (c.want(5)) c.row(5, s.bpos);
+    if (c.want(6)) {
+        uint8_t *b = c.out.bytes(6, 1, static_cast<int64_t>(s.kept.size()));
+        if (!s.kept.empty()) std::memcpy(b, s.kept.data(), s.kept.size());
+    }
+    if (c.want(7)) c.scalar(7, static_cast<double>(s.cut));
+    if (c.want(8)) c.scalar(8, static_cast<double>(s.tail));
+}
+
+void bytes(Call &c) {
+    const std::string name = c.text(1, "the file name");
+    const int64_t pos = c.whole(2, "the position", 0, kMaxCount);
+    const int64_t n = c.whole(3, "the count", 0, kMaxCount);
+    ZorSource src;
+    open_source(name, c.optional(4), &src);
+    ZorEngineError err;
+    if (pos > src.length() || n > src.length() - pos) {
+        zor_EngineBytes(src, pos, n, nullptr, &err);   // the message of a range past the file
+        raise(err);
+    }
+    c.fits(static_cast<double>(n), zor_EngineFileLabel(name));
+    uint8_t *b = c.out.bytes(0, 1, n);
+    check(zor_EngineBytes(src, pos, n, reinterpret_cast<char *>(b), &err), err);
+}
+
+void read(Call &c) {
+    ZorReadRequest req;
+    for (int f = 0; f < ZOR_SEG_FIELDS; ++f) {
+        const Doubles row = c.doubles(1 + f, "a row of the segment table");
+        req.seg[f] = row.p;
+        if (f == 0) req.nseg = row.n;
+        else if (row.n != req.nseg) raise("zor:badArgument", "the rows of the segment table differ in length");
+    }
+    req.nchan = c.whole(8, "the channel count", 1, INT32_MAX);
+    const Doubles picks = c.doubles(9, "the picks");
+    req.picks.reserve(static_cast<size_t>(picks.n));
+    for (int64_t i = 0; i < picks.n; ++i) {
+        if (!is_whole(picks.p[i], 1, static_cast<double>(req.nchan))) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "pick %lld (%g) is not a channel number from 1 to %lld",
+                          static_cast<long long>(i + 1), picks.p[i], static_cast<long long>(req.nchan));
+            raise("zor:badArgument", buf);
+        }
+        req.picks.push_back(static_cast<int32_t>(picks.p[i]) - 1);
+    }
+    const Doubles cals = c.doubles(10, "the calibrations");
+    req.cals = cals.p;
+    req.ncals = cals.n;
+    req.start = c.whole(11, "the first sample", 0, kMaxCount);
+    req.stop = c.whole(12, "the end sample", 0, kMaxCount);
+    if (c.count() < 15 || (c.count() - 13) % 2 != 0)
+        raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
+    std::vector<ZorSource> sources(static_cast<size_t>((c.count() - 13) / 2));
+    std::vector<const ZorSource *> ptrs;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const int at = 13 + 2 * static_cast<int>(k);
+        open_source(c.text(at, "a part's file name"), c.optional(at + 1), &sources[k]);
+        ptrs.push_back(&sources[k]);
+    }
+    ZorReadPlan plan;
+    ZorEngineError err;
+    check(zor_EnginePlanRead(ptrs, req, &plan, &err), err);
+    c.fits(static_cast<double>(plan.npick) * static_cast<double>(plan.ncols), zor_EngineFileLabel(ptrs[0]->name()));
+    const int64_t dims[2] = {plan.npick, plan.ncols};
+    double *o = c.out.doubles(0, dims, 2);
+    // The result comes uninitialised (a whole recording is written once, not
+    // zeroed first); zeros only where a skip or the table leaves columns unread.
+    if (!plan.covered && plan.npick * plan.ncols > 0)
+        std::memset(o, 0, sizeof(double) * static_cast<size_t>(plan.npick * plan.ncols));
+    check(zor_EngineRunRead(ptrs, plan, o, 0, &err), err);
+}
+
+void epochs(Call &c) {
+    const std::string name = c.text(1, "the file name");
+    ZorBlocksRequest req;
+    req.pos = c.whole(2, "the position", 0, kMaxCount);
+    req.nrow = c.whole(3, "the channel count", 1, INT32_MAX);
+    req.ncol = c.whole(4, "the sample count", 0, kMaxCount);
+    req.nblock = c.whole(5, "the epoch count", 0, kMaxCount);
+    req.fiff_type = static_cast<int32_t>(c.whole(6, "the data type", 0, INT32_MAX));
+    const Doubles cals = c.doubles(7, "the calibrations");
+    req.cals = cals.p;
+    req.ncals = cals.n;
+    ZorSource src;
+    open_source(name, c.optional(8), &src);
+    ZorEngineError err;
+    check(zor_EngineCheckBlocks(src, req, &err), err);
+    c.fits(static_cast<double>(req.nrow) * static_cast<double>(req.ncol) * static_cast<double>(req.nblock),
+           zor_EngineFileLabel(name));
+    const int64_t dims[3] = {req.nrow, req.ncol, req.nblock};
+    check(zor_EngineRunBlocks(src, req, c.out.doubles(0, dims, 3), 0, &err), err);
+}
+
+// ---- Encoding for the writers (fiff/zor_fiff_encode.h) --------------------
+
+void encode(Call &c) {
+    const ZorArg &x = c.arg(1, "the samples");
+    if (x.cls() != ZorClass::kDouble || !real_full(x) || x.ndims() != 2)
+        raise("zor:badArgument", "the samples must be a real double matrix (nchan x n)");
+    const int64_t nchan = x.dim(0), n = x.dim(1);
+    const Doubles div = c.doubles(2, "the divisors");
+    if (div.n != nchan) raise("zor:badArgument", "the divisors must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(c.whole(3, "the data type", 0, 16));
+    if (zor_EncodeWidth(type) == 0)
+        raise("zor:badArgument", "the data type must be 2, 16 (int16), 3 (int32), 4 (float) or 5 (double)");
+    const int64_t buflen = c.whole(4, "the buffer length", 1, INT32_MAX);
+    const int64_t nbytes = zor_EncodeBuffersSize(nchan, n, buflen, type);
+    if (nbytes < 0) raise("zor:badArgument", "the buffers would be too large for a FIFF tag");
+    c.fits(static_cast<double>(nbytes), "encode");
+    uint8_t *o = c.out.bytes(0, nbytes, 1);
+    const int64_t bad = zor_EncodeBuffers(static_cast<const double *>(x.data()), nchan, n, div.p, type, buflen, o, 0);
+    if (bad >= 0) {
+        if (!c.want(1)) raise("zor:outOfRange", zor_EngineOutOfRange(bad, nchan, type));
+        c.out.bytes(0, 0, 1);   // B empty: the buffers were not all written
+        c.scalar(1, static_cast<double>(bad + 1));
+        return;
+    }
+    if (c.want(1)) c.scalar(1, 0);
+}
+
+void encode_epochs(Call &c) {
+    const ZorArg &d = c.arg(1, "the epochs");
+    const bool single = d.cls() == ZorClass::kSingle;
+    if (!(single || d.cls() == ZorClass::kDouble) || !real_full(d) || d.ndims() > 3)
+        raise("zor:badArgument", "the epochs must be a real double or single array (nchan x ntimes x n_epochs)");
+    const int64_t nchan = d.dim(0), ns = d.dim(1), have = d.dim(2);
+    const int64_t e0 = c.whole(2, "the first epoch", 1, kMaxCount);
+    const int64_t ne = c.whole(3, "the epoch count", 0, kMaxCount);
+    if (ne > 0 && (e0 > have || ne > have - e0 + 1)) raise("zor:badArgument", "the epochs asked for lie outside the array");
+    const Doubles mul = c.doubles(4, "the multipliers");
+    if (mul.n != nchan) raise("zor:badArgument", "the multipliers must hold one value a channel");
+    const int32_t type = static_cast<int32_t>(c.whole(5, "the data type", 4, 5));
+    const double nbytes = static_cast<double>(nchan) * static_cast<double>(ns) * static_cast<double>(ne) *
+                          zor_EncodeWidth(type);
+    c.fits(nbytes, "encode_epochs");
+    uint8_t *o = c.out.bytes(0, static_cast<int64_t>(nbytes), 1);
+    const int64_t skip = ne > 0 ? (e0 - 1) * nchan * ns : 0;   // inside the array when ne > 0
+    if (single)
+        zor_EncodeEpochsSingle(static_cast<const float *>(d.data()) + skip, nchan, ns, ne, mul.p, type, o, 0);
+    else
+        zor_EncodeEpochs(static_cast<const double *>(d.data()) + skip, nchan, ns, ne, mul.p, type, o, 0);
+}
+
+// ---- The block tree and the measurement info (engine/zor_info.h) ----------
+
+// Field `name` of file_open's struct f.
+const ZorArg &file_field(const ZorArg &f, const char *name) {
+    const ZorArg *v = f.field(name);
+    if (!v) raise("zor:badArgument", std::string("the file struct lacks its field ") + name);
+    return *v;
+}
+
+// The tag table of file_open's struct f, checked; its bytes stay in f's
+// arrays.
+ZorTagTable tag_table(const ZorArg &f) {
+    if (f.cls() != ZorClass::kStruct || f.numel() != 1) raise("zor:badArgument", "the file must be file_open's struct");
+    auto field = [&f](const char *name) -> const ZorArg & { return file_field(f, name); };
+    ZorTagTable t;
+    t.file = text(field("file"), "the file name");
+    t.len = whole(field("len"), "the file length", 0, kMaxCount);
+    ZorEngineError err;
+    for (int r = 0; r < ZOR_TABLE_ROWS; ++r) {
+        const Doubles row = doubles(field(zor_InfoTableRowNames[r]), "a row of the tag table");
+        check(zor_InfoSetTableRow(&t, r, row.p, row.n, &err), err);
+    }
+    const ZorArg &b = field("B");
+    if (b.cls() != ZorClass::kUint8 || !real_full(b)) raise("zor:badArgument", "the kept bytes must be a uint8 array");
+    t.B = static_cast<const uint8_t *>(b.data());
+    t.nB = b.numel();
+    const ZorArg &m = field("mem");
+    if (m.numel() > 0) {
+        if (m.cls() != ZorClass::kUint8 || !real_full(m))
+            raise("zor:badArgument", "the bytes in memory must be a uint8 array");
+        t.mem = static_cast<const uint8_t *>(m.data());
+        t.nmem = m.numel();
+    }
+    check(zor_InfoCheckTable(t, &err), err);
+    return t;
+}
+
+void tree(Call &c) {
+    const ZorTagTable t = tag_table(c.arg(1, "the file"));
+    ZorTree T;
+    ZorEngineError err;
+    check(zor_InfoTree(t, &T, &err), err);
+    ZorValue owner;
+    const ZorValue blk = zor_TreeValue(T, &owner);
+    c.fits({&blk, &owner}, t.file);
+    c.out.value(0, blk);
+    if (c.want(1)) c.out.value(1, owner);
+}
+
+using InfoPart = void (*)(Call &, const ZorTagTable &, const ZorTree &);
+
+void info_head(Call &c, const ZorTagTable &t, const ZorTree &T, bool head_only) {
+    const bool clean = !head_only && c.whole(3, "the bad-channel rule", 0, 1);
+    ZorValue v;
+    int64_t mi = -1;
+    ZorInfoTodo todo;
+    ZorEngineError err;
+    check(zor_InfoMeas(t, T, clean, head_only, &v, &mi, &todo, &err), err);
+    c.fits({&v}, t.file);
+    c.out.value(0, v);
+    if (c.want(1)) c.scalar(1, static_cast<double>(mi + 1));
+    if (c.want(2)) c.out.value(2, ZorValue::logical(todo.invert_dev_head));
+    if (c.want(3)) c.out.value(3, ZorValue::logical(todo.make_dev_ctf));
+}
+void info_meas(Call &c, const ZorTagTable &t, const ZorTree &T) { info_head(c, t, T, false); }
+void info_nchan(Call &c, const ZorTagTable &t, const ZorTree &T) { info_head(c, t, T, true); }
+
+// The 0-based block of argument 3 (0: the whole file, -1 here).
+int64_t info_block(const Call &c, const ZorTree &T) {
+    return c.whole(3, "the block", 0, static_cast<double>(T.nblocks())) - 1;
+}
+
+void info_chs(Call &c, const ZorTagTable &t, const ZorTree &T) {
+    const int64_t block = info_block(c, T);
+    std::vector<int64_t> recs = whole_row(c.arg(4, "the channel records"), "the channel records", 1,
+                                          static_cast<double>(t.ntags()));
+    for (int64_t &r : recs) --r;
+    ZorValue v, w;
+    ZorEngineError err;
+    check(zor_InfoChs(t, T, block, recs, &v, &w, &err), err);
+    c.fits({&v, &w}, t.file);
+    c.out.value(0, v);
+    if (c.want(1)) c.out.value(1, w);
+}
+
+// A part of one value: the projectors or the bad channels of a block.
+template <bool (*Decode)(const ZorTagTable &, const ZorTree &, int64_t, ZorValue *, ZorEngineError *)>
+void info_of_block(Call &c, const ZorTagTable &t, const ZorTree &T) {
+    const int64_t block = info_block(c, T);
+    ZorValue v;
+    ZorEngineError err;
+    check(Decode(t, T, block, &v, &err), err);
+    c.fits({&v}, t.file);
+    c.out.value(0, v);
+}
+
+void info_raw(Call &c, const ZorTagTable &t, const ZorTree &T) {
+    const int64_t cut = c.whole(3, "the cut tag", 0, static_cast<double>(t.ntags())) - 1;
+    const Doubles n = c.doubles(4, "the channel count");
+    if (n.n != 1) raise("zor:badArgument", "the channel count must be one number");
+    ZorValue v;
+    ZorEngineError err;
+    check(zor_InfoRawTable(t, T, n.p[0], cut, &v, &err), err);
+    c.fits({&v}, t.file);
+    c.out.value(0, v);
+}
+
+const Row<InfoPart> kInfoParts[] = {
+    {"meas", info_meas, 4, 4, "fiff_engine('info', f, 'meas', clean_bads)"},
+    {"nchan", info_nchan, 3, 2, "fiff_engine('info', f, 'nchan')"},
+    {"chs", info_chs, 5, 2, "fiff_engine('info', f, 'chs', block, recs)"},
+    {"projs", info_of_block<zor_InfoProjs>, 4, 1, "fiff_engine('info', f, 'projs', parent)"},
+    {"bads", info_of_block<zor_InfoBads>, 4, 1, "fiff_engine('info', f, 'bads', parent)"},
+    {"raw", info_raw, 5, 1, "fiff_engine('info', f, 'raw', cut, nchan)"},
+};
+
+void info(Call &c) {
+    const ZorArg &f = c.arg(1, "the file");
+    const Row<InfoPart> &part = look_up(kInfoParts, c.text(2, "the part"), "part", c);
+    const ZorTagTable t = tag_table(f);
+    ZorTree T;
+    ZorEngineError err;
+    check(zor_InfoTree(t, &T, &err), err);
+    part.run(c, t, T);
+}
+
+// The engine's table of kinds, group by group, in the table's order.
+void kinds(Call &c) {
+    ZorValue groups = ZorValue::record({});
+    for (const ZorKindEntry &e : zor_InfoKinds) {
+        ZorValue &g = groups[e.group];
+        if (g.kind != ZorValue::kStruct) g = ZorValue::record({});
+        g[e.name] = ZorValue::scalar(static_cast<double>(e.value));
+    }
+    c.out.value(0, groups);
+}
+
+// ---- Opening and whole-file readers (engine/zor_open.h, zor_readers.h) -----
+
+// A file to open: a char row, else '' (which zor_OpenPath refuses, saying
+// what a file name must be).
+std::string file_name(const Call &c, int k) {
+    const ZorArg &a = c.arg(k, "the file name");
+    return a.cls() == ZorClass::kChar && a.ndims() == 2 && a.dim(0) == 1 ? text(a, "the file name") : std::string();
+}
+
+void open_file(Call &c) {
+    const std::string name = file_name(c, 1);
+    const bool lean = c.optional(2) && whole(*c.optional(2), "the lean flag", 0, 1);
+    ZorOpenFile f;
+    ZorEngineError err;
+    check(zor_OpenPath(name, lean, c.max_count(), &f, &err), err);
+    const ZorValue v = zor_OpenTakeValue(&f);
+    c.fits({&v}, name);
+    c.out.value(0, v);
+}
+
+void load_file(Call &c) {
+    const std::string what = c.text(1, "the reader");
+    const std::string name = file_name(c, 2);
+    ZorLoad L;
+    ZorEngineError err;
+    check(zor_Load(what, name, c.max_count(), &L, &err), err);
+    const ZorValue w = L.warnings_value();
+    c.fits({&L.value, &w}, name);
+    c.out.value(0, L.value);
+    if (c.want(1)) c.out.value(1, w);
+}
+
+void check_words(Call &c) {
+    const std::string what = c.text(1, "the check");
+    const ZorArg &f = c.arg(2, "the file");
+    const ZorTagTable t = tag_table(f);
+    const int64_t cut = whole(file_field(f, "cut"), "the cut tag", 0, static_cast<double>(t.ntags()));
+    const int64_t tail = whole(file_field(f, "tail"), "the tail", 0, 15);
+    std::string words;
+    ZorEngineError err;
+    check(zor_CheckWords(what, t, cut, tail, &words, &err), err);
+    c.out.value(0, words.empty() ? ZorValue::no_text() : ZorValue::str(words));
+}
+
+// ---- The writers' file operations (engine/zor_engine_files.h) --------------
+
+void link_file(Call &c) {
+    const std::string from = c.text(1, "the file name");
+    const std::string to = c.text(2, "the second name");
+    bool made = false;
+    ZorEngineError err;
+    check(zor_EngineLink(from, to, &made, &err), err);
+    c.out.value(0, ZorValue::logical(made));
+}
+
+void sync_file(Call &c) {
+    ZorEngineError err;
+    check(zor_EngineSync(c.text(1, "the file name"), &err), err);
+}
+
+// True or false: a double 0 or 1.
+bool flag(const Call &c, int k, const char *what) {
+    const Doubles d = c.doubles(k, what);
+    if (d.n != 1 || !(d.p[0] == 0 || d.p[0] == 1)) raise("zor:badArgument", std::string(what) + " must be 0 or 1");
+    return d.p[0] == 1;
+}
+
+// The text `left` as the one output ('' for none).
+void left_text(Call &c, const std::string &left) {
+    c.out.value(0, left.empty() ? ZorValue::no_text() : ZorValue::str(left));
+}
+
+void tags(Call &c) {
+    const std::vector<int64_t> kinds = whole_row(c.arg(1, "the kinds"), "the kinds", INT32_MIN, INT32_MAX);
+    const std::vector<int64_t> types = whole_row(c.arg(2, "the types"), "the types", INT32_MIN, INT32_MAX);
+    const std::vector<int64_t> counts = whole_row(c.arg(3, "the counts"), "the counts", 0, kMaxCount);
+    const Doubles v = c.doubles(4, "the values");
+    if (types.size() != kinds.size() || counts.size() != kinds.size())
+        raise("zor:badArgument", "tags: the kinds, types and counts must be as many");
+    int64_t sum = 0;
+    for (int64_t n : counts) {
+        sum += n;   // each at most 2^53: stopping past the values keeps the sum far from overflow
+        if (sum > v.n) break;
+    }
+    if (sum != v.n) raise("zor:badArgument", "tags: the counts must add up to the number of values");
+    int64_t bad = 0;
+    const char *why = "";
+    const int64_t n = zor_TagsSize(kinds.data(), types.data(), counts.data(), static_cast<int64_t>(kinds.size()),
+                                   v.p, v.n, &bad, &why);
+    if (n < 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "tags: tag %lld (of kind %lld, type %lld): ", static_cast<long long>(bad + 1),
+                      static_cast<long long>(kinds[static_cast<size_t>(bad)]),
+                      static_cast<long long>(types[static_cast<size_t>(bad)]));
+        raise("zor:badArgument", buf + std::string(why));
+    }
+    c.fits(static_cast<double>(n), "fiff_engine('tags')");
+    uint8_t *out = c.out.bytes(0, n, 1);
+    if (n > 0) zor_TagsWrite(kinds.data(), types.data(), counts.data(), static_cast<int64_t>(kinds.size()), v.p, out);
+}
+
+void save_file(Call &c) {
+    const std::string file = c.text(1, "the file name");
+    const ZorArg &b = c.arg(2, "the bytes");
+    if (b.cls() != ZorClass::kUint8 || !real_full(b)) raise("zor:badArgument", "the bytes must be a uint8 array");
+    const bool overwrite = flag(c, 3, "overwrite");
+    const bool sync = flag(c, 4, "sync");
+    ZorWriteFaults faults;
+    faults.write_limit = c.whole(5, "the write limit", -1, kMaxCount);
+    faults.steps = c.text(6, "the faults");
+    std::string left;
+    ZorEngineError err;
+    check(zor_EngineSave(file, static_cast<const uint8_t *>(b.data()), b.numel(), overwrite, sync, faults, &left, &err),
+          err);
+    left_text(c, left);
+}
+
+void commit_files(Call &c) {
+    const bool sync = flag(c, 1, "sync");
+    if (c.count() < 5 || (c.count() - 2) % 3 != 0)
+        raise("zor:badArgument", "the files come in threes: the written file, its name and its faults");
+    std::vector<ZorCommitFile> files;
+    for (int k = 2; k < c.count(); k += 3) {
+        ZorCommitFile f;
+        f.ready = c.text(k, "the written file");
+        f.file = c.text(k + 1, "the file name");
+        f.faults.steps = c.text(k + 2, "the faults");
+        files.push_back(std::move(f));
+    }
+    std::string left;
+    ZorEngineError err;
+    check(zor_EngineCommit(files, sync, &left, &err), err);
+    left_text(c, left);
+}
+
+// ---- The operations ---------------------------------------------------------
+
+using Operation = void (*)(Call &);
+
+const Row<Operation> kOperations[] = {
+    {"scan", scan, 4, 9, "fiff_engine('scan', file, keep_max [, bytes])"},
+    {"read", read, -1, 1, "fiff_engine('read', first, n, have, pos, type, width, part, nchan, picks, cals, "
+                          "start, stop, file1, mem1, ...)"},
+    {"epochs", epochs, 9, 1, "fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])"},
+    {"bytes", bytes, 5, 1, "fiff_engine('bytes', file, pos, n [, bytes])"},
+    {"encode", encode, 5, 2, "fiff_engine('encode', X, div, type, buflen)"},
+    {"encode_epochs", encode_epochs, 6, 1, "fiff_engine('encode_epochs', D, e0, ne, mul, type)"},
+    {"tree", tree, 2, 2, "fiff_engine('tree', f)"},
+    {"info", info, 5, 4, "fiff_engine('info', f, part, ...)"},
+    {"kinds", kinds, 1, 1, "fiff_engine('kinds')"},
+    {"open", open_file, 3, 1, "fiff_engine('open', file [, lean])"},
+    {"load", load_file, 3, 2, "fiff_engine('load', what, file)"},
+    {"check", check_words, 3, 1, "fiff_engine('check', what, f)"},
+    {"link", link_file, 3, 1, "fiff_engine('link', from, to)"},
+    {"sync", sync_file, 2, 0, "fiff_engine('sync', name)"},
+    {"tags", tags, 5, 1, "fiff_engine('tags', kinds, types, counts, values)"},
+    {"save", save_file, 7, 1, "fiff_engine('save', file, bytes, overwrite, sync, limit, faults)"},
+    {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
+};
+
+}  // namespace
+
+bool zor_Call(const ZorArgs &args, ZorOutputs &out, ZorCallError *err) {
+    try {
+        Call c(args, out);
+        const Row<Operation> &op = look_up(kOperations, c.text(0, "the operation"), "operation", c);
+        op.run(c);
+        for (int k = 0; k < out.slots() && k < op.max_out; ++k)
+            if (!out.filled(k)) raise("zor:internal", "an output was left unset");
+        return true;
+    } catch (ZorCallError &e) {
+        *err = std::move(e);
+    } catch (const std::bad_alloc &) {
+        *err = ZorCallError{"zor:outOfMemory", "fiff_engine: out of memory"};
+    } catch (const std::length_error &) {
+        *err = ZorCallError{"zor:outOfMemory", "fiff_engine: out of memory"};
+    }
+    out.discard();
+    return false;
+}

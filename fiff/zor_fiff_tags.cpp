@@ -1,0 +1,226 @@
+// The small writers' tags (zor_fiff_tags.h): sizes checked in one pass, the
+// bytes written in a second.
+#include "zor_fiff_tags.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "zor_fiff_be.h"
+#include "zor_fiff_types.h"
+
+namespace {
+
+namespace t = zor_kind::type;
+
+constexpr int64_t kHeader = 16;
+constexpr int64_t kMaxPayload = 2147483647;   // a tag's size is an int32
+constexpr int32_t kMaxDims = 64;
+
+// A double rounded to the nearest whole number (halves away from zero) and
+// held in lo .. hi; NaN gives 0.
+int64_t host_round(double v, int64_t lo, int64_t hi) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);
+    if (r <= static_cast<double>(lo)) return lo;
+    if (r >= static_cast<double>(hi)) return hi;
+    return static_cast<int64_t>(r);
+}
+uint32_t as_int32(double v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(host_round(v, INT32_MIN, INT32_MAX)));
+}
+uint16_t as_int16(double v) {
+    return static_cast<uint16_t>(static_cast<int16_t>(host_round(v, INT16_MIN, INT16_MAX)));
+}
+// A double as a float's bits: nearest, ties to even, a finite value past the
+// largest float's rounding limit becoming an infinity (the plain conversion
+// is undefined there).
+uint32_t as_float(double v) {
+    float f;
+    const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);   // FLT_MAX + half its ulp
+    if (std::isfinite(v) && std::fabs(v) >= limit) f = v > 0 ? HUGE_VALF : -HUGE_VALF;
+    else if (std::isfinite(v) && std::fabs(v) > FLT_MAX) f = v > 0 ? FLT_MAX : -FLT_MAX;
+    else f = static_cast<float>(v);
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+uint64_t as_double(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return u;
+}
+
+// The bytes one element of a plain element type takes in a tag, 0 for a
+// type these tags do not write.
+int64_t elem_width(int64_t type) {
+    switch (type) {
+        case t::int_:
+        case t::julian:
+        case t::float_: return 4;
+        case t::short_: return 2;
+        case t::double_: return 8;
+        default: return 0;
+    }
+}
+
+// A matrix's trailer read from the end of its n values: its dims in the
+// trailer's order (dn ... d1) in dims, their count in *nd; false when the
+// values are no array of that trailer.
+bool matrix_trailer(const double *v, int64_t n, int64_t dims[kMaxDims], int32_t *nd) {
+    if (n < 1) return false;
+    const double last = v[n - 1];
+    if (!(last >= 1 && last <= kMaxDims) || std::trunc(last) != last) return false;
+    const int32_t d = static_cast<int32_t>(last);
+    if (n < d + 1) return false;
+    double count = 1;
+    for (int32_t k = 0; k < d; ++k) {
+        const double x = v[n - 1 - d + k];
+        if (!(x >= 0 && x <= kMaxPayload) || std::trunc(x) != x) return false;
+        dims[k] = static_cast<int64_t>(x);
+        count *= x;
+    }
+    if (count != static_cast<double>(n - 1 - d)) return false;
+    *nd = d;
+    return true;
+}
+
+// The payload bytes of tag (type, its n values), or -1 with *why set.
+int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why) {
+    if (type < INT32_MIN || type > INT32_MAX) {
+        *why = "its type is not a FIFF type";
+        return -1;
+    }
+    const int32_t ty = static_cast<int32_t>(type);
+    if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
+        const int64_t w = elem_width(zor_MatrixElemType(ty));
+        int64_t dims[kMaxDims];
+        int32_t nd = 0;
+        if (w == 0 || zor_MatrixElemType(ty) == t::julian) {
+            *why = "matrices of that element type are not written";
+            return -1;
+        }
+        if (!matrix_trailer(v, n, dims, &nd)) {
+            *why = "its values are not an array followed by its trailer (its dims, last first, and their count)";
+            return -1;
+        }
+        const int64_t count = n - 1 - nd;
+        if (count > (kMaxPayload - 4 * (nd + 1)) / w) return -2;
+        return count * w + 4 * (nd + 1);
+    }
+    switch (ty) {
+        case t::string: return n;
+        case t::id_struct:
+            if (n != 5) *why = "a file id takes five values";
+            return n == 5 ? 20 : -1;
+        case t::coord_trans_struct:
+            if (n != 26) *why = "a transformation takes 26 values";
+            return n == 26 ? 104 : -1;
+        default: break;
+    }
+    const int64_t w = elem_width(ty);
+    if (w == 0) {
+        *why = "tags of its type are not written";
+        return -1;
+    }
+    if (n > kMaxPayload / w) return -2;
+    return n * w;
+}
+
+}  // namespace
+
+int64_t zor_TagsSize(const int64_t *kinds, const int64_t *types, const int64_t *counts, int64_t ntags,
+                     const double *values, int64_t nvalues, int64_t *bad, const char **why) {
+    (void)kinds;
+    (void)nvalues;
+    int64_t total = 0;
+    int64_t at = 0;
+    for (int64_t k = 0; k < ntags; ++k) {
+        const int64_t n = counts[k];
+        const int64_t p = payload_size(types[k], values + at, n, why);
+        if (p == -2) *why = "its payload would not fit a tag (2 GB)";
+        if (p < 0) {
+            *bad = k;
+            return -1;
+        }
+        if (!(types[k] == t::string && n == 0)) total += kHeader + p;
+        at += n;
+    }
+    return total;
+}
+
+void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *counts, int64_t ntags,
+                   const double *values, uint8_t *out) {
+    const char *why = nullptr;
+    for (int64_t k = 0; k < ntags; ++k) {
+        const double *v = values;
+        const int64_t n = counts[k];
+        values += n;
+        const int32_t ty = static_cast<int32_t>(types[k]);
+        if (ty == t::string && n == 0) continue;
+        const int64_t p = payload_size(ty, v, n, &why);
+        zor_PutBe32(out, static_cast<uint32_t>(static_cast<int32_t>(kinds[k])));
+        zor_PutBe32(out + 4, static_cast<uint32_t>(ty));
+        zor_PutBe32(out + 8, static_cast<uint32_t>(p));
+        zor_PutBe32(out + 12, 0);
+        out += kHeader;
+        if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
+            const int32_t e = zor_MatrixElemType(ty);
+            const int32_t nd = static_cast<int32_t>(v[n - 1]);
+            const double *trailer = v + n - 1 - nd;
+            int64_t dims[kMaxDims];   // d1 ... dn, the array's own order
+            for (int32_t j = 0; j < nd; ++j) dims[j] = static_cast<int64_t>(trailer[nd - 1 - j]);
+            const int64_t count = n - 1 - nd;
+            // Row-major order: the last index runs fastest. idx holds the
+            // array's index of each dim, pos the column-major offset.
+            int64_t idx[kMaxDims] = {0};
+            int64_t stride[kMaxDims];
+            int64_t s = 1;
+            for (int32_t j = 0; j < nd; ++j) {
+                stride[j] = s;
+                s *= dims[j];
+            }
+            int64_t pos = 0;
+            for (int64_t i = 0; i < count; ++i) {
+                const double x = v[pos];
+                switch (e) {
+                    case t::int_: zor_PutBe32(out, as_int32(x)); out += 4; break;
+                    case t::short_: zor_PutBe16(out, as_int16(x)); out += 2; break;
+                    case t::float_: zor_PutBe32(out, as_float(x)); out += 4; break;
+                    default: zor_PutBe64(out, as_double(x)); out += 8; break;
+                }
+                for (int32_t j = nd - 1; j >= 0; --j) {
+                    pos += stride[j];
+                    if (++idx[j] < dims[j]) break;
+                    pos -= stride[j] * dims[j];
+                    idx[j] = 0;
+                }
+            }
+            for (int32_t j = 0; j <= nd; ++j, out += 4) zor_PutBe32(out, as_int32(trailer[j]));
+            continue;
+        }
+        switch (ty) {
+            case t::string:
+                for (int64_t i = 0; i < n; ++i) *out++ = static_cast<uint8_t>(host_round(v[i], 0, 255));
+                break;
+            case t::coord_trans_struct:
+                zor_PutBe32(out, as_int32(v[0]));
+                zor_PutBe32(out + 4, as_int32(v[1]));
+                out += 8;
+                for (int64_t i = 2; i < 26; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
+                break;
+            case t::short_:
+                for (int64_t i = 0; i < n; ++i, out += 2) zor_PutBe16(out, as_int16(v[i]));
+                break;
+            case t::float_:
+                for (int64_t i = 0; i < n; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
+                break;
+            case t::double_:
+                for (int64_t i = 0; i < n; ++i, out += 8) zor_PutBe64(out, as_double(v[i]));
+                break;
+            default:   // int, julian, id_struct
+                for (int64_t i = 0; i < n; ++i, out += 4) zor_PutBe32(out, as_int32(v[i]));
+                break;
+        }
+    }
+}

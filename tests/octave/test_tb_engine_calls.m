@@ -1,0 +1,234 @@
+function test_tb_engine_calls()
+  % Bad calls of every engine operation, each made on both gateways (the
+  % oct-file Octave runs and the MEX file MATLAB runs, built here against
+  % Octave's MEX interface): missing arguments, wrong classes, complex and
+  % sparse arrays, two-row and NUL-holding names, numbers out of range or
+  % not whole, parts that do not pair up, unknown operations, parts,
+  % readers and checks, more arguments or outputs than a call form has,
+  % ranges past the file, files that are not there.
+  % Both must raise the same error id and the same message, one that names
+  % the fault.
+  mex = tb_engine_mex();
+  root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
+  unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
+  file = tb_fixture('tb_engine_split_raw.fif');
+  here = pwd();
+  back = onCleanup(@() cd(here));
+  cd(fullfile(root, 'toolbox', 'private'));
+  f = file_open(file);
+  raw = zor_raw_open(file);
+  seg = raw.fiff.engine(1:7);     % the rows of the segment table
+  nc = raw.fiff.engine{8};
+  src = raw.fiff.sources;
+  cals = raw.fiff.cals;
+  rd = @(varargin) [{'read'}, seg, varargin];   % a read with the table's rows
+  d = dir(file);
+  len = d.bytes;
+  two = [file; file];
+  nul = [file char(0)];
+  unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
+             'open, load, check, link, sync, tags, save or commit)'];
+  whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
+  % {nargout, arguments, id, what the message says}
+  bad = 'zor:badArgument';
+  cases = {
+    1, {}, bad, 'missing argument: the operation'
+    1, {1}, bad, 'the operation must be a character row'
+    1, {['sc'; 'an']}, bad, 'the operation must be a character row'
+    1, {['scan' char(0)]}, bad, 'the operation holds a NUL character'
+    1, {'list'}, bad, sprintf(unknown, 'list')
+    1, {'Scan', file, 0}, bad, sprintf(unknown, 'Scan')
+    % scan
+    1, {'scan'}, bad, 'missing argument: the file name'
+    1, {'scan', 7, 0}, bad, 'the file name must be a character row'
+    1, {'scan', two, 0}, bad, 'the file name must be a character row'
+    1, {'scan', nul, 0}, bad, 'the file name holds a NUL character'
+    1, {'scan', file}, bad, 'missing argument: the largest kept payload'
+    1, {'scan', file, -1}, bad, whole('the largest kept payload', 0, 2^53)
+    1, {'scan', file, 0.5}, bad, whole('the largest kept payload', 0, 2^53)
+    1, {'scan', file, 2^53 + 2}, bad, whole('the largest kept payload', 0, 2^53)
+    1, {'scan', file, [1 2]}, bad, whole('the largest kept payload', 0, 2^53)
+    1, {'scan', file, 1i}, bad, 'the largest kept payload must be a real double array'
+    1, {'scan', file, sparse(1)}, bad, 'the largest kept payload must be a real double array'
+    1, {'scan', file, int32(1)}, bad, 'the largest kept payload must be a real double array'
+    1, {'scan', file, 0, [1 2]}, bad, 'tb_engine_split_raw.fif: the bytes in memory must be a uint8 array'
+    1, {'scan', file, 0, uint8([]), 1}, bad, 'too many arguments for the operation ''scan'''
+    10, {'scan', file, 0}, bad, 'the operation ''scan'' gives at most 9 outputs'
+    1, {'scan', '/no/such/file.fif', 0}, 'zor:fileNotFound', 'file.fif: cannot be opened'
+    % bytes
+    1, {'bytes', file, 0}, bad, 'missing argument: the count'
+    1, {'bytes', file, 0, 2^31}, 'zor:truncated', 'tb_engine_split_raw.fif'
+    1, {'bytes', file, len + 1, 0}, 'zor:truncated', 'tb_engine_split_raw.fif'
+    1, {'bytes', file, 0, 1.5}, bad, whole('the count', 0, 2^53)
+    1, {'bytes', file, -1, 1}, bad, whole('the position', 0, 2^53)
+    1, {'bytes', file, 0, 1, single(1)}, bad, 'the bytes in memory must be a uint8 array'
+    2, {'bytes', file, 0, 1}, bad, 'the operation ''bytes'' gives at most 1 output'
+    % read
+    1, [{'read'}, seg(1:6)], bad, 'missing argument: a row of the segment table'
+    1, [{'read'}, seg(1:3), {seg{4}(1:end - 1)}, seg(5:7)], bad, 'the rows of the segment table differ in length'
+    1, [{'read'}, seg(1:2), {single(seg{3})}, seg(4:7)], bad, 'a row of the segment table must be a real double array'
+    1, rd(0, [], cals, 0, 1, src{:}), bad, whole('the channel count', 1, 2147483647)
+    1, rd(nc, 0, 1, 0, 1, src{:}), bad, sprintf('pick 1 (0) is not a channel number from 1 to %d', nc)
+    1, rd(nc, [1 2.5], [1 1], 0, 1, src{:}), bad, sprintf('pick 2 (2.5) is not a channel number from 1 to %d', nc)
+    1, rd(nc, 1i, 1, 0, 1, src{:}), bad, 'the picks must be a real double array'
+    1, rd(nc, [], sparse(cals), 0, 1, src{:}), bad, 'the calibrations must be a real double array'
+    1, rd(nc, [], cals, -1, 1, src{:}), bad, whole('the first sample', 0, 2^53)
+    1, rd(nc, [], cals, 0, Inf, src{:}), bad, whole('the end sample', 0, 2^53)
+    1, rd(nc, [], cals, 0, 1), bad, 'the parts must come as pairs of a file name and its bytes'
+    1, rd(nc, [], cals, 0, 1, src{1:end - 1}), bad, 'the parts must come as pairs of a file name and its bytes'
+    1, rd(nc, [], cals, 0, raw.n_times, src{1:end - 2}), bad, 'tb_engine_split_raw.fif: entry'
+    1, rd(nc, [], cals, 0, 1, two, [], src{3:end}), bad, 'a part''s file name must be a character row'
+    1, rd(nc, [], cals, 0, 1, nul, [], src{3:end}), bad, 'a part''s file name holds a NUL character'
+    1, rd(nc, [], cals, 0, 1, src{1}, 'x', src{3:end}), bad, 'the bytes in memory must be a uint8 array'
+    1, rd(nc, [], cals, 0, 1, src{:}, src{1:2}, 3), bad, 'the parts must come as pairs of a file name and its bytes'
+    2, rd(nc, [], cals, 0, 1, src{:}), bad, 'the operation ''read'' gives at most 1 output'
+    % epochs
+    1, {'epochs', file, 0, 2, 3, 1, 4}, bad, 'missing argument: the calibrations'
+    1, {'epochs', two, 0, 2, 3, 1, 4, [1 1]}, bad, 'the file name must be a character row'
+    1, {'epochs', file, -1, 2, 3, 1, 4, [1 1]}, bad, whole('the position', 0, 2^53)
+    1, {'epochs', file, 0, 0, 3, 1, 4, [1 1]}, bad, whole('the channel count', 1, 2147483647)
+    1, {'epochs', file, 0, 2, 0.5, 1, 4, [1 1]}, bad, whole('the sample count', 0, 2^53)
+    1, {'epochs', file, 0, 2, 3, 2^31, 4, [1 1]}, 'zor:truncated', 'tb_engine_split_raw.fif'
+    1, {'epochs', file, 0, 2, 3, 1, 7, [1 1]}, 'zor:unsupportedType', 'tb_engine_split_raw.fif'
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1 1]}, bad, 'with 3 calibrations'
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], int8(1)}, bad, 'the bytes in memory must be a uint8 array'
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], [], 1}, bad, 'too many arguments for the operation ''epochs'''
+    % encode
+    1, {'encode', ones(2, 3) * 1i, [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
+    1, {'encode', ones(2, 3, 2), [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
+    1, {'encode', single(ones(2, 3)), [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
+    1, {'encode', sparse(ones(2, 3)), [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
+    1, {'encode', ones(2, 3), 1, 4, 3}, bad, 'the divisors must hold one value a channel'
+    1, {'encode', ones(2, 3), [1 1], 7, 3}, bad, 'the data type must be 2, 16 (int16), 3 (int32), 4 (float) or 5 (double)'
+    1, {'encode', ones(2, 3), [1 1], 17, 3}, bad, whole('the data type', 0, 16)
+    1, {'encode', ones(2, 3), [1 1], 4, 0}, bad, 'the buffer length must be a whole number from 1 to 2147483647'
+    1, {'encode', ones(2, 3), [1 1], 4}, bad, 'missing argument: the buffer length'
+    1, {'encode', [1 1e6], 1, 2, 3}, 'zor:outOfRange', 'the value of channel 1, column 2 does not fit'
+    3, {'encode', ones(2, 3), [1 1], 4, 3}, bad, 'the operation ''encode'' gives at most 2 outputs'
+    % encode_epochs
+    1, {'encode_epochs', int16(ones(2, 3)), 1, 1, [1 1], 4}, bad, 'the epochs must be a real double or single array'
+    1, {'encode_epochs', ones(2, 3, 2, 2), 1, 1, [1 1], 4}, bad, 'the epochs must be a real double or single array'
+    1, {'encode_epochs', ones(2, 3) * 1i, 1, 1, [1 1], 4}, bad, 'the epochs must be a real double or single array'
+    1, {'encode_epochs', ones(2, 3, 2), 0, 1, [1 1], 4}, bad, whole('the first epoch', 1, 2^53)
+    1, {'encode_epochs', ones(2, 3, 2), 2, 2, [1 1], 4}, bad, 'the epochs asked for lie outside the array'
+    1, {'encode_epochs', ones(2, 3, 2), 3, 1, [1 1], 4}, bad, 'the epochs asked for lie outside the array'
+    1, {'encode_epochs', ones(2, 3, 2), 1, 1, [1 1 1], 4}, bad, 'the multipliers must hold one value a channel'
+    1, {'encode_epochs', ones(2, 3, 2), 1, 1, [1 1], 3}, bad, 'the data type must be a whole number from 4 to 5'
+    1, {'encode_epochs', ones(2, 3, 2), 1, 1, [1 1], 4, 0}, bad, 'too many arguments for the operation ''encode_epochs'''
+    % tree
+    1, {'tree'}, bad, 'missing argument: the file'
+    1, {'tree', 1}, bad, 'the file must be file_open''s struct'
+    1, {'tree', [f f]}, bad, 'the file must be file_open''s struct'
+    1, {'tree', rmfield(f, 'bpos')}, bad, 'the file struct lacks its field bpos'
+    1, {'tree', setfield(f, 'B', double(f.B))}, bad, 'the kept bytes must be a uint8 array'
+    1, {'tree', setfield(f, 'mem', 'abc')}, bad, 'the bytes in memory must be a uint8 array'
+    1, {'tree', setfield(f, 'file', two)}, bad, 'the file name must be a character row'
+    1, {'tree', setfield(f, 'file', nul)}, bad, 'the file name holds a NUL character'
+    1, {'tree', setfield(f, 'len', -1)}, bad, whole('the file length', 0, 2^53)
+    1, {'tree', setfield(f, 'kind', f.kind + 0.5)}, bad, 'the tag kinds must hold whole numbers in range'
+    1, {'tree', setfield(f, 'fpos', single(f.fpos))}, bad, 'a row of the tag table must be a real double array'
+    1, {'tree', f, 1}, bad, 'too many arguments for the operation ''tree'''
+    3, {'tree', f}, bad, 'the operation ''tree'' gives at most 2 outputs'
+    % info
+    1, {'info', f}, bad, 'missing argument: the part'
+    1, {'info', f, 'everything', 0}, bad, 'unknown part ''everything'' (meas, nchan, chs, projs, bads or raw)'
+    1, {'info', f, ['meas'; 'meas'], 0}, bad, 'the part must be a character row'
+    1, {'info', 1, 'meas', 0}, bad, 'the file must be file_open''s struct'
+    1, {'info', f, 'meas'}, bad, 'missing argument: the bad-channel rule'
+    1, {'info', f, 'meas', 2}, bad, 'the bad-channel rule must be a whole number from 0 to 1'
+    1, {'info', f, 'nchan', 1}, bad, 'too many arguments for the part ''nchan'''
+    3, {'info', f, 'nchan'}, bad, 'the part ''nchan'' gives at most 2 outputs'
+    5, {'info', f, 'meas', 0}, bad, 'the operation ''info'' gives at most 4 outputs'
+    1, {'info', f, 'chs', 0}, bad, 'missing argument: the channel records'
+    1, {'info', f, 'chs', 0, [0 1]}, bad, 'the channel records must hold whole numbers in range'
+    1, {'info', f, 'chs', 0, 1.5}, bad, 'the channel records must hold whole numbers in range'
+    1, {'info', f, 'projs', 1e9}, bad, 'the block must be a whole number from 0 to'
+    1, {'info', f, 'bads', -1}, bad, 'the block must be a whole number from 0 to'
+    2, {'info', f, 'bads', 0}, bad, 'the part ''bads'' gives at most 1 output'
+    1, {'info', f, 'raw', 0, [1 2]}, bad, 'the channel count must be one number'
+    1, {'info', f, 'raw', -1, 2}, bad, 'the cut tag must be a whole number from 0 to'
+    1, {'info', f, 'raw', 0, 'x'}, bad, 'the channel count must be a real double array'
+    % kinds
+    1, {'kinds', 1}, bad, 'too many arguments for the operation ''kinds'''
+    2, {'kinds'}, bad, 'the operation ''kinds'' gives at most 1 output'
+    % open, load, check
+    1, {'open'}, bad, 'missing argument: the file name'
+    1, {'open', 5}, bad, 'the file name must be a non-empty character row'
+    1, {'open', two}, bad, 'the file name must be a non-empty character row'
+    1, {'open', nul}, bad, 'the file name holds a NUL character'
+    1, {'open', file, 2}, bad, whole('the lean flag', 0, 1)
+    1, {'open', file, 1i}, bad, 'the lean flag must be a real double array'
+    1, {'open', file, 0, 1}, bad, 'too many arguments for the operation ''open'''
+    2, {'open', file}, bad, 'the operation ''open'' gives at most 1 output'
+    1, {'open', '/no/such/file.fif'}, 'zor:fileNotFound', 'file.fif'
+    1, {'load', 'events'}, bad, 'missing argument: the file name'
+    1, {'load', ['ev'; 'ts'], file}, bad, 'the reader must be a character row'
+    1, {'load', 'nothing', file}, bad, 'unknown reader ''nothing'''
+    1, {'load', 'events', two}, bad, 'the file name must be a non-empty character row'
+    3, {'load', 'events', file}, bad, 'the operation ''load'' gives at most 2 outputs'
+    1, {'check', 'missing'}, bad, 'missing argument: the file'
+    1, {'check', 'nothing', f}, bad, 'nothing'
+    1, {'check', 'missing', rmfield(f, 'tail')}, bad, 'the file struct lacks its field tail'
+    1, {'check', 'missing', setfield(f, 'cut', -1)}, bad, whole('the cut tag', 0, numel(f.kind))
+    1, {'check', 'missing', setfield(f, 'tail', 16)}, bad, whole('the tail', 0, 15)
+    1, {'check', 'missing', f, 1}, bad, 'too many arguments for the operation ''check'''
+    % link, sync
+    1, {'link', file}, bad, 'missing argument: the second name'
+    1, {'link', two, [file '.x']}, bad, 'the file name must be a character row'
+    1, {'link', file, nul}, bad, 'the second name holds a NUL character'
+    1, {'link', file, file}, 'zor:writeFailed', 'tb_engine_split_raw.fif: cannot be given the second name'
+    2, {'link', file, [file '.x']}, bad, 'the operation ''link'' gives at most 1 output'
+    0, {'sync'}, bad, 'missing argument: the file name'
+    0, {'sync', two}, bad, 'the file name must be a character row'
+    0, {'sync', file, 1}, bad, 'too many arguments for the operation ''sync'''
+    1, {'sync', file}, bad, 'the operation ''sync'' gives no output'
+    0, {'sync', '/no/such/file.fif'}, 'zor:writeFailed', 'file.fif: cannot be opened to sync it'
+    % save, commit
+    1, {'tags', 1, 3, 1}, bad, 'missing argument: the values'
+    1, {'tags', 1, 3, 1, 1, 2}, bad, 'too many arguments for the operation ''tags'''
+    2, {'tags', 1, 3, 1, 1}, bad, 'the operation ''tags'' gives at most 1 output'
+    1, {'tags', 1, 3, 1, 1i}, bad, 'the values must be a real double array'
+    1, {'tags', 1, 3, 1.5, 1}, bad, 'the counts must hold whole numbers'
+    1, {'tags', 1, 10, 1, [1 2]}, bad, 'tags: the counts must add up to the number of values'
+    1, {'tags', 1, 35, 1, 1}, bad, 'tags: tag 1 (of kind 1, type 35): a transformation takes 26 values'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1}, bad, 'missing argument: the faults'
+    1, {'save', '/no/such/x.fif', 1:3, 1, 0, -1, ''}, bad, 'the bytes must be a uint8 array'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 2, 0, -1, ''}, bad, 'overwrite must be 0 or 1'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, true, -1, ''}, bad, 'sync must be a real double array'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -2, ''}, bad, 'the write limit must be a whole number'
+    1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1, ''}, bad, 'x.fif: the folder /no/such does not exist'
+    1, {'save', file, uint8(1:3), 0, 0, -1, ''}, 'zor:fileExists', 'tb_engine_split_raw.fif: the file exists'
+    2, {'save', file, uint8(1:3), 0, 0, -1, ''}, bad, 'the operation ''save'' gives at most 1 output'
+    1, {'commit', 0, file, file}, bad, 'the files come in threes'
+    1, {'commit', 0}, bad, 'the files come in threes'
+    1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
+    1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
+  };
+  for c = 1:size(cases, 1)
+    [n, args, id, text] = cases{c, :};
+    ea = failure(@fiff_engine, n, args);
+    eb = failure(str2func(mex), n, args);
+    what = sprintf('bad call %d (%s)', c, text);
+    assert(~isempty(ea.identifier), '%s: the oct-file answered', what);
+    assert(strcmp(ea.identifier, id), '%s: the oct-file raised %s: %s', what, ea.identifier, ea.message);
+    assert(strncmp(ea.message, 'fiff_engine: ', 13) && ~isempty(strfind(ea.message, text)), ...
+           '%s: the oct-file says "%s"', what, ea.message);
+    % Octave puts the MEX function's name before the message it raises.
+    mb = regexprep(eb.message, ['^' mex ': '], '');
+    assert(strcmp(eb.identifier, ea.identifier) && strcmp(mb, ea.message), ...
+           '%s: the gateways differ:\n  oct-file: %s %s\n  MEX: %s %s', what, ea.identifier, ea.message, ...
+           eb.identifier, mb);
+  end
+end
+
+function err = failure(fn, n, args)
+  % The error of fn(args{:}) with n outputs, or an empty identifier when
+  % the call answers.
+  err = struct('identifier', '', 'message', '');
+  out = cell(1, n);
+  try
+    [out{:}] = fn(args{:});
+  catch e
+    err = struct('identifier', e.identifier, 'message', e.message);
+  end
+end

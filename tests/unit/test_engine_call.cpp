@@ -1,0 +1,306 @@
+// The engine's call layer (engine/zor_call.h): what no real host shows from
+// the Octave suite. Through a gateway of plain C++ values, a host that runs
+// out of memory part-way through a call's outputs and a host whose arrays
+// hold only 100 elements; through the MEX gateway and the project's host,
+// which passes exactly max(nlhs, 1) output slots in a heap block of that
+// length, that every operation fills each slot it is given and no other
+// (an operation with no output none).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zor_call.h"
+#include "zor_test_util.h"
+
+namespace {
+
+// ---- A gateway over plain C++ values ---------------------------------------
+
+class FakeArg final : public ZorArg {
+   public:
+    ZorClass c = ZorClass::kDouble;
+    std::vector<int64_t> d{0, 0};
+    std::vector<double> num;
+    std::vector<uint8_t> u8;
+    std::string s;
+
+    ZorClass cls() const override { return c; }
+    bool complex() const override { return false; }
+    bool sparse() const override { return false; }
+    int ndims() const override { return static_cast<int>(d.size()); }
+    int64_t dim(int k) const override { return k < ndims() ? d[static_cast<size_t>(k)] : 1; }
+    int64_t numel() const override {
+        int64_t n = 1;
+        for (int64_t x : d) n *= x;
+        return n;
+    }
+    const void *data() const override {
+        if (c == ZorClass::kUint8) return u8.empty() ? nullptr : u8.data();
+        return num.empty() ? nullptr : num.data();
+    }
+    std::string chars() const override { return s; }
+    const ZorArg *field(const char *) const override { return nullptr; }
+};
+
+FakeArg num(std::vector<double> v, int64_t rows = 1) {
+    FakeArg a;
+    a.d = {rows, static_cast<int64_t>(v.size()) / rows};
+    a.num = std::move(v);
+    return a;
+}
+FakeArg str(const std::string &s) {
+    FakeArg a;
+    a.c = ZorClass::kChar;
+    a.d = {1, static_cast<int64_t>(s.size())};
+    a.s = s;
+    return a;
+}
+FakeArg bytes(const std::vector<uint8_t> &b) {
+    FakeArg a;
+    a.c = ZorClass::kUint8;
+    a.d = {1, static_cast<int64_t>(b.size())};
+    a.u8 = b;
+    return a;
+}
+
+class FakeArgs final : public ZorArgs {
+   public:
+    explicit FakeArgs(std::vector<FakeArg> v) : v_(std::move(v)) {}
+    int count() const override { return static_cast<int>(v_.size()); }
+    const ZorArg &at(int k) const override { return v_[static_cast<size_t>(k)]; }
+
+   private:
+    std::vector<FakeArg> v_;
+};
+
+// Outputs held as vectors; arrays hold at most `limit` elements, and make
+// number `fail_at` (0-based) fails as a host that runs out of memory.
+class FakeOutputs final : public ZorOutputs {
+   public:
+    FakeOutputs(int nargout, int64_t limit, int fail_at = -1)
+        : ZorOutputs(nargout), limit_(limit), fail_at_(fail_at), d_(static_cast<size_t>(slots())),
+          b_(static_cast<size_t>(slots())), full_(static_cast<size_t>(slots()), false) {}
+    int64_t max_elements() const override { return limit_; }
+    bool filled(int k) const override { return full_[static_cast<size_t>(k)]; }
+    void discard() override { full_.assign(full_.size(), false); }
+    int made = 0;
+
+   protected:
+    double *make_doubles(int k, const int64_t *dims, int nd) override {
+        int64_t n = 1;
+        for (int j = 0; j < nd; ++j) n *= dims[j];
+        made_one(k);
+        d_[static_cast<size_t>(k)].assign(static_cast<size_t>(n), 0.0);
+        return d_[static_cast<size_t>(k)].data();
+    }
+    uint8_t *make_bytes(int k, int64_t rows, int64_t cols) override {
+        made_one(k);
+        b_[static_cast<size_t>(k)].assign(static_cast<size_t>(rows * cols), 0);
+        return b_[static_cast<size_t>(k)].data();
+    }
+    void make_value(int k, const ZorValue &) override { made_one(k); }
+
+   private:
+    void made_one(int k) {
+        if (made++ == fail_at_) throw std::bad_alloc();
+        full_[static_cast<size_t>(k)] = true;
+    }
+    int64_t limit_;
+    int fail_at_;
+    std::vector<std::vector<double>> d_;
+    std::vector<std::vector<uint8_t>> b_;
+    std::vector<bool> full_;
+};
+
+// A small FIFF file: the file id, a block, two data buffers.
+std::vector<uint8_t> small_fiff() {
+    zt::FiffImage img;
+    img.file_id();
+    img.tag(104, 3, {0, 0, 0, 102});
+    img.tag(300, 4, std::vector<uint8_t>(40, 1));
+    img.tag(300, 4, std::vector<uint8_t>(40, 2));
+    img.tag(105, 3, {0, 0, 0, 102});
+    return img.bytes;
+}
+
+TEST(EngineCall, OutOfMemoryAtAnyOutputLeavesNoneAndIsOneError) {
+    // The scan's nine outputs, the host refusing the first, the fifth, the
+    // last; and an encode that replaces its buffers by an empty B.
+    const std::vector<uint8_t> file = small_fiff();
+    for (int fail_at : {0, 4, 8}) {
+        FakeArgs args({str("scan"), str("x.fif"), num({1024}), bytes(file)});
+        FakeOutputs out(9, 1 << 20, fail_at);
+        ZorCallError err;
+        EXPECT_FALSE(zor_Call(args, out, &err)) << fail_at;
+        EXPECT_EQ(err.id, "zor:outOfMemory");
+        EXPECT_EQ(err.message, "fiff_engine: out of memory");
+        EXPECT_EQ(out.made, fail_at + 1);
+        for (int k = 0; k < 9; ++k) EXPECT_FALSE(out.filled(k)) << fail_at << " " << k;
+    }
+    FakeArgs enc({str("encode"), num({1, 1e9}), num({1}), num({2}), num({2})});
+    FakeOutputs out(2, 1 << 20, 1);
+    ZorCallError err;
+    EXPECT_FALSE(zor_Call(enc, out, &err));
+    EXPECT_EQ(err.id, "zor:outOfMemory");
+    EXPECT_FALSE(out.filled(0));
+}
+
+TEST(EngineCall, ResultsPastTheHostsLimitAreRefusedBeforeAnyOutput) {
+    // Arrays of at most 100 elements. A range past the file is the file's
+    // fault first; a count the file holds but the host cannot is one error,
+    // the same for every operation, before any output is made.
+    std::vector<uint8_t> file(400);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i);
+    auto read = [&](std::vector<double> picks, double stop) {
+        std::vector<FakeArg> v = {str("read"), num({0}), num({50}), num({50}), num({0}), num({4}), num({4}),
+                                  num({1}), num({1}), num(std::move(picks))};
+        v.push_back(num(std::vector<double>(v.back().num.size(), 1.0)));
+        for (FakeArg a : {num({0}), num({stop}), str("x.fif"), bytes(file)}) v.push_back(a);
+        return v;
+    };
+    struct Case {
+        std::vector<FakeArg> args;
+        const char *id;
+        std::string message;
+    };
+    const std::string past = ": the result would have ";
+    const std::vector<Case> cases = {
+        {{str("bytes"), str("x.fif"), num({0}), num({100}), bytes(file)}, "", ""},
+        {{str("bytes"), str("x.fif"), num({0}), num({101}), bytes(file)}, "zor:outOfMemory",
+         "fiff_engine: x.fif" + past + "101 elements, more than the host allows"},
+        {{str("bytes"), str("x.fif"), num({0}), num({401}), bytes(file)}, "zor:truncated", "fiff_engine: x.fif: "},
+        {{str("epochs"), str("x.fif"), num({0}), num({2}), num({5}), num({10}), num({4}), num({1, 1}), bytes(file)},
+         "", ""},
+        {{str("epochs"), str("x.fif"), num({0}), num({2}), num({5}), num({11}), num({4}), num({1, 1}), bytes(file)},
+         "zor:truncated", "fiff_engine: x.fif: "},
+        {{str("epochs"), str("x.fif"), num({0}), num({1}), num({10}), num({11}), num({2}), num({1}), bytes(file)},
+         "zor:outOfMemory", "fiff_engine: x.fif" + past + "110 elements, more than the host allows"},
+        {read({1, 1}, 50), "", ""},
+        {read({1, 1, 1}, 50), "zor:outOfMemory", "fiff_engine: x.fif" + past + "150 elements, more than the host allows"},
+        {{str("encode"), num(std::vector<double>(30, 1.0)), num({1}), num({5}), num({30})}, "zor:outOfMemory",
+         "fiff_engine: encode" + past + "256 elements, more than the host allows"},
+        {{str("encode_epochs"), num(std::vector<double>(26, 1.0), 2), num({1}), num({1}), num({1, 1}), num({4})},
+         "zor:outOfMemory", "fiff_engine: encode_epochs" + past + "104 elements, more than the host allows"},
+        {{str("encode_epochs"), num(std::vector<double>(24, 1.0), 2), num({1}), num({1}), num({1, 1}), num({5})},
+         "zor:outOfMemory", "fiff_engine: encode_epochs" + past + "192 elements, more than the host allows"},
+        {{str("encode_epochs"), num(std::vector<double>(24, 1.0), 2), num({1}), num({1}), num({1, 1}), num({4})},
+         "", ""},
+    };
+    for (const Case &c : cases) {
+        FakeArgs args(c.args);
+        FakeOutputs out(1, 100);
+        ZorCallError err;
+        const bool ok = zor_Call(args, out, &err);
+        const std::string what = c.args[0].s + " " + c.message;
+        EXPECT_EQ(ok, *c.id == 0) << what << ": " << err.message;
+        if (ok) continue;
+        EXPECT_EQ(err.id, c.id) << err.message;
+        EXPECT_EQ(err.message.substr(0, c.message.size()), c.message) << err.message;
+        EXPECT_EQ(out.made, 0) << what;
+    }
+    // A scan with more tags than the host's arrays hold.
+    zt::FiffImage many;
+    for (int k = 0; k < 101; ++k) many.tag(101, 3, {0, 0, 0, 1});
+    FakeArgs args({str("scan"), str("x.fif"), num({0}), bytes(many.bytes)});
+    FakeOutputs out(1, 100);
+    ZorCallError err;
+    EXPECT_FALSE(zor_Call(args, out, &err));
+    EXPECT_EQ(err.message, "fiff_engine: x.fif" + past + "101 elements, more than the host allows");
+}
+
+// ---- The output slots, through the MEX gateway -------------------------------
+
+// A file of these bytes under a fresh name, removed at the end.
+struct Written {
+    std::string path;
+    explicit Written(const std::vector<uint8_t> &b) {
+        char name[] = "/tmp/zor_call_testXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) throw std::runtime_error("mkstemp");
+        path = name;
+        const bool whole = ::write(fd, b.data(), b.size()) == static_cast<ssize_t>(b.size());
+        ::close(fd);
+        if (!whole) throw std::runtime_error("write");
+    }
+    ~Written() {
+        std::remove(path.c_str());
+        std::remove((path + ".link").c_str());
+        std::remove((path + ".saved").c_str());
+    }
+};
+
+TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
+    zt::Args a;
+    auto s = [&](const char *t) -> const mxArray * { return a.own(mxCreateString(t)); };
+    const std::vector<uint8_t> file = small_fiff();
+    const Written disk(file);
+    const mxArray *mem = a.bytes(file);
+    // file_open's struct of a file with no tags.
+    const char *fields[] = {"file", "len", "kind", "type", "size", "fpos", "bpos", "B", "mem", "cut", "tail"};
+    const mwSize one[2] = {1, 1};
+    mxArray *f = a.own(mxCreateStructArray(2, one, 11, fields));
+    mxSetField(f, 0, "file", mxCreateString("x.fif"));
+    for (const char *zero : {"len", "cut", "tail"}) mxSetField(f, 0, zero, mxCreateDoubleMatrix(1, 1, mxREAL));
+    for (const char *row : {"kind", "type", "size", "fpos", "bpos"}) mxSetField(f, 0, row, mxCreateDoubleMatrix(1, 0, mxREAL));
+    mxSetField(f, 0, "B", mxCreateNumericMatrix(1, 0, mxUINT8_CLASS, mxREAL));
+    mxSetField(f, 0, "mem", mxCreateDoubleMatrix(0, 0, mxREAL));
+    const double pos = 16 + 20 + 16 + 4 + 16;   // the first buffer's payload
+    std::vector<const mxArray *> read = {s("read")};
+    for (double v : {0.0, 10.0, 10.0, pos, 4.0, 4.0, 1.0}) read.push_back(a.scalar(v));
+    for (const mxArray *v : std::initializer_list<const mxArray *>{a.scalar(1), a.row({1, 1}), a.row({1, 2}), a.scalar(0), a.scalar(10), s("x.fif"), mem})
+        read.push_back(v);
+    const mxArray *samples = a.doubles(2, 3, {1, 2, 3, 4, 5, 6});
+    struct Case {
+        std::vector<const mxArray *> args;
+        int max_out;
+    };
+    const std::vector<Case> cases = {
+        {{s("scan"), s("x.fif"), a.scalar(1024), mem}, 9},
+        {{s("bytes"), s("x.fif"), a.scalar(3), a.scalar(9), mem}, 1},
+        {read, 1},
+        {{s("epochs"), s("x.fif"), a.scalar(pos), a.scalar(2), a.scalar(5), a.scalar(1), a.scalar(4), a.row({1, 1}), mem},
+         1},
+        {{s("encode"), samples, a.row({1, 1}), a.scalar(4), a.scalar(2)}, 2},
+        {{s("encode_epochs"), samples, a.scalar(1), a.scalar(1), a.row({1, 1}), a.scalar(5)}, 1},
+        {{s("tree"), f}, 2},
+        {{s("info"), f, s("bads"), a.scalar(0)}, 1},
+        {{s("info"), f, s("projs"), a.scalar(0)}, 1},
+        {{s("kinds")}, 1},
+        {{s("open"), s(disk.path.c_str()), a.scalar(1)}, 1},
+        {{s("check"), s("missing"), f}, 1},
+        {{s("link"), s("/no/such/file.fif"), s((disk.path + ".link").c_str())}, 1},
+        {{s("sync"), s(disk.path.c_str())}, 0},
+        {{s("save"), s((disk.path + ".saved").c_str()), mem, a.scalar(1), a.scalar(0), a.scalar(-1), s("")}, 1},
+    };
+    for (const Case &c : cases) {
+        for (int nlhs = 0; nlhs <= c.max_out + 1; ++nlhs) {
+            const long before = zorhost::live_arrays();
+            auto r = zorhost::call(zt::engine_entry(), nlhs, c.args);
+            const std::string label = std::to_string(&c - cases.data()) + " with " + std::to_string(nlhs);
+            if (nlhs > c.max_out) {
+                EXPECT_FALSE(r.ok) << label;
+                EXPECT_EQ(r.id, "zor:badArgument") << label;
+                EXPECT_NE(r.message.find(c.max_out > 0 ? " gives at most " : " gives no output"), std::string::npos)
+                    << r.message;
+                EXPECT_EQ(zorhost::live_arrays(), before) << label;
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << label << ": " << r.message;
+            ASSERT_EQ(r.outputs.size(), static_cast<size_t>(nlhs < 1 ? 1 : nlhs)) << label;
+            // Every slot holds an output; an operation that gives none leaves
+            // the one slot of nlhs 0 empty.
+            for (size_t k = 0; k < r.outputs.size(); ++k)
+                EXPECT_EQ(r.out(k) != nullptr, c.max_out > 0) << label << " slot " << k;
+        }
+    }
+}
+
+}  // namespace
