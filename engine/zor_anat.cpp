@@ -62,16 +62,11 @@ std::string num_text(double v) {
 
 // ---- Matrices --------------------------------------------------------------
 
-namespace {
-
-// The stored shape as the host's mat2str writes it: "5", "[4 3]".
 std::string shape_text(const std::vector<int64_t> &dims) {
     std::string s;
     for (size_t k = 0; k < dims.size(); ++k) s += (k ? " " : "") + std::to_string(dims[k]);
     return dims.size() == 1 ? s : "[" + s + "]";
 }
-
-}  // namespace
 
 ZorValue rows(Reader &R, int64_t i, double nrow, double ncol, const char *what) {
     if (i < 0) R.fail("zor:badStructure", "the %s tag is missing", what);

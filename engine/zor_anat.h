@@ -58,6 +58,9 @@ std::string num_text(double v);
 
 // ---- Matrices --------------------------------------------------------------
 
+// A matrix's stored shape as the host's mat2str writes it: "5", "[4 3]".
+std::string shape_text(const std::vector<int64_t> &dims);
+
 // The dense 2-D matrix of tag i as an nrow x ncol double (the stored rows
 // as rows); NaN for nrow or ncol accepts any count. A missing tag, a matrix
 // of other dimensions or one that is not 2-D is zor:badStructure naming

@@ -17,6 +17,7 @@ bool zor_ReadBem(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *
 bool zor_ReadSourceSpaces(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_source_spaces.cpp
 bool zor_ReadEvoked(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
 bool zor_ReadEpochs(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
+bool zor_ReadForward(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_forward.cpp
 
 namespace {
 
@@ -30,6 +31,7 @@ const ZorReaderEntry kReaders[] = {
     {"source_spaces", zor_ReadSourceSpaces, true, false},
     {"evoked", zor_ReadEvoked, true, false},
     {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
+    {"forward", zor_ReadForward, true, true},
 };
 
 }  // namespace

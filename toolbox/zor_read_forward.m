@@ -35,209 +35,95 @@ function fwd = zor_read_forward(filename)
 %     gain = fwd.sol(1:306, :);
 %
 %   See also ZOR_READ_SOURCE_SPACES, ZOR_READ_BEM, ZOR_READ_INFO.
+
+% The engine opens and decodes the file in one call (fiff_engine 'load');
+% the host then does what its own linear algebra decides to the last bit
+% (an inverse, the products that move the source spaces) and reads any
+% solution matrix the engine left in the file.
 try
-  % The solution is most of the file: it is decoded from the file itself.
-  f = file_open(filename, true);
-  check_complete(f);
-  fwd = fiff_fwd_read(f);
+  v = fiff_engine('load', 'forward', filename);
 catch err
-  base_guard(err, filename);
+  base_engine_error(err, filename);
 end
+fwd = fiff_fwd_finish(v, filename);
 end
 
-function fwd = fiff_fwd_read(f)
-K = base_kinds();
-blocks = tree_blocks(f, K.block.mne_forward_solution);
-if isempty(blocks)
-  base_fail('wrongKind', f.file, 'no forward solution: the file holds %s, not a forward solution', ...
-            check_holds(f));
+function fwd = fiff_fwd_finish(v, file)
+% What the engine leaves (see engine/zor_read_forward.cpp): the MRI-to-head
+% transform stored the other way round, the source spaces in their stored
+% frames, the sources in use, and solution parts left in the file.
+fwd = v.fwd;
+if v.turn
+  t = fwd.mri_head_t;
+  fiff_fwd_invertible(t.trans, file, 'head-to-MRI');
+  fwd.mri_head_t = struct('from', t.to, 'to', t.from, 'trans', inv(t.trans));
+  fwd.info.mri_head_t = fwd.mri_head_t;
 end
-mri = tree_blocks(f, K.block.mne_parent_mri_file);
-if isempty(mri)
-  base_fail('badStructure', f.file, 'the forward solution lacks its parent MRI block');
-end
-mri = mri(1);
-src = anat_src_spaces(f, tree_blocks(f, K.block.mne_source_space));
-for k = 1:numel(src)
-  if sum(src(k).rr(:, 1)) < 0
-    src(k).id = 101;                  % MNE's left hemisphere
-  else
-    src(k).id = 102;                  % and right hemisphere
+% Move the source spaces into the frame of the solution: points moved and
+% normals turned by the MRI-to-head transform or its inverse.
+for k = find(v.move)
+  T = fwd.mri_head_t.trans;
+  if v.move(k) < 0
+    fiff_fwd_invertible(T, file, 'MRI-to-head');
+    T = inv(T);
   end
+  R = T(1:3, 1:3);
+  fwd.src(k).rr = bsxfun(@plus, fwd.src(k).rr * R.', T(1:3, 4).');
+  fwd.src(k).nn = fwd.src(k).nn * R.';
+  fwd.src(k).coord_frame = fwd.coord_frame;
 end
-% The MEG and the EEG solution: the last block that says it holds each.
-parts = {[], []};
-for b = blocks
-  m = tag_number(f, tree_preferred(f, b, K.tag.mne_included_methods), 'included methods');
-  if m == 1 || m == 2
-    parts{m} = b;
-  end
+n = numel(fwd.src);
+rr = cell(n, 1);
+nn = cell(n, 1);
+for k = 1:n
+  rr{k} = fwd.src(k).rr(fwd.src(k).vertno, :);
+  nn{k} = fwd.src(k).nn(fwd.src(k).vertno, :);
 end
-parts = parts(~cellfun('isempty', parts));
-if isempty(parts)
-  base_fail('badStructure', f.file, 'the file holds neither a MEG nor an EEG forward solution');
-end
-one = fiff_fwd_one(f, parts{1});
-if numel(parts) == 2
-  one(2) = fiff_fwd_one(f, parts{2});
-end
-if numel(one) == 2
-  a = one(1);
-  b = one(2);
-  if size(a.sol, 2) ~= size(b.sol, 2) || a.source_ori ~= b.source_ori || ...
-     a.nsource ~= b.nsource || a.coord_frame ~= b.coord_frame
-    base_fail('badStructure', f.file, 'the MEG and EEG forward solutions do not match');
-  end
-  if xor(isempty(a.sol_grad), isempty(b.sol_grad))
-    base_fail('badStructure', f.file, 'only one of the MEG and EEG forward solutions has a gradient');
-  end
-  a.sol = [a.sol; b.sol];
-  a.sol_grad = [a.sol_grad; b.sol_grad];
-  a.ch_names = [a.ch_names b.ch_names];
-  one = a;
-end
-info = anat_fwd_info(f, mri);
-mri_head_t = info.mri_head_t;
-frame = one.coord_frame;
-if frame ~= 4 && frame ~= 5
-  base_fail('badStructure', f.file, 'the forward solution is in coordinate frame %d, not head or MRI', frame);
-end
-% Move the source spaces into the frame of the solution.
-nuse = 0;
-for k = 1:numel(src)
-  src(k) = fiff_fwd_move(f, src(k), frame, mri_head_t);
-  nuse = nuse + src(k).nuse;
-end
-if nuse ~= one.nsource
-  base_fail('badStructure', f.file, 'the source spaces have %d points in use for %d sources', nuse, one.nsource);
-end
-rr = cell(numel(src), 1);
-nn = cell(numel(src), 1);
-for k = 1:numel(src)
-  if numel(src(k).vertno) ~= src(k).nuse
-    base_fail('badStructure', f.file, 'source space %d selects %d points but says %d are in use', ...
-              k, numel(src(k).vertno), src(k).nuse);
-  end
-  rr{k} = src(k).rr(src(k).vertno, :);
-  nn{k} = src(k).nn(src(k).vertno, :);
-end
-fwd.sol = one.sol;
-fwd.sol_grad = one.sol_grad;
-fwd.ch_names = one.ch_names;
-fwd.nchan = size(one.sol, 1);
-fwd.nsource = one.nsource;
-fixed = one.source_ori == 1;
-if fixed
-  fwd.source_ori = 'fixed';
-else
-  fwd.source_ori = 'free';
-end
-fwd.surf_ori = fixed;
-fwd.coord_frame = frame;
 fwd.source_rr = vertcat(zeros(0, 3), rr{:});
-if fixed
+if fwd.surf_ori
   fwd.source_nn = vertcat(zeros(0, 3), nn{:});
 else
-  fwd.source_nn = repmat(eye(3), one.nsource, 1);
+  fwd.source_nn = repmat(eye(3), fwd.nsource, 1);
 end
-fwd.mri_head_t = mri_head_t;
-fwd.src = src;
-fwd.info = info;
+if ~isempty(v.sol)
+  fwd.sol = fiff_fwd_join(v.file, v.sol, file, false);
 end
-
-function one = fiff_fwd_one(f, b)
-% One forward-solution block: its counts and its named solution matrix,
-% turned round to channels x source components.
-K = base_kinds();
-tag = @(kind, what) tag_number(f, tree_preferred(f, b, kind), what);
-one.source_ori = tag(K.tag.mne_source_orientation, 'source orientation');
-one.coord_frame = tag(K.tag.mne_coord_frame, 'coordinate frame');
-one.nsource = tag(K.tag.mne_source_space_npoints, 'number of sources');
-one.nchan = tag(K.tag.nchan, 'number of channels');
-[one.sol, one.ch_names] = fiff_fwd_named(f, b, K.tag.mne_forward_solution);
-if isempty(one.sol)
-  base_fail('badStructure', f.file, 'a forward solution block lacks its solution matrix');
-end
-one.sol_grad = [];
-try
-  one.sol_grad = fiff_fwd_named(f, b, K.tag.mne_forward_solution_grad);
-catch err
-  % As MNE does, a gradient that cannot be read counts as absent.
-  if ~strncmp(err.identifier, 'zor', 3)
-    rethrow(err);
-  end
-end
-[r, c] = size(one.sol);
-if r ~= one.nchan || (c ~= one.nsource && c ~= 3 * one.nsource)
-  base_fail('badStructure', f.file, 'the forward solution is %d x %d for %d channels and %d sources', ...
-            r, c, one.nchan, one.nsource);
-end
-if ~isempty(one.sol_grad) && (size(one.sol_grad, 1) ~= one.nchan || ...
-    (size(one.sol_grad, 2) ~= 3 * one.nsource && size(one.sol_grad, 2) ~= 9 * one.nsource))
-  base_fail('badStructure', f.file, 'the forward gradient is %d x %d for %d channels and %d sources', ...
-            size(one.sol_grad, 1), size(one.sol_grad, 2), one.nchan, one.nsource);
+if ~isempty(v.grad)
+  fwd.sol_grad = fiff_fwd_join(v.file, v.grad, file, true);
 end
 end
 
-function [M, rows] = fiff_fwd_named(f, b, kind)
-% A named matrix of KIND: in block b itself when b is a named-matrix block,
-% else in the first named-matrix child of b that holds one. It is stored
-% as source components x channels, which is channels x components in host
-% order. [] when there is none.
-K = base_kinds();
-M = [];
-rows = cell(1, 0);
-if f.blk.kind(b) ~= K.block.mne_named_matrix
-  kids = tree_blocks(f, K.block.mne_named_matrix, b);
-  kids = kids(f.blk.parent(kids) == b);
-  b = [];
-  for k = kids
-    if ~isempty(tree_in(f, k, kind))
-      b = k;
-      break;
+function fiff_fwd_invertible(T, file, what)
+if ~all(isfinite(T(:))) || rcond(T) < eps
+  base_fail('badStructure', file, 'the %s transform cannot be turned round (it is singular)', what);
+end
+end
+
+function M = fiff_fwd_join(path, parts, file, optional)
+% The parts of a solution matrix (or of its gradient), MEG rows first:
+% those left in the file read straight into doubles, as stored (big-endian,
+% channels in the columns of the stored matrix, which are its rows here).
+% A gradient that cannot be read counts as absent, as MNE has it.
+for k = 1:numel(parts)
+  p = parts(k);
+  if isempty(p.M)
+    [fid, closer] = file_reopen(path);
+    fseek(fid, p.pos, 'bof');
+    p.M = fread(fid, [p.rows p.cols], [p.precision '=>double'], 0, 'ieee-be');
+    clear closer;
+    if ~isequal(size(p.M), [p.rows p.cols])
+      if optional
+        M = [];
+        return;
+      end
+      base_fail('truncated', file, 'the file ends inside the tag of kind %d at byte %d', p.kind, p.fpos);
     end
-  end
-  if isempty(b)
-    return;
+    parts(k).M = p.M;
   end
 end
-i = tree_preferred(f, b, kind);
-if isempty(i)
-  return;
-end
-[M, dims] = tag_matrix(f, i);
-if numel(dims) ~= 2
-  base_fail('badStructure', f.file, 'the forward matrix at byte %d has %d dimensions', f.fpos(i), numel(dims));
-end
-nrow = tag_number(f, tree_preferred(f, b, K.tag.mne_nrow), 'row count', dims(1));
-ncol = tag_number(f, tree_preferred(f, b, K.tag.mne_ncol), 'column count', dims(2));
-if nrow ~= dims(1) || ncol ~= dims(2)
-  base_fail('badStructure', f.file, 'the forward matrix at byte %d is %d x %d but says %d x %d', ...
-            f.fpos(i), dims(1), dims(2), nrow, ncol);
-end
-% The stored columns are the channels.
-rows = tag_split(tag_string(f, tree_preferred(f, b, K.tag.mne_col_names)));
-end
-
-function s = fiff_fwd_move(f, s, frame, t)
-% A source space in frame FRAME: points moved and normals turned by the
-% MRI-to-head transform or its inverse.
-if s.coord_frame == frame
-  return;
-end
-if s.coord_frame == t.from && frame == t.to
-  T = t.trans;
-elseif s.coord_frame == t.to && frame == t.from
-  if ~all(isfinite(t.trans(:))) || rcond(t.trans) < eps
-    base_fail('badStructure', f.file, 'the MRI-to-head transform cannot be turned round (it is singular)');
-  end
-  T = inv(t.trans);
+if numel(parts) == 1
+  M = parts.M;
 else
-  base_fail('badStructure', f.file, 'a source space in frame %d cannot be moved into frame %d', ...
-            s.coord_frame, frame);
+  M = vertcat(parts.M);
 end
-R = T(1:3, 1:3);
-s.rr = bsxfun(@plus, s.rr * R.', T(1:3, 4).');
-s.nn = s.nn * R.';
-s.coord_frame = frame;
 end

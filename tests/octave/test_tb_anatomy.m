@@ -35,8 +35,25 @@ function test_tb_anatomy()
   assert(issparse(src(1).dist) && nnz(src(1).dist) > 0 && ~isempty(src(1).use_tris), ...
          'the surface fixture lost its distances or use triangulation');
 
-  for name = {'tb_free-fwd.fif', 'tb_fixed-fwd.fif', 'tb_eeg-fwd.fif', 'tb_big-fwd.fif'}
+  for name = {'tb_free-fwd.fif', 'tb_fixed-fwd.fif', 'tb_eeg-fwd.fif', 'tb_big-fwd.fif', 'tb_bigmix-fwd.fif'}
     check_fwd(tb_fixture(name{1}), name{1});
+  end
+  % The forward's source spaces are those the source-space reader gives,
+  % class and shape too (MNE's values above are compared flattened), but
+  % for what the forward changes: the frame, and the ids MNE replaces.
+  for name = {'tb_free-fwd.fif', 'tb_fixed-fwd.fif', 'tb_eeg-fwd.fif'}
+    fwd = zor_read_forward(tb_fixture(name{1}));
+    src = zor_read_source_spaces(tb_fixture(name{1}));
+    keys = setdiff(fieldnames(src), {'rr', 'nn', 'coord_frame', 'id'});
+    assert(isequal(fieldnames(fwd.src), fieldnames(src)), '%s: the fields of the source spaces', name{1});
+    for k = 1:numel(src)
+      for key = keys'
+        a = fwd.src(k).(key{1});
+        b = src(k).(key{1});
+        assert(strcmp(class(a), class(b)) && isequal(size(a), size(b)) && issparse(a) == issparse(b) && ...
+               isequaln(a, b), '%s: space %d %s differs from the source-space reader''s', name{1}, k, key{1});
+      end
+    end
   end
   fwd = zor_read_forward(tb_fixture('tb_free-fwd.fif'));
   assert(strcmp(fwd.source_ori, 'free') && any(strncmp(fwd.ch_names, 'EEG', 3)) && ...

@@ -2,7 +2,7 @@
 % above it in this list and never those below, so reading from the top
 % gives the toolbox in the order it is built. Every layer may raise errors
 % through the first. Each helper's name starts with its layer (base_,
-% file_, tag_, tree_, check_, info_, raw_, anat_, write_): MATLAB does not
+% file_, tag_, tree_, check_, info_, raw_, write_): MATLAB does not
 % search subfolders of private/, so the prefix, not a folder, carries the
 % layer. The native engine fiff_engine (an oct-file in Octave, a MEX file
 % in MATLAB, built from engine/ and the module's kernels) sits beside them:
@@ -69,15 +69,7 @@
 %   raw_segment            - Calibrated samples of a range.
 %   raw_round_even         - Rounding as Python rounds (times to samples).
 %
-% 7. Anatomy: forward solutions and their source spaces (BEM surfaces and
-%    source-space files are decoded by the engine, fiff_engine 'load')
-%   anat_rows              - A matrix of given shape (vertices, triangles).
-%   anat_env               - The MNE environment block.
-%   anat_src_spaces        - Source spaces.
-%   anat_fwd_info          - The light info of a forward solution.
-%   anat_mri_head_t        - Its MRI-to-head transform (turned round if need be).
-%
-% 8. Writing: FIFF bytes out, never a broken file under its final name
+% 7. Writing: FIFF bytes out, never a broken file under its final name
 %   write_check_info, write_check_projs, write_check_annotations
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
