@@ -6,8 +6,9 @@
 % search subfolders of private/, so the prefix, not a folder, carries the
 % layer. The native engine fiff_engine (an oct-file in Octave, a MEX file
 % in MATLAB, built from engine/ and the module's kernels) sits beside them:
-% the file layer scans through it, the raw layer reads samples through it
-% and the writing layer encodes samples through it.
+% it opens and decodes every file, the raw layer reads samples through it
+% and the writing layer encodes tags and samples and puts files in place
+% through it.
 %
 % 0. Errors, warnings and the number table (used by every layer)
 %   base_kinds             - The FIFF block, tag, type, channel-kind and frame
@@ -21,47 +22,35 @@
 %   base_engine_error      - The same for errors of the toolbox's engine.
 %   base_engine_warn       - The warnings a native reader of the engine returned.
 %
-% 1. File: open a file and reach its bytes
+% 1. File: open a file
 %   file_open              - Check, list every tag, keep the bytes readers need,
-%                            build the block tree (the opened-file struct f).
-%   file_payload           - The payload of a tag (the one payload accessor:
-%                            kept bytes, the file held in memory, or the disk).
+%                            build the block tree (the opened-file struct f),
+%                            in one call of the engine.
 %   file_reopen            - Open the file again (the one "cannot be opened
 %                            again" error).
 %
-% 2. Tag decoding: one tag's payload as values
+% 2. Types: what the writers need to know of FIFF's element types, taken
+%    from the engine's table (fiff_engine 'kinds')
 %   tag_elem_type          - Host class and width of each element type.
 %   tag_matrix_type        - Whether a type is a matrix type, and which coding.
-%   tag_swap               - Big-endian bytes as values of a class.
-%   tag_value              - A tag's numbers as a double row.
-%   tag_number             - A tag's single number (counts, codes, rates).
-%   tag_string             - A tag's text (Latin-1 bytes).
 %   tag_split              - A colon-separated name list.
-%   tag_matrix             - A dense matrix.
-%   tag_sparse             - A sparse matrix (both codings, old layouts).
-%   tag_trans              - A coordinate transformation.
 %
-% 3. Tree queries: which blocks and tags
+% 3. Tree queries left to the host
 %   tree_blocks            - Blocks of given kinds, anywhere or inside a block.
-%   tree_in                - The tags a block holds itself.
 %   tree_member            - Membership in a short list of kinds.
-%   tree_pick              - Which tag wins: first, last, or by preference.
-%   tree_preferred         - The preferred tag a block holds (tree_pick).
 %
-% 4. Checks: is the file whole, and what does it hold
-%   check_need             - Tags kept and long enough for their record.
+% 4. Checks: is the file whole (the engine's words)
 %   check_missing          - What the end of a file cuts off, in words.
-%   check_complete         - A file that must end cleanly (zor:truncated).
-%   check_holds            - What a file holds, for wrong-kind messages.
+%   check_cut_ok           - A file cut short after the part a reader needs.
 %
-% 5. Info records: the measurement info and what it holds (decoded by the
-%    engine, fiff_engine 'info'; these are its entry points)
+% 5. Info: the measurement info, decoded by the engine (fiff_engine 'info');
+%    the whole-file readers (fiff_engine 'load': events, transforms,
+%    projectors, covariances, BEM surfaces, source spaces, forward
+%    solutions, evoked sets, epochs) decode every tag in the engine too
 %   info_meas              - The measurement info, as MNE's read_info.
 %   info_transforms        - The two transforms of an info the host finishes
-%                            (for info_meas and the engine's whole-file readers).
-%   info_chs               - Channel records and extended channel blocks.
-%   info_rename            - Names stored cut to 15 characters, made whole.
-%   info_bads              - Bad channels of a block.
+%                            with its own linear algebra (for info_meas and the
+%                            engine's whole-file readers).
 %
 % 6. Raw: the buffers of a recording and its parts
 %   raw_part               - The buffer table of one part.
@@ -114,10 +103,6 @@
 %           end tags; the last tag of the file for a block left open),
 %           blk.parent (0 at the top), blk.level (1 at the top), blk.open
 %   owner   for each tag, the innermost block that holds it (0: none)
-% Payloads are read through file_payload or the decoders of layer 2. Only
-% the decoders that hand many kept tags to the module in one call (the
-% module reads them in place, from f.B at f.bpos) take f.B themselves, after
-% check_need has checked that the tags are kept and long enough:
-% tag_trans and tag_matrix. The data paths of raw and epochs reading
-% (raw_segment, zor_raw_read, the epochs reader's data) read the file by
-% position.
+% Tag payloads are decoded by the engine only. The data paths of raw and
+% epochs reading (raw_segment, zor_raw_read, the epochs reader's data) read
+% the file by position.

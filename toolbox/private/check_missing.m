@@ -3,7 +3,7 @@ function what = check_missing(f)
 %   the file ends cleanly): a tag whose payload runs past the end, a tag
 %   header cut short, and the blocks left open. The one description of a
 %   file cut short (the engine's, which its own readers use too), for the
-%   errors of readers that need every tag (check_complete) and the warnings
+%   errors of readers that need every tag and the warnings
 %   of those that read what is there.
 try
   what = fiff_engine('check', 'missing', f);

@@ -5,7 +5,7 @@ function f = file_open(file, lean)
 %   one call of the toolbox's engine (fiff_engine 'open'), which reads the
 %   headers and the payloads it keeps, never a whole file: the payloads of
 %   data buffers (and, in a file over 64 MB, of tags over 4 MB) stay on disk
-%   and are read on demand (file_payload), so opening a 2 GB recording
+%   and are read on demand by the engine, so opening a 2 GB recording
 %   reads its headers, not its samples. A gzipped file is decompressed in
 %   memory; its bytes stay in f. file_open(file, true) leaves tags over 4 MB
 %   on disk in a small file too, for readers that decode them straight from
