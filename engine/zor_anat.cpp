@@ -45,21 +45,6 @@ double number(Reader &R, int64_t i, const char *what, double dflt) { return chec
 
 double number(Reader &R, int64_t i, const char *what) { return checked_number(R, i, what, nullptr); }
 
-std::string num_text(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-    char buf[48];
-    constexpr double two63 = 9223372036854775808.0;
-    if (v == std::trunc(v) && v >= -two63 && v <= two63) {
-        // The host's integers saturate at the int64 range.
-        const long long x = v >= two63 ? std::numeric_limits<long long>::max() : static_cast<long long>(v);
-        std::snprintf(buf, sizeof buf, "%lld", x);
-    } else {
-        std::snprintf(buf, sizeof buf, "%g", v);
-    }
-    return buf;
-}
-
 // ---- Matrices --------------------------------------------------------------
 
 std::string shape_text(const std::vector<int64_t> &dims) {

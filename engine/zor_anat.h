@@ -7,8 +7,8 @@
 //
 // Internal to the engine's decoders: a fault is thrown as a
 // zor_decode::Thrown whose message names the file and says what is wrong,
-// in the words of the toolbox's readers; run() turns it into the reader's
-// error.
+// in the words of the toolbox's readers; the registry (zor_readers.cpp)
+// turns it into the reader's error.
 #ifndef ZOR_ANAT_H
 #define ZOR_ANAT_H
 
@@ -19,6 +19,7 @@
 
 #include "zor_engine.h"
 #include "zor_open.h"
+#include "zor_read_util.h"
 #include "zor_tree.h"
 #include "zor_value.h"
 
@@ -26,21 +27,6 @@ namespace zor_anat {
 
 using zor_decode::Reader;
 using zor_decode::Tags;
-
-// Runs fn(R) with a reader R of the opened file f: true when it returned,
-// false (and *err) when it threw a fault. Running out of memory passes on
-// to the registry, which names it (zor:outOfMemory).
-template <typename Fn>
-bool run(const ZorOpenFile &f, ZorEngineError *err, Fn fn) {
-    try {
-        Reader R(f.table, f.tree);
-        fn(R);
-        return true;
-    } catch (const zor_decode::Thrown &t) {
-        *err = t.e;
-        return false;
-    }
-}
 
 // ---- A block's own tags ----------------------------------------------------
 
@@ -52,9 +38,8 @@ int64_t preferred(const Reader &R, const Tags &tags, std::initializer_list<int32
 // Faults name the tag by `what`.
 double number(Reader &R, int64_t i, const char *what, double dflt);
 double number(Reader &R, int64_t i, const char *what);
-// v as the host's sprintf prints it under %d: a whole number as an
-// integer, any other as under %g, NaN, Inf and -Inf by those names.
-std::string num_text(double v);
+// A number in the host's %d words (zor_read_util.h).
+using zor_decode::num_text;
 
 // ---- Matrices --------------------------------------------------------------
 

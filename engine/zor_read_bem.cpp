@@ -131,16 +131,15 @@ ZorValue surface(Reader &R, int64_t b, double frame) {
 // The surfaces of the file's first BEM block, in file order (a 1 x k
 // struct array, 0 x 0 for a block without surfaces). The registry checks
 // first that the file is complete.
-bool zor_ReadBem(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
-    return zor_anat::run(f, err, [&](Reader &R) {
-        const int64_t bem = R.first_block(zor_kind::block::bem);
-        if (bem < 0)
-            R.fail("zor:wrongKind", "no BEM block: the file holds %s, not BEM surfaces",
-                   zor_CheckHolds(f.table, f.tree).c_str());
-        const double frame =
-            zor_anat::number(R, R.first_of(R.own(bem), tag::bem_coord_frame), "BEM coordinate frame", 5);
-        ZorValue surfs = ZorValue::structs(bem_fields(), 0, 0);
-        for (int64_t b : R.blocks({zor_kind::block::bem_surf}, bem)) surfs.append(surface(R, b, frame));
-        out->value = std::move(surfs);
-    });
+bool zor_ReadBem(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *) {
+    const int64_t bem = R.first_block(zor_kind::block::bem);
+    if (bem < 0)
+        R.fail("zor:wrongKind", "no BEM block: the file holds %s, not BEM surfaces",
+               zor_CheckHolds(f.table, f.tree).c_str());
+    const double frame =
+        zor_anat::number(R, R.first_of(R.own(bem), tag::bem_coord_frame), "BEM coordinate frame", 5);
+    ZorValue surfs = ZorValue::structs(bem_fields(), 0, 0);
+    for (int64_t b : R.blocks({zor_kind::block::bem_surf}, bem)) surfs.append(surface(R, b, frame));
+    out->value = std::move(surfs);
+    return true;
 }

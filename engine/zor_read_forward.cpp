@@ -440,6 +440,7 @@ ZorValue read_forward(Reader &R, const ZorOpenFile &f) {
 
 // The registry's reader (zor_readers.cpp): the file opened lean, and
 // complete (the registry refuses one cut short first).
-bool zor_ReadForward(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
-    return zor_anat::run(f, err, [&](Reader &R) { out->value = read_forward(R, f); });
+bool zor_ReadForward(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *) {
+    out->value = read_forward(R, f);
+    return true;
 }

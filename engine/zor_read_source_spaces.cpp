@@ -9,15 +9,14 @@
 // A struct: src, the source spaces of every source-space block in file
 // order (zor_anat::src_spaces), and env, the file's MNE environment. The
 // registry checks first that the file is complete.
-bool zor_ReadSourceSpaces(zor_decode::Reader &, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
-    return zor_anat::run(f, err, [&](zor_anat::Reader &R) {
-        const std::vector<int64_t> blocks = R.blocks({zor_kind::block::mne_source_space});
-        if (blocks.empty())
-            R.fail("zor:wrongKind", "no source space: the file holds %s, not source spaces",
-                   zor_CheckHolds(f.table, f.tree).c_str());
-        ZorValue v = ZorValue::record({"src", "env"});
-        v["src"] = zor_anat::src_spaces(R, blocks);
-        v["env"] = zor_anat::env(R);
-        out->value = std::move(v);
-    });
+bool zor_ReadSourceSpaces(zor_anat::Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *) {
+    const std::vector<int64_t> blocks = R.blocks({zor_kind::block::mne_source_space});
+    if (blocks.empty())
+        R.fail("zor:wrongKind", "no source space: the file holds %s, not source spaces",
+               zor_CheckHolds(f.table, f.tree).c_str());
+    ZorValue v = ZorValue::record({"src", "env"});
+    v["src"] = zor_anat::src_spaces(R, blocks);
+    v["env"] = zor_anat::env(R);
+    out->value = std::move(v);
+    return true;
 }
