@@ -73,10 +73,63 @@ class MexArg final : public ZorArg {
         }
         return s;
     }
-    const ZorArg *field(const char *name) const override {
-        if (!a_ || !mxIsStruct(a_) || mxGetNumberOfElements(a_) != 1 || mxGetFieldNumber(a_, name) < 0) return nullptr;
-        pool_->emplace_back(mxGetField(a_, 0, name), pool_);
+    const ZorArg *field(const char *name, int64_t k) const override {
+        if (!has_field(name) || k < 0 || k >= numel()) return nullptr;
+        pool_->emplace_back(mxGetField(a_, static_cast<mwIndex>(k), name), pool_);
         return &pool_->back();
+    }
+    bool has_field(const char *name) const override { return a_ && mxIsStruct(a_) && mxGetFieldNumber(a_, name) >= 0; }
+    const ZorArg *cell(int64_t k) const override {
+        if (!a_ || !mxIsCell(a_) || k < 0 || k >= numel()) return nullptr;
+        pool_->emplace_back(mxGetCell(a_, static_cast<mwIndex>(k)), pool_);
+        return &pool_->back();
+    }
+    // The numeric classes: double, single and the integers (MATLAB numbers
+    // them from double to uint64).
+    bool numeric() const override {
+        if (!a_) return true;
+        const mxClassID c = mxGetClassID(a_);
+        return c >= mxDOUBLE_CLASS && c <= mxUINT64_CLASS;
+    }
+    // The real parts, converted from the array's own class.
+    std::vector<double> values() const override {
+        std::vector<double> out;
+        if (!a_ || !(numeric() || mxIsLogical(a_))) return out;
+        const size_t n = mxGetNumberOfElements(a_);
+        if (n == 0) return out;
+        if (mxIsSparse(a_)) {   // a double or logical sparse array, made full
+            out.assign(n, 0.0);
+            const mwIndex *ir = mxGetIr(a_), *jc = mxGetJc(a_);
+            const size_t rows = mxGetM(a_), cols = mxGetN(a_);
+            const bool logical = mxIsLogical(a_);
+            for (size_t j = 0; j < cols; ++j)
+                for (mwIndex p = jc[j]; p < jc[j + 1]; ++p)
+                    out[j * rows + ir[p]] = logical ? (static_cast<const mxLogical *>(mxGetData(a_))[p] ? 1.0 : 0.0)
+                                                    : static_cast<const double *>(mxGetData(a_))[p];
+            return out;
+        }
+        out.resize(n);
+        const void *d = mxGetData(a_);
+        auto copy = [&](const auto *p) {
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<double>(p[i]);
+        };
+        switch (mxGetClassID(a_)) {
+            case mxDOUBLE_CLASS: copy(static_cast<const double *>(d)); break;
+            case mxSINGLE_CLASS: copy(static_cast<const float *>(d)); break;
+            case mxINT8_CLASS: copy(static_cast<const int8_t *>(d)); break;
+            case mxUINT8_CLASS: copy(static_cast<const uint8_t *>(d)); break;
+            case mxINT16_CLASS: copy(static_cast<const int16_t *>(d)); break;
+            case mxUINT16_CLASS: copy(static_cast<const uint16_t *>(d)); break;
+            case mxINT32_CLASS: copy(static_cast<const int32_t *>(d)); break;
+            case mxUINT32_CLASS: copy(static_cast<const uint32_t *>(d)); break;
+            case mxINT64_CLASS: copy(static_cast<const int64_t *>(d)); break;
+            case mxUINT64_CLASS: copy(static_cast<const uint64_t *>(d)); break;
+            case mxLOGICAL_CLASS:
+                for (size_t i = 0; i < n; ++i) out[i] = static_cast<const mxLogical *>(d)[i] ? 1.0 : 0.0;
+                break;
+            default: out.clear(); break;
+        }
+        return out;
     }
 
    private:

@@ -64,12 +64,24 @@ class OctArg final : public ZorArg {
         const charNDArray c = v_.char_array_value();
         return std::string(c.data(), static_cast<size_t>(c.numel()));
     }
-    const ZorArg *field(const char *name) const override {
-        if (!v_.isstruct() || v_.numel() != 1) return nullptr;
-        const octave_scalar_map m = v_.scalar_map_value();
+    const ZorArg *field(const char *name, int64_t k) const override {
+        if (!v_.isstruct() || k < 0 || k >= numel()) return nullptr;
+        const octave_map m = v_.map_value();
         if (!m.isfield(name)) return nullptr;
-        pool_->emplace_back(m.getfield(name), pool_);
+        pool_->emplace_back(m.contents(name)(static_cast<octave_idx_type>(k)), pool_);
         return &pool_->back();
+    }
+    bool has_field(const char *name) const override { return v_.isstruct() && v_.map_value().isfield(name); }
+    const ZorArg *cell(int64_t k) const override {
+        if (!v_.iscell() || k < 0 || k >= numel()) return nullptr;
+        pool_->emplace_back(v_.cell_value()(static_cast<octave_idx_type>(k)), pool_);
+        return &pool_->back();
+    }
+    bool numeric() const override { return v_.isnumeric(); }
+    std::vector<double> values() const override {
+        if (!v_.isnumeric() && !v_.islogical()) return {};
+        const NDArray a = v_.iscomplex() ? NDArray(real(v_.complex_array_value())) : v_.array_value();
+        return std::vector<double>(a.data(), a.data() + a.numel());
     }
 
    private:

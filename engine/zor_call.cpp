@@ -93,6 +93,14 @@
 //   left = fiff_engine('commit', sync, ready1, file1, faults1, ...)
 //       puts the finished temporary files ready1, ... in place as file1,
 //       ... (zor_EngineCommit), the first file's folder synced with sync
+//   left = fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)
+//       a small writer's whole file (engine/zor_write_small.h: events,
+//       trans, proj, cov): its value checked, its tags made between the
+//       uint8 head and tail, gzipped for a .gz name and saved as 'save'
+//       does, with the writer's options 'overwrite' and 'sync'
+//   B = fiff_engine('projs', projs, ch_names, cut, what, file)
+//       an info writer's projector block, its names mapped from ch_names to
+//       cut (cells of names), faults named after the field `what`
 //
 // Every argument and every range is checked before an output is made, and
 // every count that becomes an array before the array is asked for: one past
@@ -102,6 +110,7 @@
 // errors whose messages name the file (or the call, where there is none).
 #include "zor_call.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -120,6 +129,7 @@
 #include "zor_info_kinds.h"
 #include "zor_open.h"
 #include "zor_readers.h"
+#include "zor_write_small.h"
 
 namespace {
 
@@ -714,6 +724,93 @@ void save_file(Call &c) {
     left_text(c, left);
 }
 
+// A name-value option that must be true or false: a logical or numeric
+// scalar 0 or 1.
+bool option_flag(const ZorArg &v, const std::string &key, const std::string &label) {
+    const std::vector<double> x = v.values();
+    if (x.size() != 1 || v.complex() || !(x[0] == 0 || x[0] == 1))
+        zor_WriteFail(label, "%s must be true or false", key.c_str());
+    return x[0] == 1;
+}
+
+// left = fiff_engine('write', what, file, head, tail, limit, faults, value..., name, value, ...):
+// one of the small writers (zor_write_small.h) checks the value, and the
+// file (head, the value's tags, tail) is written and put in place as
+// 'save' does, gzipped for a .gz name. The options are the writers' own,
+// 'overwrite' and 'sync', checked here in the words the toolbox uses.
+void write_file(Call &c) {
+    const std::string what = c.text(1, "the writer");
+    const ZorSmallWriter *w = zor_FindSmallWriter(what);
+    if (!w) raise("zor:badArgument", "unknown writer '" + what + "' (" + zor_SmallWriterNames() + ")");
+    const ZorArg &name = c.arg(2, "the file name");
+    if (name.cls() != ZorClass::kChar || name.numel() == 0 || name.ndims() != 2 || name.dim(0) != 1)
+        zor_WriteFail("", "the file name must be a non-empty char row");
+    const std::string file = text(name, "the file name");
+    const std::string label = zor_EngineFileLabel(file);
+    const ZorArg &head = c.arg(3, "the file's head"), &tail = c.arg(4, "the file's end");
+    if (head.cls() != ZorClass::kUint8 || tail.cls() != ZorClass::kUint8 || !real_full(head) || !real_full(tail))
+        raise("zor:badArgument", "the file's head and end must be uint8 arrays");
+    ZorWriteFaults faults;
+    faults.write_limit = c.whole(5, "the write limit", -1, kMaxCount);
+    faults.steps = c.text(6, "the faults");
+    const int first_option = 7 + w->nvalues;
+    if (c.count() < first_option) raise("zor:badArgument", "missing argument: the value to write");
+    bool overwrite = false, sync = true;
+    if ((c.count() - first_option) % 2 != 0) zor_WriteFail(label, "options come in name-value pairs");
+    for (int k = first_option; k < c.count(); k += 2) {
+        const ZorArg &key = c.arg(k, "an option");
+        if (key.cls() != ZorClass::kChar) zor_WriteFail(label, "option names must be text");
+        std::string lower = key.chars();
+        for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (lower == "overwrite") overwrite = option_flag(c.arg(k + 1, "an option's value"), lower, label);
+        else if (lower == "sync") sync = option_flag(c.arg(k + 1, "an option's value"), lower, label);
+        else zor_WriteFail(label, "unknown option '%s'", key.chars().c_str());
+    }
+    std::vector<const ZorArg *> values;
+    for (int k = 0; k < w->nvalues; ++k) values.push_back(&c.arg(7 + k, "the value to write"));
+    ZorTagList tags;
+    w->build(values.data(), label, &tags);
+    const std::vector<uint8_t> inner = tags.bytes(label);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(head.numel() + tail.numel()) + inner.size());
+    const auto *h = static_cast<const uint8_t *>(head.data()), *t = static_cast<const uint8_t *>(tail.data());
+    if (h) bytes.insert(bytes.end(), h, h + head.numel());
+    bytes.insert(bytes.end(), inner.begin(), inner.end());
+    if (t) bytes.insert(bytes.end(), t, t + tail.numel());
+    ZorEngineError err;
+    const size_t n = file.size();
+    if (n > 3 && (file.compare(n - 3, 3, ".gz") == 0 || file.compare(n - 3, 3, ".GZ") == 0 ||
+                  file.compare(n - 3, 3, ".gZ") == 0 || file.compare(n - 3, 3, ".Gz") == 0)) {
+        std::vector<uint8_t> gz;
+        if (!zor_EngineGzip(bytes.data(), static_cast<int64_t>(bytes.size()), &gz, &err))
+            raise(err.id.c_str(), label + ": " + err.message);
+        bytes.swap(gz);
+    }
+    std::string left;
+    check(zor_EngineSave(file, bytes.data(), static_cast<int64_t>(bytes.size()), overwrite, sync, faults, &left, &err),
+          err);
+    left_text(c, left);
+}
+
+// bytes = fiff_engine('projs', projs, ch_names, cut, what, file): the
+// projector block of an info writer (zor_ProjBlock), checked in the words
+// of the field `what` of the file `file`; nothing for no projectors.
+void proj_block(Call &c) {
+    const ZorArg &projs = c.arg(1, "the projectors");
+    std::vector<std::string> ch_names, cut;
+    const ZorArg &a = c.arg(2, "the channel names"), &b = c.arg(3, "the names stored");
+    if ((a.numel() > 0 && !zor_CellNames(a, &ch_names)) || (b.numel() > 0 && !zor_CellNames(b, &cut)) ||
+        ch_names.size() != cut.size())
+        raise("zor:badArgument", "the channel names and the names stored must be cells of as many names");
+    const std::string what = c.text(4, "the field");
+    const std::string file = c.text(5, "the file name");
+    ZorTagList tags;
+    zor_ProjBlock(projs, ch_names, cut, what, zor_EngineFileLabel(file), &tags);
+    const std::vector<uint8_t> bytes = tags.bytes(zor_EngineFileLabel(file));
+    uint8_t *out = c.out.bytes(0, static_cast<int64_t>(bytes.size()), 1);
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+}
+
 void commit_files(Call &c) {
     const bool sync = flag(c, 1, "sync");
     if (c.count() < 5 || (c.count() - 2) % 3 != 0)
@@ -755,6 +852,8 @@ const Row<Operation> kOperations[] = {
     {"tags", tags, 5, 1, "fiff_engine('tags', kinds, types, counts, values)"},
     {"save", save_file, 7, 1, "fiff_engine('save', file, bytes, overwrite, sync, limit, faults)"},
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
+    {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
+    {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zor_value.h"
 
@@ -32,9 +33,24 @@ class ZorArg {
     virtual const void *data() const = 0;
     // The characters of a char array as UTF-8, column-major.
     virtual std::string chars() const = 0;
-    // Field `name` of a 1 x 1 struct (a field never set reads as []), or
-    // null when the struct has no such field.
-    virtual const ZorArg *field(const char *name) const = 0;
+    // Field `name` of element k (0-based, column-major) of a struct array (a
+    // field never set reads as []), or null when the argument is not a
+    // struct, has no such field or no element k.
+    virtual const ZorArg *field(const char *name, int64_t k) const = 0;
+    // Field `name` of a 1 x 1 struct, or null.
+    const ZorArg *field(const char *name) const { return numel() == 1 ? field(name, 0) : nullptr; }
+    // Whether the argument is a struct array (of any size) with field `name`.
+    virtual bool has_field(const char *name) const = 0;
+    // Element k of a cell array, or null when the argument is not a cell
+    // array or has no element k.
+    virtual const ZorArg *cell(int64_t k) const = 0;
+    // Whether the class is numeric (double, single, the integer classes):
+    // not logical, char, cell or struct.
+    virtual bool numeric() const = 0;
+    // The elements of a numeric or logical array as doubles, column-major
+    // (the host's own conversion; the real parts of a complex array); empty
+    // for any other class.
+    virtual std::vector<double> values() const = 0;
 };
 
 // The arguments of a call, the operation's name first.

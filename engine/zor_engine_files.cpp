@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -339,4 +340,37 @@ bool zor_EngineSave(const std::string &file, const uint8_t *bytes, int64_t n, bo
         return false;
     }
     return zor_EngineCommit({ZorCommitFile{tmp, file, faults}}, sync, left, err);
+}
+
+bool zor_EngineGzip(const uint8_t *bytes, int64_t n, std::vector<uint8_t> *out, ZorEngineError *err) {
+    z_stream zs{};
+    // 16 + the window bits: a gzip header and trailer around the stream.
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        *err = {"zor:outOfMemory", "no memory for zlib to compress the file"};
+        return false;
+    }
+    out->clear();
+    // zlib counts its buffers in 32-bit words: the input is fed in slices.
+    const int64_t kSlice = int64_t(1) << 30;
+    int64_t fed = 0;
+    int rc = Z_OK;
+    unsigned char chunk[1 << 16];
+    do {
+        if (zs.avail_in == 0 && fed < n) {
+            const int64_t take = n - fed < kSlice ? n - fed : kSlice;
+            zs.next_in = const_cast<Bytef *>(bytes + fed);
+            zs.avail_in = static_cast<uInt>(take);
+            fed += take;
+        }
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        rc = deflate(&zs, fed == n && zs.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
+        out->insert(out->end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+    } while (rc == Z_OK || rc == Z_BUF_ERROR);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        *err = {"zor:writeFailed", "zlib could not compress the file"};
+        return false;
+    }
+    return true;
 }

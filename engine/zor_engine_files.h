@@ -86,4 +86,8 @@ bool zor_EngineCommit(const std::vector<ZorCommitFile> &files, bool sync, std::s
 bool zor_EngineSave(const std::string &file, const uint8_t *bytes, int64_t n, bool overwrite, bool sync,
                     const ZorWriteFaults &faults, std::string *left, ZorEngineError *err);
 
+// The gzip stream (one member) of the n bytes at `bytes`, for a .gz name.
+// Errors: zor:outOfMemory, zor:writeFailed (without a file name).
+bool zor_EngineGzip(const uint8_t *bytes, int64_t n, std::vector<uint8_t> *out, ZorEngineError *err);
+
 #endif

@@ -122,6 +122,7 @@ constexpr ZorKindEntry zor_InfoKinds[] = {
     {"tag", "event_channel", zor_kind::tag::event_channel},
     {"tag", "event_bits", zor_kind::tag::event_bits},
     {"tag", "proj_item_kind", zor_kind::tag::proj_item_kind},
+    {"tag", "proj_item_time", zor_kind::tag::proj_item_time},
     {"tag", "proj_item_nvec", zor_kind::tag::proj_item_nvec},
     {"tag", "proj_item_vectors", zor_kind::tag::proj_item_vectors},
     {"tag", "proj_item_ch_name_list", zor_kind::tag::proj_item_ch_name_list},

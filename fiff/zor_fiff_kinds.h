@@ -137,6 +137,7 @@ constexpr int32_t event_list = 601;
 constexpr int32_t event_channel = 602;
 constexpr int32_t event_bits = 603;
 constexpr int32_t proj_item_kind = 3411;
+constexpr int32_t proj_item_time = 3412;
 constexpr int32_t proj_item_nvec = 3414;
 constexpr int32_t proj_item_vectors = 3415;
 constexpr int32_t proj_item_ch_name_list = 3417;

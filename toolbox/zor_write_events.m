@@ -19,21 +19,7 @@ function zor_write_events(filename, events, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_events(filename, events, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-if ~isnumeric(events) || ~isreal(events) || ndims(events) ~= 2 || (size(events, 2) ~= 3 && ~isempty(events)) ...
-    || any(events(:) ~= round(events(:))) || any(abs(events(:)) > 2^31 - 1)
-  base_fail('badArgument', filename, 'events must be an n x 3 matrix of whole numbers that fit 32 bits');
-end
-if isempty(events)
-  % MNE writes an empty list as an empty tag, which its reader then fails on.
-  base_fail('badArgument', filename, 'the event list is empty (MNE-Python cannot read an empty event file)');
-end
-K = base_kinds();
-ev = reshape(double(events), [], 3)';
-% The block and its event list built by the engine in one call.
-inner = fiff_engine('tags', [K.tag.block_start K.tag.mne_event_list K.tag.block_end], ...
-                    [K.type.int K.type.int K.type.int], [1 numel(ev) 1], ...
-                    [K.block.mne_events; ev(:); K.block.mne_events]);
-write_small_file(filename, o, inner);
+% The engine checks the list and the options, builds the file and puts it
+% in place in one call (write_small).
+write_small('events', filename, {events}, varargin);
 end

@@ -19,12 +19,7 @@ function zor_write_proj(filename, projs, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_proj(filename, projs, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-inner = zeros(1, 0, 'uint8');
-if ~isempty(projs)
-  write_check_projs(projs, filename, 'projs');
-  inner = write_projs(projs, {}, {});
-end
-write_small_file(filename, o, inner);
+% The engine checks the projectors and the options, builds the file and
+% puts it in place in one call (write_small).
+write_small('proj', filename, {projs}, varargin);
 end

@@ -19,28 +19,22 @@ function zor_write_trans(filename, trans, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_trans(filename, trans, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-if ~isstruct(trans) || numel(trans) ~= 1 || ~all(isfield(trans, {'from', 'to', 'trans'}))
-  base_fail('badArgument', filename, 'trans must be a struct with from, to and trans');
-end
-if ~isnumeric(trans.trans) || ~isequal(size(trans.trans), [4 4]) || any(~isfinite(trans.trans(:)))
-  base_fail('badArgument', filename, 'trans.trans must be a finite 4 x 4 matrix');
-end
-for f = {'from', 'to'}
-  v = trans.(f{1});
-  if ~isnumeric(v) || ~isscalar(v) || v ~= round(v)
-    base_fail('badArgument', filename, 'trans.%s must be a frame code (a whole number)', f{1});
+% The engine checks the transformation and the options, builds the file
+% and puts it in place in one call (write_small). The inverse it stores is
+% the host's, computed as numpy computes it (an LU solve), so that it
+% equals MNE's to the bit; it is computed here only for a matrix that
+% rcond finds invertible (the engine refuses the others, and those that
+% are not finite 4 x 4 matrices), so that no warning is printed.
+Ti = [];
+rc = 0;
+try
+  T = double(trans.trans);
+  rc = rcond(T);
+  if rc >= eps
+    Ti = T \ eye(4);
   end
+catch %#ok<CTCH>
+  % not a transformation: the engine says what is wrong
 end
-if rcond(trans.trans) < eps
-  base_fail('badArgument', filename, 'trans.trans cannot be inverted');
-end
-K = base_kinds();
-T = double(trans.trans);
-Ti = T \ eye(4);   % the inverse as numpy computes it (an LU solve)
-R = T(1:3, 1:3).';
-Ri = Ti(1:3, 1:3).';
-write_small_file(filename, o, fiff_engine('tags', K.tag.coord_trans, K.type.coord_trans_struct, 26, ...
-                                          [double(trans.from); double(trans.to); R(:); T(1:3, 4); Ri(:); Ti(1:3, 4)]));
+write_small('trans', filename, {trans, Ti, rc}, varargin);
 end

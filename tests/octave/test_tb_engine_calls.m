@@ -27,7 +27,11 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save or commit)'];
+             'open, load, check, link, sync, tags, save, commit, write or projs)'];
+  h = uint8(1:3)';
+  ev = [1 0 1];
+  nowhere = '/no/such/x-eve.fif';
+  pj = struct('desc', {'a', 'b'}, 'kind', 1, 'active', true, 'col_names', {{'x'}, {1}}, 'data', 1);
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -203,6 +207,33 @@ function test_tb_engine_calls()
     1, {'commit', 0}, bad, 'the files come in threes'
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
+    % the small writers and the info writers' projector block
+    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj or cov)'
+    1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
+    1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
+    1, {'write', 'events', nowhere, h, h, -1, ''}, bad, 'missing argument: the value to write'
+    1, {'write', 'events', nowhere, h, h, -1.5, '', ev}, bad, 'the write limit must be a whole number'
+    1, {'write', 'events', nowhere, h, h, -1, '', ev, 'overwrite'}, bad, 'x-eve.fif: options come in name-value pairs'
+    1, {'write', 'events', nowhere, h, h, -1, '', ev, 3, 1}, bad, 'x-eve.fif: option names must be text'
+    1, {'write', 'events', nowhere, h, h, -1, '', ev, 'Colour', 1}, bad, 'x-eve.fif: unknown option ''Colour'''
+    1, {'write', 'events', nowhere, h, h, -1, '', ev, 'Overwrite', 2}, bad, 'x-eve.fif: overwrite must be true or false'
+    1, {'write', 'events', nowhere, h, h, -1, '', ev, 'sync', [true true]}, bad, 'sync must be true or false'
+    1, {'write', 'events', nowhere, h, h, -1, '', [1 0 1.5]}, bad, 'x-eve.fif: events must be an n x 3 matrix'
+    1, {'write', 'events', nowhere, h, h, -1, '', [1 0 1]}, bad, 'x-eve.fif: the folder /no/such does not exist'
+    1, {'write', 'events', nowhere, h, h, -1, '', int32([1 0 1]), 'sync', true}, bad, 'the folder /no/such does not exist'
+    1, {'write', 'trans', nowhere, h, h, -1, '', struct('from', 1, 'to', [1 2], 'trans', eye(4)), eye(4), 1}, ...
+       bad, 'trans.to must be a frame code'
+    1, {'write', 'trans', nowhere, h, h, -1, '', struct('from', 1, 'to', 2, 'trans', eye(4)), [], 0}, ...
+       bad, 'trans.trans cannot be inverted'
+    1, {'write', 'proj', nowhere, h, h, -1, '', pj}, bad, 'x-eve.fif: projs(2).col_names must be a cell of names'
+    1, {'write', 'cov', nowhere, h, h, -1, '', struct('data', eye(2), 'names', {{'a', 'b', 'c'}})}, ...
+       bad, 'cov.names must be a cell of 2 channel names'
+    1, {'write', 'cov', nowhere, h, h, -1, '', struct('data', eye(2), 'is_diag', 'x')}, bad, 'cov.is_diag must be true or false'
+    2, {'write', 'events', nowhere, h, h, -1, '', ev}, bad, 'the operation ''write'' gives at most 1 output'
+    1, {'projs', struct('desc', 1), {}, {}, 'info.projs', 'f.fif'}, bad, ...
+       'f.fif: info.projs must be a struct array with desc, kind, active, col_names and data'
+    1, {'projs', pj(1), {'a'}, {}, 'info.projs', ''}, bad, 'the channel names and the names stored must be cells of as many names'
+    1, {'projs', pj(1), {}, {}, 'info.projs', 'f.fif', 1}, bad, 'too many arguments for the operation ''projs'''
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

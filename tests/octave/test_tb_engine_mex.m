@@ -148,6 +148,36 @@ function test_tb_engine_mex()
   assert(isequal(tb_bytes(at('s.oct')), uint8(1:4)) && isequal(tb_bytes(at('s.mex')), uint8(1:4)) && ...
          isequal(tb_bytes(at('c.oct')), uint8(5)) && isequal(tb_bytes(at('c.mex')), uint8(5)) && ...
          isequal(tb_bytes(old), uint8(1:3)), 'the saved and committed files are not as the calls say');
+
+  % The small writers and the projector block: values of other classes
+  % (int32 events, logical flags), struct arrays and cells read alike
+  % through both gateways, the same bytes written (gzipped ones read back
+  % the same).
+  h = uint8(1:5)';
+  t = uint8(9);
+  pj = struct('desc', {'a', 'b'}, 'kind', {1, 2}, 'active', {true, 0}, 'col_names', {{'x', 'yy'}, {'yy', 'x'}}, ...
+              'data', {[1 2; 3 4], [5; 6]'}, 'explained_var', {0.5, []});
+  cv = struct('data', [2 1; 1 3], 'names', {{'x', 'yy'}}, 'nfree', int16(4), 'is_diag', false, ...
+              'bads', {{'yy'}}, 'projs', pj(2), 'method', 'shrunk', 'loglik', -1);
+  tr = struct('from', 1, 'to', int8(4), 'trans', [eye(3) [1; 2; 3]; 0 0 0 1]);
+  values = {'events', {int32([1 0 5; 9 5 0])}; 'trans', {tr, inv(tr.trans), 1}; 'proj', {pj}; 'cov', {cv}};
+  for k = 1:size(values, 1)
+    for g = {'oct', 'mex'}
+      name = at(sprintf('w%d.%s.fif.gz', k, g{1}));
+      args = [{'write', values{k, 1}, name, h, t, -1, ''}, values{k, 2}, {'sync', false}];
+      if strcmp(g{1}, 'oct')
+        fiff_engine(args{:});
+      else
+        feval(mex, args{:});
+      end
+    end
+    a = tb_bytes(at(sprintf('w%d.oct.fif.gz', k)));
+    b = tb_bytes(at(sprintf('w%d.mex.fif.gz', k)));
+    assert(isequal(a, b) && numel(a) > 20, 'the %s writer''s files differ between the gateways', values{k, 1});
+  end
+  pa = fiff_engine('projs', pj, {'yy', 'x'}, {'Y', 'X'}, 'info.projs', 'f.fif');
+  pb = feval(mex, 'projs', pj, {'yy', 'x'}, {'Y', 'X'}, 'info.projs', 'f.fif');
+  assert(isequal(pa, pb) && ~isempty(strfind(char(pa'), 'X:Y')), 'the projector blocks differ');
 end
 
 function nequal = compare(mex, calls, label)

@@ -47,7 +47,11 @@ class FakeArg final : public ZorArg {
         return num.empty() ? nullptr : num.data();
     }
     std::string chars() const override { return s; }
-    const ZorArg *field(const char *) const override { return nullptr; }
+    const ZorArg *field(const char *, int64_t) const override { return nullptr; }
+    bool has_field(const char *) const override { return false; }
+    const ZorArg *cell(int64_t) const override { return nullptr; }
+    bool numeric() const override { return c == ZorClass::kDouble || c == ZorClass::kSingle || c == ZorClass::kUint8; }
+    std::vector<double> values() const override { return c == ZorClass::kDouble ? num : std::vector<double>(); }
 };
 
 FakeArg num(std::vector<double> v, int64_t rows = 1) {

@@ -81,9 +81,11 @@
 %   write_remove, write_faults
 %                          - One removal (never a pattern), and the faults
 %                            the tests simulate.
-%   write_small_file, write_raw_file
+%   write_small, write_small_file, write_raw_file
 %                          - Whole files (a small one written and put in
-%                            place in one engine call).
+%                            place in one engine call; the events,
+%                            transformation, projector and covariance
+%                            files checked and built by the engine too).
 %
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...

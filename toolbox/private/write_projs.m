@@ -1,8 +1,9 @@
 function bytes = write_projs(projs, ch_names, cut)
 % WRITE_PROJS  The projector block of PROJS (the struct array the
 %   readers return) as bytes (a uint8 row), as MNE writes it, built by the
-%   engine in one call from WRITE_PROJ_TAGS's list (which see for CH_NAMES
-%   and CUT).
-[kinds, types, counts, values] = write_proj_tags(projs, ch_names, cut);
-bytes = fiff_engine('tags', kinds, types, counts, values).';
+%   engine in one call (fiff_engine 'projs'). Column names that are
+%   channels of the info (CH_NAMES) are stored under their stored forms
+%   (CUT, see WRITE_SHORT_NAMES); pass empty lists for a file of its own.
+%   The projectors have passed WRITE_CHECK_PROJS.
+bytes = fiff_engine('projs', projs, ch_names, cut, 'info.projs', '').';
 end
