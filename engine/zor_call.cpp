@@ -85,7 +85,8 @@
 //       of kind kinds(k) and type types(k) made of the next counts(k) of
 //       the double values (a row or column each), as one uint8 column
 //   left = fiff_engine('save', file, bytes, overwrite, sync, limit, faults)
-//       writes the uint8 array `bytes` as the new file `file`, safely
+//       writes the uint8 array `bytes` (or a cell of them, one after
+//       another) as the new file `file`, safely
 //       (zor_EngineSave): overwrite and sync true or false, limit the bytes
 //       after which a write fails as on a full disk (-1: none), faults the
 //       commit's steps that fail (comma-separated, '' for none); left
@@ -711,7 +712,15 @@ void tags(Call &c) {
 void save_file(Call &c) {
     const std::string file = c.text(1, "the file name");
     const ZorArg &b = c.arg(2, "the bytes");
-    if (b.cls() != ZorClass::kUint8 || !real_full(b)) raise("zor:badArgument", "the bytes must be a uint8 array");
+    // One uint8 array, or a cell of them written one after another.
+    std::vector<ZorBytes> pieces;
+    const int64_t n = b.cls() == ZorClass::kCell ? b.numel() : 1;
+    for (int64_t k = 0; k < n; ++k) {
+        const ZorArg *p = b.cls() == ZorClass::kCell ? b.cell(k) : &b;
+        if (!p || p->cls() != ZorClass::kUint8 || !real_full(*p))
+            raise("zor:badArgument", "the bytes must be a uint8 array or a cell of them");
+        pieces.push_back({static_cast<const uint8_t *>(p->data()), p->numel()});
+    }
     const bool overwrite = flag(c, 3, "overwrite");
     const bool sync = flag(c, 4, "sync");
     ZorWriteFaults faults;
@@ -719,8 +728,7 @@ void save_file(Call &c) {
     faults.steps = c.text(6, "the faults");
     std::string left;
     ZorEngineError err;
-    check(zor_EngineSave(file, static_cast<const uint8_t *>(b.data()), b.numel(), overwrite, sync, faults, &left, &err),
-          err);
+    check(zor_EngineSave(file, pieces, overwrite, sync, faults, &left, &err), err);
     left_text(c, left);
 }
 

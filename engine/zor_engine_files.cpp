@@ -291,6 +291,13 @@ bool write_all(int fd, const uint8_t *bytes, int64_t n, int64_t *done) {
 
 bool zor_EngineSave(const std::string &file, const uint8_t *bytes, int64_t n, bool overwrite, bool sync,
                     const ZorWriteFaults &faults, std::string *left, ZorEngineError *err) {
+    return zor_EngineSave(file, std::vector<ZorBytes>{{bytes, n}}, overwrite, sync, faults, left, err);
+}
+
+bool zor_EngineSave(const std::string &file, const std::vector<ZorBytes> &pieces, bool overwrite, bool sync,
+                    const ZorWriteFaults &faults, std::string *left, ZorEngineError *err) {
+    int64_t n = 0;
+    for (const ZorBytes &b : pieces) n += b.n;
     left->clear();
     const std::string folder = folder_of(file);
     struct stat st;
@@ -321,7 +328,13 @@ bool zor_EngineSave(const std::string &file, const uint8_t *bytes, int64_t n, bo
     if (fd < 0) return fail(err, file, "cannot create a file in " + folder, errno);
     const int64_t limit = faults.write_limit >= 0 && faults.write_limit < n ? faults.write_limit : n;
     int64_t done = 0;
-    bool ok = write_all(fd, bytes, limit, &done);
+    bool ok = true;
+    for (size_t k = 0; ok && k < pieces.size() && done < limit; ++k) {
+        const int64_t take = pieces[k].n < limit - done ? pieces[k].n : limit - done;
+        int64_t wrote = 0;
+        ok = write_all(fd, pieces[k].p, take, &wrote);
+        done += wrote;
+    }
     const int e = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -85,6 +85,14 @@ bool zor_EngineCommit(const std::vector<ZorCommitFile> &files, bool sync, std::s
 // was.
 bool zor_EngineSave(const std::string &file, const uint8_t *bytes, int64_t n, bool overwrite, bool sync,
                     const ZorWriteFaults &faults, std::string *left, ZorEngineError *err);
+// The same for a file written from pieces, one after another (no copy of
+// them joined).
+struct ZorBytes {
+    const uint8_t *p;
+    int64_t n;
+};
+bool zor_EngineSave(const std::string &file, const std::vector<ZorBytes> &pieces, bool overwrite, bool sync,
+                    const ZorWriteFaults &faults, std::string *left, ZorEngineError *err);
 
 // The gzip stream (one member) of the n bytes at `bytes`, for a .gz name.
 // Errors: zor:outOfMemory, zor:writeFailed (without a file name).

@@ -36,7 +36,8 @@ AVERAGE = 100;   % the aspect kind of an average
 sets = cell(1, numel(evoked));
 for k = 1:numel(evoked)
   e = evoked(k);
-  if k > 1 && ~isequal(e.info.ch_names, evoked(1).info.ch_names)
+  if k > 1 && ~(numel(e.info.ch_names) == numel(evoked(1).info.ch_names) && ...
+                all(strcmp(reshape(e.info.ch_names, 1, []), reshape(evoked(1).info.ch_names, 1, []))))
     base_fail('badArgument', filename, 'evoked(%d).info has other channels than evoked(1).info', k);
   end
   n = numel(e.times);

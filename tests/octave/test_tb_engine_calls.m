@@ -197,6 +197,7 @@ function test_tb_engine_calls()
     1, {'tags', 1, 35, 1, 1}, bad, 'tags: tag 1 (of kind 1, type 35): a transformation takes 26 values'
     1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -1}, bad, 'missing argument: the faults'
     1, {'save', '/no/such/x.fif', 1:3, 1, 0, -1, ''}, bad, 'the bytes must be a uint8 array'
+    1, {'save', '/no/such/x.fif', {uint8(1:3), 1:3}, 1, 0, -1, ''}, bad, 'the bytes must be a uint8 array or a cell of them'
     1, {'save', '/no/such/x.fif', uint8(1:3), 2, 0, -1, ''}, bad, 'overwrite must be 0 or 1'
     1, {'save', '/no/such/x.fif', uint8(1:3), 1, true, -1, ''}, bad, 'sync must be a real double array'
     1, {'save', '/no/such/x.fif', uint8(1:3), 1, 0, -2, ''}, bad, 'the write limit must be a whole number'

@@ -1,6 +1,6 @@
 function write_small_file(filename, o, inner)
 % WRITE_SMALL_FILE  Write a whole FIFF file of the bytes INNER (whole tags
-%   and blocks; a uint8 array, or a cell of them, joined in order) between
+%   and blocks; a uint8 array, or a cell of them, in order) between
 %   the compulsory head (file id, directory and free list pointers) and the
 %   closing tag, safely (o holds the writer's options overwrite and sync):
 %   the engine checks the name, writes the bytes under a temporary name
@@ -24,13 +24,12 @@ if n > 3 && strcmpi(filename(n - 2:n), '.gz')
   write_parts({filename}, o, [], [], @(w, p) fiff_put(w, [{head}, inner]));
   return;
 end
+% The pieces go to the engine as they are, written one after another (a
+% large file is never joined into one copy first).
 if iscell(inner)
-  for k = 1:numel(inner)
-    inner{k} = inner{k}(:);
-  end
-  bytes = vertcat(head, inner{:}, tail);
+  bytes = [{head}, reshape(inner, 1, []), {tail}];
 else
-  bytes = [head; inner(:); tail];
+  bytes = {head, inner, tail};
 end
 [limit, steps] = write_faults('engine', filename);
 try
