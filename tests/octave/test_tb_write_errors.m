@@ -229,6 +229,25 @@ function test_tb_write_errors()
   zor_raw_save(zor_raw_open(wide), saved, [], [], [], 'format', 'int');
   d = zor_raw_read(zor_raw_open(saved)) - wx;
   assert(all(d(:) <= 0 & d(:) > -1e-6), 'the int save does not read back');
+
+  % A relative name is the current folder's: files of the same names in
+  % a folder on the host's path (where exist() also looks) do not count
+  % as existing ones.
+  onpath = at('onpath');
+  mkdir(onpath);
+  mkdir(at('cwd'));
+  copyfile(src, fullfile(onpath, 'same_raw.fif'));
+  copyfile(src, fullfile(onpath, 'same-eve.fif'));
+  addpath(onpath);
+  unpath = onCleanup(@() rmpath(onpath));
+  back = pwd();
+  goback = onCleanup(@() cd(back));
+  cd(at('cwd'));
+  zor_write_raw('same_raw.fif', info, x);
+  zor_write_events('same-eve.fif', [1 0 1]);
+  assert(isequal(zor_raw_read(zor_raw_open(at('cwd/same_raw.fif'))), zor_raw_read(raw)) && ...
+         isequal(zor_read_events(at('cwd/same-eve.fif')), [1 0 1]), 'the relative writes do not read back');
+  expect_error(@() zor_write_raw('same_raw.fif', info, x), 'zor:fileExists', 'same_raw.fif');
 end
 
 function msg = faulty(what, variable, value, call, fragment)

@@ -30,13 +30,19 @@ end
 if isempty(folder)
   folder = pwd();
 end
-if ~exist(folder, 'dir')
+% exist() looks a relative name up on the host's path too: the checks
+% take the name from the current folder, where the file is written.
+full = filename;
+if ~(any(filename(1) == '/\') || (numel(filename) > 1 && filename(2) == ':'))
+  full = fullfile(pwd(), filename);
+end
+if ~exist(fileparts(full), 'dir')
   base_fail('badArgument', filename, 'the folder %s does not exist', folder);
 end
-if exist(filename, 'file') && ~overwrite
+if exist(full, 'file') && ~overwrite
   base_fail('fileExists', filename, 'the file exists; pass ''overwrite'', true to replace it');
 end
-if exist(filename, 'dir')
+if exist(full, 'dir')
   base_fail('badArgument', filename, 'the name is a folder');
 end
 if check_only
