@@ -68,6 +68,7 @@
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.
+%   write_bem_surfs        - The surface blocks of a BEM file.
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
