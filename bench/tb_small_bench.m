@@ -65,7 +65,7 @@ J = {
   'info',              'info',     'small_raw.fif',                 'zor_read_info'
   'raw_open',          'raw_open', 'small_raw.fif',                 'zor_raw_open'
   'annotations',       'annotations', 'kinds/tb_k_orig-annot.fif',  'zor_read_annotations'
-  'dig',               'dig',      'kinds/tb_k-dig.fif',            'zor_read_dig'
+  'dig',               'dig',      'kinds/tb_k_head-dig.fif',            'zor_read_dig'
   'fiducials',         'fiducials', 'fsaverage-fiducials.fif',      'zor_read_fiducials'
   'morph_map',         'morph_map', 'kinds/morph-maps/zor_a-zor_b-morph.fif', 'zor_read_morph_map'
   'bem_solution',      'bem_solution', 'kinds/tb_k_bem1-bem-sol.fif', 'zor_read_bem_solution'
@@ -113,7 +113,7 @@ R = struct('events', {{@zor_read_events, @mne_read_events}}, ...
            'bem_solution', {{@zor_read_bem_solution, @no_peer}});
 end
 
-function no_peer(~)
+function x = no_peer(~) %#ok<STOUT>
 % A kind the peer has no reader or writer of.
 error('it has no reader or writer of this kind');
 end

@@ -126,7 +126,7 @@ READERS = {
     "info": ("small_raw.fif", mne.io.read_info),
     "raw_open": ("small_raw.fif", lambda p: mne.io.read_raw_fif(p, preload=False)),
     "annotations": ("kinds/tb_k_orig-annot.fif", mne.read_annotations),
-    "dig": ("kinds/tb_k-dig.fif", lambda p: mne.channels.read_dig_fif(p).dig),
+    "dig": ("kinds/tb_k_head-dig.fif", lambda p: mne.channels.read_dig_fif(p).dig),
     "fiducials": ("fsaverage-fiducials.fif", mne.io.read_fiducials),
     "morph_map": ("kinds/morph-maps/zor_a-zor_b-morph.fif",
                   lambda p: mne.read_morph_map("zor_a", "zor_b", subjects_dir=os.path.dirname(os.path.dirname(p)))),

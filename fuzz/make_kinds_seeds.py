@@ -11,8 +11,7 @@ but on ico-0 spheres (12 vertices, so that the seeds stay small): one and
 three layers, and OpenMEEG's packed form with its JSON description; one of
 them gzipped too.
 
-Input layout as in fuzz/fuzz_common.h: [image][control][L], here with no
-control bytes (L = 0).
+Written as make_anatomy_seeds.py writes its seeds (no control bytes).
 
     python3 fuzz/make_kinds_seeds.py
 """
@@ -26,16 +25,15 @@ import numpy as np
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "fixtures"))
 import make_kinds_fixtures as fx  # noqa: E402
+sys.path.insert(0, here)
+import make_anatomy_seeds as anatomy_seeds  # noqa: E402
 
 import mne  # noqa: E402
 from mne.io.constants import FIFF  # noqa: E402
 
-out_dir = os.path.join(here, "corpus", "fuzz_engine")
-
 
 def write(name, image):
-    with open(os.path.join(out_dir, "seed_kind_" + name), "wb") as f:
-        f.write(image + b"\x00")
+    anatomy_seeds.write(name, image, "seed_kind_")
 
 
 def main():
@@ -53,8 +51,8 @@ def main():
         one["solver"] = "openmeeg"
         one["solution"] = np.arange(12 * 13 // 2, dtype=np.float32)
         mne.write_bem_solution(fx.path("om-bem-sol.fif"), one, overwrite=True)
-        for name, short, packed in (("tb_k_orig-annot.fif", "annot", True), ("tb_k-fiducials.fif", "fiducials", False),
-                                    ("tb_k-dig.fif", "dig", False), ("tb_k_a-b-morph.fif", "morph", False),
+        for name, short, packed in (("tb_k_orig-annot.fif", "annot", True), ("tb_k_mri-fiducials.fif", "fiducials", False),
+                                    ("tb_k_head-dig.fif", "dig", False), ("tb_k_a-b-morph.fif", "morph", False),
                                     ("one-bem-sol.fif", "bem_sol", False), ("three-bem-sol.fif", "bem_sol3", False),
                                     ("om-bem-sol.fif", "bem_sol_packed", False)):
             with open(fx.path(name), "rb") as f:

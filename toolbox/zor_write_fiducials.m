@@ -34,12 +34,7 @@ if ~isstruct(pts) || ~all(isfield(pts, {'kind', 'ident', 'r'}))
 end
 for k = 1:numel(pts)
   p = pts(k);
-  for f = {'kind', 'ident'}
-    v = p.(f{1});
-    if ~isnumeric(v) || ~isscalar(v) || ~isreal(v) || v ~= round(v) || abs(v) > 2147483647
-      base_fail('badArgument', filename, 'pts(%d).%s must be a whole number', k, f{1});
-    end
-  end
+  write_check_int(p, {'kind', 'ident'}, filename, sprintf('pts(%d)', k));
   if ~isnumeric(p.r) || ~isreal(p.r) || numel(p.r) ~= 3
     base_fail('badArgument', filename, 'pts(%d).r must hold 3 numbers', k);
   end

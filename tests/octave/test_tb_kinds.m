@@ -56,7 +56,7 @@ function test_tb_kinds()
   end
 
   % ---- Fiducials and digitized points ----
-  for name = {'tb_k-fiducials.fif', 'tb_k-dig.fif'}
+  for name = {'tb_k_mri-fiducials.fif', 'tb_k_head-dig.fif'}
     file = tb_fixture(name{1});
     [pts, frame] = zor_read_fiducials(file);
     m = mne_read('fid', file, script);
@@ -66,17 +66,17 @@ function test_tb_kinds()
     zor_write_fiducials(out, pts, frame);
     check_same('fid', file, out);
   end
-  [pts, frame] = zor_read_fiducials(tb_fixture('tb_k-fiducials.fif'));
+  [pts, frame] = zor_read_fiducials(tb_fixture('tb_k_mri-fiducials.fif'));
   assert(frame == 5 && numel(pts) == 3 && all([pts.coord_frame] == 5), 'the fiducials are not 3 points in MRI frame');
   out = fullfile(tmp, 'named-fiducials.fif');
   zor_write_fiducials(out, pts, 'mri');
-  check_same('fid', tb_fixture('tb_k-fiducials.fif'), out);
-  for name = {'tb_k-dig.fif', 'tb_k-fiducials.fif', 'tb_raw_short.fif'}
+  check_same('fid', tb_fixture('tb_k_mri-fiducials.fif'), out);
+  for name = {'tb_k_head-dig.fif', 'tb_k_mri-fiducials.fif', 'tb_raw_short.fif'}
     file = tb_fixture(name{1});
     dig = zor_read_dig(file);
     same_points(dig, mne_read('dig', file, script), name{1});
   end
-  dig = zor_read_dig(tb_fixture('tb_k-dig.fif'));
+  dig = zor_read_dig(tb_fixture('tb_k_head-dig.fif'));
   assert(isequal(unique([dig.kind]), 1:4), 'the dig fixture lacks a kind of point');
   info = zor_read_info(raw);
   assert(isequal(zor_read_dig(raw), info.dig), 'zor_read_dig differs from info.dig');

@@ -9,7 +9,7 @@ function test_tb_kinds_errors()
   write = @(name, bytes) tb_write(fullfile(tmp, name), bytes);
   raw = tb_fixture('tb_raw_short.fif');
   annot = tb_fixture('tb_k_orig-annot.fif');
-  fids = tb_fixture('tb_k-fiducials.fif');
+  fids = tb_fixture('tb_k_mri-fiducials.fif');
   morph = tb_fixture('tb_k_a-b-morph.fif');
   bem3 = tb_fixture('tb_k_bem3-bem-sol.fif');
   bem1 = tb_fixture('tb_k_bem1-bem-sol.fif');

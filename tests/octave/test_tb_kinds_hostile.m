@@ -14,31 +14,8 @@ function test_tb_kinds_hostile()
              @(f) zor_read_morph_map(f, 'zor_a', 'zor_b'), @zor_read_bem_solution};
   names = {'annotations', 'dig', 'fiducials', 'morph map', 'BEM solution'};
   calls = 0;
-  for name = {'tb_k_orig-annot.fif', 'tb_k-dig.fif', 'tb_k_a-b-morph.fif', 'tb_k_bem3-bem-sol.fif', 'tb_k_om-bem-sol.fif'}
-    B = tb_bytes(tb_fixture(name{1}));
-    [kind, ~, sz] = zor_core(7, B, numel(B));
-    count = find(kind ~= 0, 1, 'last');
-    sz = double(sz(1:count));
-    pos = [0 cumsum(16 + sz(1:count - 1))];
-    n = numel(B);
-    images = {};
-    for cut = unique([0 16 36 round(linspace(40, n - 1, 25))])
-      images{end + 1} = B(1:cut);
-    end
-    for k = 1:40
-      X = B;
-      hits = randi(n, 1, randi(4));
-      X(hits) = uint8(randi(256, 1, numel(hits)) - 1);
-      t = randi(count);
-      if rand() < 0.5
-        at = pos(t) + 4 * randi(3) + (-3:0);                    % kind, type or size
-      else
-        at = pos(t) + 16 + sz(t) - 4 * randi(min(4, max(1, floor(sz(t) / 4)))) + (0:3);  % a last word
-      end
-      at = at(at >= 1 & at <= n);
-      X(at) = uint8(randi(256, 1, numel(at)) - 1);
-      images{end + 1} = X;
-    end
+  for name = {'tb_k_orig-annot.fif', 'tb_k_head-dig.fif', 'tb_k_a-b-morph.fif', 'tb_k_bem3-bem-sol.fif', 'tb_k_om-bem-sol.fif'}
+    images = tb_damaged_images(tb_bytes(tb_fixture(name{1})), 25, 40);
     for i = 1:numel(images)
       file = tb_write(fullfile(tmp, sprintf('h%d.fif', i)), images{i});
       for r = 1:numel(readers)

@@ -59,7 +59,8 @@
 %   raw_round_even         - Rounding as Python rounds (times to samples).
 %
 % 7. Writing: FIFF bytes out, never a broken file under its final name
-%   write_check_info, write_check_projs, write_check_annotations
+%   write_check_info, write_check_projs, write_check_annotations,
+%   write_check_int
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
 %                          - Writer options.

@@ -18,12 +18,7 @@ pieces = cell(1, numel(surfs));
 for k = 1:numel(surfs)
   s = surfs(k);
   at = sprintf('%s(%d)', what, k);
-  for f = {'id', 'coord_frame'}
-    v = s.(f{1});
-    if ~isnumeric(v) || ~isscalar(v) || ~isreal(v) || v ~= round(v) || abs(v) > 2147483647
-      base_fail('badArgument', file, '%s.%s must be a whole number', at, f{1});
-    end
-  end
+  write_check_int(s, {'id', 'coord_frame'}, file, at);
   if ~isnumeric(s.sigma) || ~isscalar(s.sigma) || ~isreal(s.sigma) || ~isfinite(s.sigma)
     base_fail('badArgument', file, '%s.sigma must be a finite number', at);
   end
