@@ -46,6 +46,18 @@ function test_tb_kinds()
   assert(isequal(b.onset, double(single(r.annotations.onset))) && isequal(b.description, r.annotations.description) ...
          && max(abs(b.duration - r.annotations.duration)) < 1e-6 && isempty(b.orig_time), ...
          'raw.annotations written and read back');
+  % Channel names with the characters JSON escapes (a quote, a backslash,
+  % a tab, latin1 past ASCII): MNE reads them as written, and so do we.
+  names = {{'a"b', 'c\d'}; {}; {['t' char(9) 'e' char(233)]}};
+  odd = struct('onset', [1; 2; 3], 'duration', [0; 1; 2], 'description', {{'x'; 'y'; 'z'}}, 'ch_names', {names});
+  out = fullfile(tmp, 'odd-annot.fif');
+  zor_write_annotations(out, odd);
+  m = mne_read('annot', out, script);
+  b = zor_read_annotations(out);
+  for k = 1:3
+    same_names(b.ch_names{k}, m.ch_names{k}, sprintf('escaped ch_names{%d}', k));
+    assert(isequal(b.ch_names{k}, reshape(names{k}, 1, [])), 'escaped ch_names{%d} read back otherwise', k);
+  end
   % None, with a time origin and without.
   for orig = {[], [1600000000 5]}
     none = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)}, 'orig_time', orig{1});
