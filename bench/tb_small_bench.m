@@ -64,6 +64,12 @@ J = {
   'epochs_5',          'epochs',   'bench_5-epo.fif',               'zor_read_epochs'
   'info',              'info',     'small_raw.fif',                 'zor_read_info'
   'raw_open',          'raw_open', 'small_raw.fif',                 'zor_raw_open'
+  'annotations',       'annotations', 'kinds/tb_k_orig-annot.fif',  'zor_read_annotations'
+  'dig',               'dig',      'kinds/tb_k_head-dig.fif',            'zor_read_dig'
+  'fiducials',         'fiducials', 'fsaverage-fiducials.fif',      'zor_read_fiducials'
+  'morph_map',         'morph_map', 'kinds/morph-maps/zor_a-zor_b-morph.fif', 'zor_read_morph_map'
+  'bem_solution',      'bem_solution', 'kinds/tb_k_bem1-bem-sol.fif', 'zor_read_bem_solution'
+  'bem_solution3',     'bem_solution', 'kinds/tb_k_bem3-bem-sol.fif', 'zor_read_bem_solution'
   'write_events',      'events',   'test-eve.fif',                  'zor_write_events'
   'write_events_long', 'events',   'long-eve.fif',                  'zor_write_events'
   'write_trans',       'trans',    'fsaverage-trans.fif',           'zor_write_trans'
@@ -73,6 +79,10 @@ J = {
   'write_epochs',      'epochs',   'bench_20-epo.fif',              'zor_write_epochs'
   'write_raw',         'raw',      'small_raw.fif',                 'zor_write_raw'
   'raw_save',          'raw_save', 'small_raw.fif',                 'zor_raw_save, 5 s crop'
+  'write_annotations', 'annotations', 'kinds/tb_k_orig-annot.fif',  'zor_write_annotations'
+  'write_fiducials',   'fiducials', 'fsaverage-fiducials.fif',      'zor_write_fiducials'
+  'write_bem',         'bem',      'anatomy/tb_bem3-bem.fif',       'zor_write_bem'
+  'write_bem_solution', 'bem_solution', 'kinds/tb_k_bem1-bem-sol.fif', 'zor_write_bem_solution'
 };
 end
 
@@ -94,7 +104,18 @@ R = struct('events', {{@zor_read_events, @mne_read_events}}, ...
            'evoked', {{@zor_read_evoked, @fiff_read_evoked_all}}, ...
            'epochs', {{@zor_read_epochs, @fiff_read_epochs}}, ...
            'info', {{@zor_read_info, @fiff_read_meas_info}}, ...
-           'raw_open', {{@zor_raw_open, @fiff_setup_read_raw}});
+           'raw_open', {{@zor_raw_open, @fiff_setup_read_raw}}, ...
+           'annotations', {{@zor_read_annotations, @no_peer}}, ...
+           'dig', {{@zor_read_dig, @no_peer}}, ...
+           'fiducials', {{@zor_read_fiducials, @no_peer}}, ...
+           'morph_map', {{@(f) zor_read_morph_map(f, 'zor_a', 'zor_b'), ...
+                          @(f) mne_read_morph_map('zor_a', 'zor_b', fileparts(fileparts(f)))}}, ...
+           'bem_solution', {{@zor_read_bem_solution, @no_peer}});
+end
+
+function x = no_peer(~) %#ok<STOUT>
+% A kind the peer has no reader or writer of.
+error('it has no reader or writer of this kind');
 end
 
 function k = noise_cov()
@@ -118,6 +139,10 @@ switch reader
   case 'raw_save'
     content = zor_raw_open(f);
     job = @() zor_raw_save(content, out, 2001, 7000, [], 'overwrite', true);
+  case 'fiducials'
+    [pts, frame] = zor_read_fiducials(f);
+    content = struct('pts', pts, 'frame', frame);
+    job = @() zor_write_fiducials(out, pts, frame, 'overwrite', true);
   otherwise
     content = R.(reader){1}(f);
     write = str2func(['zor_write_' reader]);
@@ -159,6 +184,8 @@ switch reader
       case 'epochs'
         x = tb_peer_epochs(x);
         job = @() fiff_write_epochs(out, x);
+      otherwise
+        no_peer(f);
     end
 end
 end
@@ -229,7 +256,9 @@ end
 function name = out_name(key)
 % The name a writer writes, with the ending MNE gives such files.
 endings = struct('events', '-eve.fif', 'trans', '-trans.fif', 'proj', '-proj.fif', 'cov', '-cov.fif', ...
-                 'evoked', '-ave.fif', 'epochs', '-epo.fif', 'raw', '_raw.fif', 'raw_save', '_raw.fif');
+                 'evoked', '-ave.fif', 'epochs', '-epo.fif', 'raw', '_raw.fif', 'raw_save', '_raw.fif', ...
+                 'annotations', '-annot.fif', 'fiducials', '-fiducials.fif', 'bem', '-bem.fif', ...
+                 'bem_solution', '-bem-sol.fif');
 name = [key endings.(row(key))];
 end
 
@@ -374,7 +403,8 @@ fprintf('%s\n', ...
         '  warm-up freed); a writer''s input is read before and not counted.', ...
         'peer: mne_read_events, fiff_read_coord_trans (+ fclose of the file it leaves open), fiff_open +', ...
         '  fiff_read_proj / mne_read_cov, mne_read_bem_surfaces, mne_read_source_spaces, mne_read_forward_solution,', ...
-        '  fiff_read_evoked_all, fiff_read_epochs, fiff_read_meas_info, fiff_setup_read_raw; mne_write_events,', ...
+        '  fiff_read_evoked_all, fiff_read_epochs, fiff_read_meas_info, fiff_setup_read_raw, mne_read_morph_map;',
+        '  mne_write_events,', ...
         '  fiff_start_file + fiff_write_coord_trans / fiff_write_proj + fiff_end_file, mne_write_cov_file,', ...
         '  fiff_write_evoked, fiff_write_epochs, its raw writer in 1 s buffers (tb_peer_write_raw; for the crop', ...
         '  after fiff_read_raw_segment); each writer given what the peer''s reader gives.');
@@ -527,6 +557,17 @@ switch reader
     x = cell2mat(cellfun(@(d) d(:)', {v.data}, 'UniformOutput', false));
   case {'cov', 'epochs'}
     x = v.data;
+  case 'annotations'
+    x = v.onset;
+  case 'fiducials'
+    if isfield(v, 'pts')
+      v = v.pts;
+    end
+    x = [v.r];
+  case 'bem'
+    x = vertcat(v.rr);
+  case 'bem_solution'
+    x = v.solution;
   otherwise
     x = v;
 end

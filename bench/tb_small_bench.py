@@ -35,6 +35,12 @@ and beside them:
                       orientation) with 1200 sources instead of 8000
     small_raw.fif     10 s of the writers' benchmark's 316-channel, 1 kHz
                       recording, float, 1 s buffers
+    fsaverage-fiducials.fif   copied from MNE
+    kinds/            the fixtures of tests/fixtures/make_kinds_fixtures.py
+                      (annotations, a montage, one- and three-layer BEM
+                      solutions) and its morph map under
+                      kinds/morph-maps/zor_a-zor_b-morph.fif, where
+                      mne.read_morph_map and the peer look for it
 The written files go to DIR/out.
 """
 import os
@@ -60,7 +66,7 @@ CROP = (2.0, 6.999)   # the crop zor_raw_save writes: samples 2001..7000
 def make(d):
     os.makedirs(os.path.join(d, "out"), exist_ok=True)
     f = lambda name: os.path.join(d, name)
-    for name in ("fsaverage-trans.fif", "fsaverage-inner_skull-bem.fif"):
+    for name in ("fsaverage-trans.fif", "fsaverage-inner_skull-bem.fif", "fsaverage-fiducials.fif"):
         if not os.path.exists(f(name)):
             shutil.copy(os.path.join(os.path.dirname(mne.__file__), "data", "fsaverage", name), f(name))
     for name, n in (("test-eve.fif", 33), ("long-eve.fif", 1000)):
@@ -84,6 +90,11 @@ def make(d):
         mne.write_source_spaces(f("small-src.fif.gz"), src, overwrite=True)
     if not os.path.exists(f("anatomy/tb_big-fwd.fif")):
         subprocess.run([sys.executable, anatomy.__file__, f("anatomy")], check=True)
+    if not os.path.exists(f("kinds/morph-maps/zor_a-zor_b-morph.fif")):
+        subprocess.run([sys.executable, os.path.join(here, "..", "tests", "fixtures", "make_kinds_fixtures.py"),
+                        f("kinds")], check=True)
+        os.makedirs(f("kinds/morph-maps"), exist_ok=True)
+        shutil.copy(f("kinds/tb_k_a-b-morph.fif"), f("kinds/morph-maps/zor_a-zor_b-morph.fif"))
     analysis.make_evoked(f("bench_10sets-ave.fif"))
     if not os.path.exists(f("bench_1set-ave.fif")):
         first = mne.read_evokeds(f("bench_10sets-ave.fif"), baseline=None, proj=False)[:1]
@@ -114,6 +125,13 @@ READERS = {
     "epochs_5": ("bench_5-epo.fif", lambda p: mne.read_epochs(p, proj=False, preload=True).get_data()),
     "info": ("small_raw.fif", mne.io.read_info),
     "raw_open": ("small_raw.fif", lambda p: mne.io.read_raw_fif(p, preload=False)),
+    "annotations": ("kinds/tb_k_orig-annot.fif", mne.read_annotations),
+    "dig": ("kinds/tb_k_head-dig.fif", lambda p: mne.channels.read_dig_fif(p).dig),
+    "fiducials": ("fsaverage-fiducials.fif", mne.io.read_fiducials),
+    "morph_map": ("kinds/morph-maps/zor_a-zor_b-morph.fif",
+                  lambda p: mne.read_morph_map("zor_a", "zor_b", subjects_dir=os.path.dirname(os.path.dirname(p)))),
+    "bem_solution": ("kinds/tb_k_bem1-bem-sol.fif", mne.read_bem_solution),
+    "bem_solution3": ("kinds/tb_k_bem3-bem-sol.fif", mne.read_bem_solution),
 }
 
 # Writers: key -> (the reader whose file's content is written, the name
@@ -130,6 +148,12 @@ WRITERS = {
                                                                  overwrite=True)),
     "raw_save": ("raw_open", "mne_crop_raw.fif", lambda x, p: x.save(p, tmin=CROP[0], tmax=CROP[1],
                                                                       overwrite=True)),
+    "write_annotations": ("annotations", "mne-annot.fif", lambda x, p: x.save(p, overwrite=True)),
+    "write_fiducials": ("fiducials", "mne-fiducials.fif",
+                        lambda x, p: mne.io.write_fiducials(p, x[0], x[1], overwrite=True)),
+    "write_bem": ("bem3", "mne-bem.fif", lambda x, p: mne.write_bem_surfaces(p, x, overwrite=True)),
+    "write_bem_solution": ("bem_solution", "mne-bem-sol.fif",
+                           lambda x, p: mne.write_bem_solution(p, x, overwrite=True)),
 }
 
 # The content a writer is given, where it is not what the reader gives.

@@ -62,6 +62,14 @@ bool stored_whole(const Reader &R, int64_t i);
 // values are whole by their stored type, so only their range is checked.
 bool all_points(const double *v, int64_t n, double np, bool whole);
 
+// ---- BEM surfaces ------------------------------------------------------------
+
+// The surfaces of BEM block `bem` as zor_read_bem documents them, in file
+// order (a 1 x k struct array, 0 x 0 for none); `computed`: their normals
+// computed from the triangles even where stored (as MNE reads the surfaces
+// of a BEM solution), a surface with topological defects refused.
+ZorValue bem_surfaces(Reader &R, int64_t bem, bool computed);
+
 // ---- Source spaces -----------------------------------------------------------
 
 // The source spaces of the source-space blocks `blocks`, in their order: a

@@ -69,7 +69,9 @@ std::string zor_CheckHolds(const ZorTagTable &t, const ZorTree &tree) {
                  {block::meas_info, "a measurement info"},
                  {block::proj, "projectors"},
                  {block::mne_ica, "an ICA decomposition"},
-                 {block::mne_morph_map, "a morph map"}};
+                 {block::mne_morph_map, "a morph map"},
+                 {block::mne_annotations, "annotations"},
+                 {block::isotrak, "digitized points"}};
     for (const auto &k : kinds)
         if (std::find(tree.kind.begin(), tree.kind.end(), k.kind) != tree.kind.end()) return k.what;
     if (std::find(t.kind.begin(), t.kind.end(), tag::coord_trans) != t.kind.end())

@@ -105,14 +105,7 @@ ZorValue read_meas(Reader &R, bool clean_bads, bool head_only, int64_t *mi_out, 
     info["chs"] = channels_value(ch);
     // Digitized points of the one Isotrak block, in its frame (head
     // coordinates unless it says otherwise).
-    ZorValue dig = R.dig_points({}, coord::head);
-    const int64_t iso = R.only_block(block::isotrak, mi);
-    if (iso >= 0) {
-        const Tags it = R.own(iso);
-        const ZorValue frame = R.scalar(R.last_of(it, tag::mne_coord_frame));
-        dig = R.dig_points(R.of_kind(it, tag::dig_point), frame.is_empty() ? coord::head : frame.value());
-    }
-    info["dig"] = std::move(dig);
+    info["dig"] = isotrak_dig(R, R.only_block(block::isotrak, mi));
     // The transforms (the last of each pair of frames counts): device to
     // head (or head to device, for the host to invert), CTF head to head,
     // CTF device to CTF head; the first two taken from the one HPI result
@@ -207,6 +200,16 @@ ZorValue read_meas(Reader &R, bool clean_bads, bool head_only, int64_t *mi_out, 
 }
 
 }  // namespace
+
+double isotrak_frame(Reader &R, int64_t iso) {
+    const ZorValue frame = R.scalar(R.last_of(R.own(iso), tag::mne_coord_frame));
+    return frame.is_empty() ? coord::head : frame.value();
+}
+
+ZorValue isotrak_dig(Reader &R, int64_t iso) {
+    if (iso < 0) return R.dig_points({}, coord::head);
+    return R.dig_points(R.own(iso, tag::dig_point), isotrak_frame(R, iso));
+}
 
 }  // namespace zor_decode
 

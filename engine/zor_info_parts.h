@@ -102,6 +102,21 @@ ZorValue read_comps(Reader &R, int64_t mi, const Channels &ch);
 void read_hpi(Reader &R, int64_t mi, ZorValue *results, ZorValue *meas, ZorValue *subsystem);
 // proc_history: the records of the first processing-history block.
 ZorValue read_history(Reader &R);
+// The digitized points of the Isotrak block iso (a 1 x n struct array, 0 x
+// 0 for none or iso < 0), all in the block's frame: its last coordinate
+// frame tag, head coordinates without one.
+ZorValue isotrak_dig(Reader &R, int64_t iso);
+// That frame of the Isotrak block iso (>= 0).
+double isotrak_frame(Reader &R, int64_t iso);
+// The stored annotations (zor_raw_table.cpp): as a raw recording's, or as
+// an annotation file's (as_file: with their channel names, sorted as MNE
+// sorts them).
+ZorValue read_annotations(Reader &R, bool as_file);
+// The JSON string that starts at s[*at] (a double quote), its escapes
+// decoded (\uXXXX as one latin1 byte, the text's coding, where it fits,
+// else as UTF-8): true with *at past its closing quote, false for text
+// that is not a JSON string.
+bool json_string(const std::string &s, size_t *at, std::string *out);
 
 }  // namespace zor_decode
 

@@ -4,6 +4,7 @@
 // the next part of a split file.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "zor_fiff_calib.h"
 #include "zor_fiff_kinds.h"
@@ -43,6 +44,112 @@ ZorValue cell_column(std::vector<ZorValue> v) {
     return c;
 }
 
+// The channel names of annotations as MNE stores them: the JSON text of a
+// list of lists of names ([["MEG 0113", "MEG 0112"], []]). False for text
+// of another form.
+bool json_name_lists(const std::string &s, std::vector<std::vector<std::string>> *out) {
+    size_t i = 0;
+    auto blank = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    };
+    auto take = [&](char c) {
+        blank();
+        if (i < s.size() && s[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    out->clear();
+    if (!take('[')) return false;
+    if (!take(']')) {
+        do {
+            if (!take('[')) return false;
+            std::vector<std::string> names;
+            if (!take(']')) {
+                do {
+                    blank();
+                    std::string name;
+                    if (!json_string(s, &i, &name)) return false;
+                    names.push_back(std::move(name));
+                } while (take(','));
+                if (!take(']')) return false;
+            }
+            out->push_back(std::move(names));
+        } while (take(','));
+        if (!take(']')) return false;
+    }
+    blank();
+    return i == s.size();
+}
+
+}  // namespace
+
+bool json_string(const std::string &s, size_t *at, std::string *out) {
+    size_t i = *at;
+    if (i >= s.size() || s[i] != '"') return false;
+    ++i;
+    out->clear();
+    auto hex4 = [&](size_t p, uint32_t *v) {
+        if (p + 4 > s.size()) return false;
+        *v = 0;
+        for (size_t k = p; k < p + 4; ++k) {
+            const char c = s[k];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            *v = *v * 16 + static_cast<uint32_t>(d);
+        }
+        return true;
+    };
+    while (i < s.size() && s[i] != '"') {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c != '\\') {
+            out->push_back(c);
+            ++i;
+            continue;
+        }
+        if (++i >= s.size()) return false;
+        const char e = s[i++];
+        const char *plain = "\"\\/bfnrt", *code = "\"\\/\b\f\n\r\t";
+        const char *hit = std::strchr(plain, e);
+        if (e != 'u') {
+            if (!hit || e == '\0') return false;
+            out->push_back(code[hit - plain]);
+            continue;
+        }
+        uint32_t u;
+        if (!hex4(i, &u)) return false;
+        i += 4;
+        if (u >= 0xD800 && u < 0xDC00 && i + 6 <= s.size() && s[i] == '\\' && s[i + 1] == 'u') {
+            uint32_t lo;
+            if (hex4(i + 2, &lo) && lo >= 0xDC00 && lo < 0xE000) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                i += 6;
+            }
+        }
+        if (u < 0x100) {   // one byte, as the file's text is latin1
+            out->push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out->push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else if (u < 0x10000) {
+            out->push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out->push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out->push_back(static_cast<char>(0xF0 | (u >> 18)));
+            out->push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    if (i >= s.size()) return false;
+    *at = i + 1;
+    return true;
+}
+
 // The stored annotations of the file's first annotation block: onsets,
 // durations (the stored ends less the onsets, in single precision where
 // either is stored as floats) and descriptions (colons are stored as
@@ -50,11 +157,18 @@ ZorValue cell_column(std::vector<ZorValue> v) {
 // microseconds), made of one value of seconds in older files; [] without
 // one. The onsets as stored: without a measurement date the host takes the
 // first sample's time off. Of a tag given twice the last one counts.
-ZorValue read_annotations(Reader &R) {
-    ZorValue a = ZorValue::record({"onset", "duration", "description", "orig_time"});
+// As a file's annotations (as_file) they also carry ch_names (a column cell
+// of 1 x k cells of channel names, 1 x 0 for an annotation of every
+// channel) and come sorted as MNE sorts them: by onset, then duration,
+// then stored order.
+ZorValue read_annotations(Reader &R, bool as_file) {
+    Keys keys = {"onset", "duration", "description", "orig_time"};
+    if (as_file) keys.push_back("ch_names");
+    ZorValue a = ZorValue::record(keys);
     a["onset"] = column({});
     a["duration"] = column({});
     a["description"] = cell_column({});
+    if (as_file) a["ch_names"] = cell_column({});
     const int64_t b = R.first_block(block::mne_annotations);
     if (b < 0) return a;
     const Tags tags = R.own(b);
@@ -67,6 +181,16 @@ ZorValue read_annotations(Reader &R) {
         R.fail("zor:badStructure", "the annotations hold %zu onsets, %zu ends and %zu descriptions", on.v.size(),
                off.v.size(), names.size());
     const size_t n = on.v.size();
+    std::vector<std::vector<std::string>> chans(n);
+    const int64_t ch = as_file ? R.last_of(tags, tag::mne_epochs_drop_log) : -1;
+    if (ch >= 0) {
+        if (!json_name_lists(R.text_of(ch), &chans))
+            R.fail("zor:badStructure", "the channel names of the annotations at byte %lld are not a list of name lists",
+                   R.pos(ch));
+        if (chans.size() != n)
+            R.fail("zor:badStructure", "the annotations hold %zu onsets and %zu lists of channel names", n,
+                   chans.size());
+    }
     std::vector<double> duration(n);
     for (size_t k = 0; k < n; ++k) {
         if (on.single || off.single)
@@ -74,16 +198,32 @@ ZorValue read_annotations(Reader &R) {
         else
             duration[k] = off.v[k] - on.v[k];
     }
-    std::vector<ZorValue> text;
-    for (const Name &d : names) {
-        std::string s = d.s;
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+    if (as_file)
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+            return on.v[x] < on.v[y] || (on.v[x] == on.v[y] && duration[x] < duration[y]);
+        });
+    std::vector<double> onset_out(n), duration_out(n);
+    std::vector<ZorValue> text, lists;
+    for (size_t j = 0; j < n; ++j) {
+        const size_t k = order[j];
+        onset_out[j] = on.v[k];
+        duration_out[j] = duration[k];
+        std::string s = names[k].s;
         for (size_t at = s.find("{COLON}"); at != std::string::npos; at = s.find("{COLON}", at + 1))
             s.replace(at, 7, ":");
         text.push_back(ZorValue::str(std::move(s)));
+        if (as_file) {
+            std::vector<ZorValue> row;
+            for (std::string &c : chans[k]) row.push_back(ZorValue::str(std::move(c)));
+            lists.push_back(ZorValue::cell_row(std::move(row)));
+        }
     }
-    a["onset"] = column(on.v);
-    a["duration"] = column(std::move(duration));
+    a["onset"] = column(std::move(onset_out));
+    a["duration"] = column(std::move(duration_out));
     a["description"] = cell_column(std::move(text));
+    if (as_file) a["ch_names"] = cell_column(std::move(lists));
     if (orig >= 0) {
         const std::vector<double> t = R.numbers(orig);
         if (t.size() >= 2) {
@@ -95,6 +235,8 @@ ZorValue read_annotations(Reader &R) {
     }
     return a;
 }
+
+namespace {
 
 ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     std::vector<int64_t> raw;
@@ -197,7 +339,7 @@ ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     v["available"] = ZorValue::scalar(available);
     const std::string next = next_part(R);
     v["next"] = next.empty() ? ZorValue::no_text() : ZorValue::str(next);
-    v["annotations"] = read_annotations(R);
+    v["annotations"] = read_annotations(R, false);
     return v;
 }
 

@@ -83,7 +83,8 @@ const std::vector<std::string> &bem_fields() {
 
 // One surface block: its counts, vertices, triangles and normals; `frame`
 // is the BEM block's coordinate frame, for a surface without its own.
-ZorValue surface(Reader &R, int64_t b, double frame) {
+// `computed`: the normals are computed whether stored or not.
+ZorValue surface(Reader &R, int64_t b, double frame, bool computed) {
     using zor_anat::number;
     using zor_anat::num_text;
     const Tags own = R.own(b);
@@ -106,7 +107,7 @@ ZorValue surface(Reader &R, int64_t b, double frame) {
     if (!zor_anat::all_points(tris.num.data(), 3 * nt, np, zor_anat::stored_whole(R, ti)))
         R.fail("zor:badStructure", "a triangle of surface %s names a vertex outside 1..%lld", num_text(id).c_str(),
                static_cast<long long>(nv));
-    const int64_t stored = one({tag::mne_source_space_normals, tag::bem_surf_normals});
+    const int64_t stored = computed ? -1 : one({tag::mne_source_space_normals, tag::bem_surf_normals});
     if (stored >= 0) {
         s["nn"] = zor_anat::rows(R, stored, np, 3, "vertex normal");
     } else {
@@ -128,6 +129,18 @@ ZorValue surface(Reader &R, int64_t b, double frame) {
 
 }  // namespace
 
+namespace zor_anat {
+
+ZorValue bem_surfaces(Reader &R, int64_t bem, bool computed) {
+    const double frame =
+        zor_anat::number(R, R.first_of(R.own(bem), tag::bem_coord_frame), "BEM coordinate frame", 5);
+    ZorValue surfs = ZorValue::structs(bem_fields(), 0, 0);
+    for (int64_t b : R.blocks({zor_kind::block::bem_surf}, bem)) surfs.append(surface(R, b, frame, computed));
+    return surfs;
+}
+
+}  // namespace zor_anat
+
 // The surfaces of the file's first BEM block, in file order (a 1 x k
 // struct array, 0 x 0 for a block without surfaces). The registry checks
 // first that the file is complete.
@@ -136,10 +149,6 @@ bool zor_ReadBem(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *
     if (bem < 0)
         R.fail("zor:wrongKind", "no BEM block: the file holds %s, not BEM surfaces",
                zor_CheckHolds(f.table, f.tree).c_str());
-    const double frame =
-        zor_anat::number(R, R.first_of(R.own(bem), tag::bem_coord_frame), "BEM coordinate frame", 5);
-    ZorValue surfs = ZorValue::structs(bem_fields(), 0, 0);
-    for (int64_t b : R.blocks({zor_kind::block::bem_surf}, bem)) surfs.append(surface(R, b, frame));
-    out->value = std::move(surfs);
+    out->value = zor_anat::bem_surfaces(R, bem, false);
     return true;
 }

@@ -18,6 +18,11 @@ bool zor_ReadSourceSpaces(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngi
 bool zor_ReadEvoked(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
 bool zor_ReadEpochs(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
 bool zor_ReadForward(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_forward.cpp
+bool zor_ReadAnnotations(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_annotations.cpp
+bool zor_ReadDig(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);          // zor_read_dig.cpp
+bool zor_ReadFiducials(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_dig.cpp
+bool zor_ReadMorphMap(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);     // zor_read_morph_map.cpp
+bool zor_ReadBemSolution(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_bem_solution.cpp
 
 namespace {
 
@@ -32,6 +37,11 @@ const ZorReaderEntry kReaders[] = {
     {"evoked", zor_ReadEvoked, true, false},
     {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
     {"forward", zor_ReadForward, true, true},
+    {"annotations", zor_ReadAnnotations, true, false},
+    {"dig", zor_ReadDig, true, false},
+    {"fiducials", zor_ReadFiducials, true, false},
+    {"morph_map", zor_ReadMorphMap, true, false},
+    {"bem_solution", zor_ReadBemSolution, true, false},
 };
 
 }  // namespace

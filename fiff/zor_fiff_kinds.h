@@ -234,6 +234,15 @@ constexpr int32_t mne_baseline_max = 3569;
 // In an annotation block the two baseline kinds hold the onsets and ends.
 constexpr int32_t annotation_onset = 3568;
 constexpr int32_t annotation_end = 3569;
+// BEM solutions, morph maps, and the channel names of annotations (stored
+// as JSON under the drop-log kind of epochs).
+constexpr int32_t bem_pot_solution = 3110;
+constexpr int32_t bem_approx = 3111;
+constexpr int32_t mne_hemi = 3562;
+constexpr int32_t mne_morph_map = 3570;
+constexpr int32_t mne_morph_map_from = 3571;
+constexpr int32_t mne_morph_map_to = 3572;
+constexpr int32_t mne_epochs_drop_log = 3801;
 }  // namespace tag
 namespace type {
 constexpr int32_t byte = 1;

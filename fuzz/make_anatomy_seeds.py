@@ -30,8 +30,8 @@ from mne.io.constants import FIFF  # noqa: E402
 out_dir = os.path.join(here, "corpus", "fuzz_engine")
 
 
-def write(name, image):
-    with open(os.path.join(out_dir, "seed_anat_" + name), "wb") as f:
+def write(name, image, prefix="seed_anat_"):
+    with open(os.path.join(out_dir, prefix + name), "wb") as f:
         f.write(image + b"\x00")
 
 

@@ -22,11 +22,22 @@
 %   zor_write_evoked, zor_write_epochs, zor_write_events, zor_write_cov,
 %   zor_write_proj, zor_write_trans
 %                          - Write what the readers above return.
+%   zor_read_annotations   - Annotations (-annot.fif), with their channel names.
+%   zor_write_annotations  - Write annotations.
+%
+% Digitization
+%   zor_read_dig           - The digitized points of a file (info.dig).
+%   zor_read_fiducials     - Fiducial points and their frame.
+%   zor_write_fiducials    - Write digitized points as a fiducials file.
 %
 % Anatomy
 %   zor_read_bem           - Boundary-element surfaces.
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
+%   zor_read_bem_solution  - A BEM solution: surfaces, matrix, conductivities.
+%   zor_write_bem          - Write BEM surfaces.
+%   zor_write_bem_solution - Write a BEM solution.
+%   zor_read_morph_map     - The morph maps between two subjects.
 %
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
@@ -48,7 +59,9 @@
 %   whole, such as a recording that stops between buffers, is read with
 %   it), zor:badEvents (ZOR_READ_EPOCHS: negative event samples,
 %   renumbered) and zor:skipsNotAligned (ZOR_WRITE_RAW, ZOR_RAW_SAVE: data
-%   skips that do not fall on the buffers written are written as samples).
+%   skips that do not fall on the buffers written are written as samples)
+%   and zor:multipleIsotrak (ZOR_READ_DIG: a file of several Isotrak
+%   blocks gives no points, as MNE reads it).
 %
 % The native module zor_core decodes the bytes; the private helpers behind
 % these functions are listed by layer in private/Contents.m.

@@ -59,7 +59,8 @@
 %   raw_round_even         - Rounding as Python rounds (times to samples).
 %
 % 7. Writing: FIFF bytes out, never a broken file under its final name
-%   write_check_info, write_check_projs, write_check_annotations
+%   write_check_info, write_check_projs, write_check_annotations,
+%   write_check_int
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
 %                          - Writer options.
@@ -68,6 +69,7 @@
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.
+%   write_bem_surfs        - The surface blocks of a BEM file.
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
