@@ -27,6 +27,8 @@
 %   zor_read_bem           - Boundary-element surfaces.
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
+%   zor_write_source_spaces - Write source spaces (what zor_read_source_spaces
+%                            returns).
 %
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers

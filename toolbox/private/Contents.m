@@ -68,6 +68,9 @@
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.
+%   write_source_space_blocks
+%                          - Source spaces as MNE's blocks (checked first), for
+%                            every file that holds them.
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.

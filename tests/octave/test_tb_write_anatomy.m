@@ -1,0 +1,76 @@
+function test_tb_write_anatomy()
+  % The anatomy writers against MNE-Python, one table of round trips: each
+  % file MNE wrote in the fixtures is read by our reader and written by our
+  % writer; MNE writes the same content itself (what its reader gives of
+  % the file), reads both back and compares every field exactly, and the
+  % two files tag by tag (file and block ids excepted): see
+  % tests/fixtures/mne_compare_anatomy.py for the fields compared.
+  % A control row writes one changed value and must be told apart.
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  jobs = struct('kind', {}, 'source', {}, 'ours', {}, 'mne', {});
+  % Source spaces: volume (grid, neighbours, interpolator, transforms),
+  % discrete, surfaces with use triangulation, nearest-vertex data and
+  % distances, the bare forms (no patch data, distances, ids, interpolator
+  % or neighbours; an MRI file name), the spaces of a forward file (as
+  % stored: MRI frame), and a gzipped name.
+  srcs = {'tb_vol-src.fif', 'tb_vol-src.fif'
+          'tb_discrete-src.fif', 'tb_discrete-src.fif'
+          'tb_surf-src.fif', 'tb_surf-src.fif'
+          'tb_plain-src.fif', 'tb_plain-src.fif'
+          'tb_free-fwd.fif', 'tb_free-src.fif'
+          'tb_surf-src.fif', 'tb_surfgz-src.fif.gz'};
+  for k = 1:size(srcs, 1)
+    source = tb_fixture(srcs{k, 1});
+    [src, env] = zor_read_source_spaces(source);
+    ours = fullfile(tmp, ['ours_' srcs{k, 2}]);
+    zor_write_source_spaces(ours, src, 'env', env, 'sync', false);
+    jobs(end + 1) = struct('kind', 'src', 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' srcs{k, 2}]));
+  end
+  % The control: one coordinate moved by a float's step.
+  src = zor_read_source_spaces(tb_fixture('tb_surf-src.fif'));
+  src(2).rr(7, 2) = double(single(src(2).rr(7, 2)) * (1 + eps('single')));
+  ours = fullfile(tmp, 'ours_moved-src.fif');
+  zor_write_source_spaces(ours, src, 'sync', false);
+  jobs(end + 1) = struct('kind', 'src', 'source', tb_fixture('tb_surf-src.fif'), 'ours', ours, ...
+                         'mne', fullfile(tmp, 'mne_moved-src.fif'));
+  control = numel(jobs);
+
+  diffs = mne_compare(jobs, tmp);
+  for k = 1:numel(jobs)
+    d = diffs{k};
+    if k == control
+      assert(~isempty(strfind(d, '[''rr'']')) && ~isempty(strfind(d, 'tag ')), ...
+             'the control with a moved point was not told apart: %s', d);
+      continue;
+    end
+    assert(isempty(d), '%s (%s): MNE reads ours otherwise:\n%s', jobs(k).ours, jobs(k).kind, d);
+  end
+
+  % Overwriting: refused without the option, done with it.
+  first = jobs(1).ours;
+  src = zor_read_source_spaces(tb_fixture('tb_discrete-src.fif'));
+  expect_error(@() zor_write_source_spaces(first, src), 'zor:fileExists', 'overwrite');
+  zor_write_source_spaces(first, src, 'overwrite', true);
+  back = zor_read_source_spaces(first);
+  assert(isequal(back.rr, double(single(src.rr))) && strcmp(back.type, 'discrete'), 'the overwritten file');
+end
+
+function diffs = mne_compare(jobs, tmp)
+  % Runs tests/fixtures/mne_compare_anatomy.py once over every job.
+  here = fileparts(mfilename('fullpath'));
+  in = fullfile(tmp, 'cases.json');
+  out = fullfile(tmp, 'diffs.json');
+  fid = fopen(in, 'w');
+  fprintf(fid, '%s', jsonencode(jobs));
+  fclose(fid);
+  [status, text] = system(sprintf('/usr/bin/python3 "%s" "%s" "%s" 2>&1', ...
+                          fullfile(here, '..', 'fixtures', 'mne_compare_anatomy.py'), in, out));
+  assert(status == 0, ['mne_compare_anatomy.py failed: ' text]);
+  diffs = jsondecode(fileread(out));
+  if ischar(diffs)
+    diffs = {diffs};
+  end
+  assert(numel(diffs) == numel(jobs), 'mne_compare_anatomy.py judged %d of %d cases', numel(diffs), numel(jobs));
+end
