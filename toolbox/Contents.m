@@ -29,6 +29,8 @@
 %   zor_read_forward       - A forward solution and its source spaces.
 %   zor_write_source_spaces - Write source spaces (what zor_read_source_spaces
 %                            returns).
+%   zor_write_forward      - Write a forward solution (what zor_read_forward
+%                            returns).
 %
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers

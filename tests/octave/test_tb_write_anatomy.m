@@ -5,7 +5,7 @@ function test_tb_write_anatomy()
   % the file), reads both back and compares every field exactly, and the
   % two files tag by tag (file and block ids excepted): see
   % tests/fixtures/mne_compare_anatomy.py for the fields compared.
-  % A control row writes one changed value and must be told apart.
+  % Control rows write one changed value each and must be told apart.
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
@@ -28,21 +28,49 @@ function test_tb_write_anatomy()
     zor_write_source_spaces(ours, src, 'env', env, 'sync', false);
     jobs(end + 1) = struct('kind', 'src', 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' srcs{k, 2}]));
   end
-  % The control: one coordinate moved by a float's step.
+  % Forward solutions: free orientation on surface and volume spaces with
+  % MEG and EEG, fixed orientation (MEG), EEG only on a discrete space,
+  % with a stored gradient, and large ones (306 MEG channels x 3600
+  % columns, alone and beside EEG rows: the solution goes out in several
+  % slices, of all rows and of the MEG rows), one gzipped.
+  fwds = {'tb_free-fwd.fif', 'tb_free-fwd.fif'
+          'tb_fixed-fwd.fif', 'tb_fixed-fwd.fif'
+          'tb_eeg-fwd.fif', 'tb_eeg-fwd.fif'
+          'tb_grad-fwd.fif', 'tb_grad-fwd.fif'
+          'tb_big-fwd.fif', 'tb_big-fwd.fif'
+          'tb_bigmix-fwd.fif', 'tb_bigmix-fwd.fif'
+          'tb_free-fwd.fif', 'tb_freegz-fwd.fif.gz'};
+  for k = 1:size(fwds, 1)
+    source = tb_fixture(fwds{k, 1});
+    ours = fullfile(tmp, ['ours_' fwds{k, 2}]);
+    zor_write_forward(ours, zor_read_forward(source), 'sync', false);
+    jobs(end + 1) = struct('kind', 'fwd', 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' fwds{k, 2}]));
+  end
+  % The controls: one coordinate moved by a float's step; one gain of the
+  % EEG rows of a solution beside MEG rows (the slice written last).
+  controls = {};
   src = zor_read_source_spaces(tb_fixture('tb_surf-src.fif'));
   src(2).rr(7, 2) = double(single(src(2).rr(7, 2)) * (1 + eps('single')));
   ours = fullfile(tmp, 'ours_moved-src.fif');
   zor_write_source_spaces(ours, src, 'sync', false);
   jobs(end + 1) = struct('kind', 'src', 'source', tb_fixture('tb_surf-src.fif'), 'ours', ours, ...
                          'mne', fullfile(tmp, 'mne_moved-src.fif'));
-  control = numel(jobs);
+  controls(end + 1, :) = {numel(jobs), '[''rr'']'};
+  fwd = zor_read_forward(tb_fixture('tb_bigmix-fwd.fif'));
+  fwd.sol(end, end) = double(single(fwd.sol(end, end)) * (1 + eps('single')));
+  ours = fullfile(tmp, 'ours_changed-fwd.fif');
+  zor_write_forward(ours, fwd, 'sync', false);
+  jobs(end + 1) = struct('kind', 'fwd', 'source', tb_fixture('tb_bigmix-fwd.fif'), 'ours', ours, ...
+                         'mne', fullfile(tmp, 'mne_changed-fwd.fif'));
+  controls(end + 1, :) = {numel(jobs), '[''sol'']'};
 
   diffs = mne_compare(jobs, tmp);
   for k = 1:numel(jobs)
     d = diffs{k};
-    if k == control
-      assert(~isempty(strfind(d, '[''rr'']')) && ~isempty(strfind(d, 'tag ')), ...
-             'the control with a moved point was not told apart: %s', d);
+    c = find([controls{:, 1}] == k);
+    if ~isempty(c)
+      assert(~isempty(strfind(d, controls{c, 2})) && ~isempty(strfind(d, 'tag ')), ...
+             'the control %s was not told apart: %s', jobs(k).ours, d);
       continue;
     end
     assert(isempty(d), '%s (%s): MNE reads ours otherwise:\n%s', jobs(k).ours, jobs(k).kind, d);
@@ -55,6 +83,11 @@ function test_tb_write_anatomy()
   zor_write_source_spaces(first, src, 'overwrite', true);
   back = zor_read_source_spaces(first);
   assert(isequal(back.rr, double(single(src.rr))) && strcmp(back.type, 'discrete'), 'the overwritten file');
+  fwd = zor_read_forward(tb_fixture('tb_eeg-fwd.fif'));
+  expect_error(@() zor_write_forward(first, fwd), 'zor:fileExists', 'overwrite');
+  zor_write_forward(first, fwd, 'overwrite', true);
+  back = zor_read_forward(first);
+  assert(isequal(back.sol, fwd.sol) && isequal(back.ch_names, fwd.ch_names), 'the file overwritten by a forward');
 end
 
 function diffs = mne_compare(jobs, tmp)

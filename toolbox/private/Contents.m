@@ -67,7 +67,9 @@
 %   write_tag, write_block, write_file_end, write_ref
 %                          - Whole tags and blocks, and the end of a file.
 %   write_meas_info, write_info_parts, write_projs,
-%   write_annotations      - The info and its parts as blocks.
+%   write_annotations, write_ch_infos
+%                          - The info and its parts as blocks; the channel
+%                            records (and their extended blocks).
 %   write_source_space_blocks
 %                          - Source spaces as MNE's blocks (checked first), for
 %                            every file that holds them.
