@@ -48,7 +48,7 @@ if ~isstruct(fwd) || numel(fwd) ~= 1 || ~all(isfield(fwd, need))
   base_fail('badArgument', filename, 'fwd must be a struct as zor_read_forward returns it (%s)', strjoin(need, ', '));
 end
 K = base_kinds();
-[rows, fixed] = fiff_fwd_check(fwd, filename, K);
+[picks, fixed] = fiff_fwd_check(fwd, filename, K);
 src = fiff_fwd_mri_src(fwd, filename);
 blocks = write_source_space_blocks(src, filename, 'fwd.src');
 info = fwd.info;
@@ -94,7 +94,7 @@ end
 nsource = double(fwd.nsource);
 grad = fiff_fwd_get(fwd, 'sol_grad', []);
 for part = 1:2
-  r = rows{part};
+  r = picks{part};
   if isempty(r)
     continue;
   end
@@ -125,7 +125,7 @@ else
 end
 end
 
-function [rows, fixed] = fiff_fwd_check(fwd, file, K)
+function [picks, fixed] = fiff_fwd_check(fwd, file, K)
 % Every field the writing reads, checked before any byte is written. The
 % solution's rows are split by the kinds of their channels in fwd.info.
 if ~ischar(fwd.source_ori) || ~any(strcmp(fwd.source_ori, {'fixed', 'free'}))
@@ -230,7 +230,7 @@ if numel(meg) + numel(eeg) ~= n
   other = find(kinds ~= K.ch.meg & kinds ~= K.ch.eeg, 1);
   base_fail('badArgument', file, 'fwd.sol has a row for %s, which is neither a MEG nor an EEG channel', names{other});
 end
-rows = {meg, eeg};
+picks = {meg, eeg};
 end
 
 function src = fiff_fwd_mri_src(fwd, file)
@@ -258,36 +258,36 @@ for k = 1:numel(src)
 end
 end
 
-function pieces = fiff_fwd_matrix(K, kind, M, rows, names)
-% A named matrix of the rows ROWS of M, transposed as MNE stores a
+function pieces = fiff_fwd_matrix(K, kind, M, picks, names)
+% A named matrix of the rows PICKS of M, transposed as MNE stores a
 % solution: nrow the columns of M, ncol the rows, the rows' names as the
 % column names, then the float matrix tag: its header and trailer as
 % bytes, the values between them written by a function a slice at a time.
 int = K.type.int;
-nr = numel(rows);
+nr = numel(picks);
 nc = size(M, 2);
 mtype = bitor(K.type.matrix, K.type.float);
 pieces = {[write_tag(K.tag.block_start, int, K.block.mne_named_matrix), ...
            write_tag(K.tag.mne_nrow, int, nc), write_tag(K.tag.mne_ncol, int, nr), names, ...
            write_be_bytes([kind; mtype; 4 * nr * nc + 12; 0], 'int32').'], ...
-          @(w) fiff_fwd_values(w, M, rows, K.type.float), ...
+          @(w) fiff_fwd_values(w, M, picks, K.type.float), ...
           [write_be_bytes([nr; nc; 2], 'int32').', write_tag(K.tag.block_end, int, K.block.mne_named_matrix)]};
 end
 
-function w = fiff_fwd_values(w, M, rows, float)
-% The values of M(rows, :) as floats in column order (the stored matrix's
+function w = fiff_fwd_values(w, M, picks, float)
+% The values of M(picks, :) as floats in column order (the stored matrix's
 % row-major order), some 2^20 values (4 MB as floats) a slice: the engine
 % rounds each to the nearest float as numpy's astype does.
-nr = numel(rows);
+nr = numel(picks);
 nc = size(M, 2);
-all_rows = isequal(rows(:)', 1:size(M, 1));
+all_rows = isequal(picks(:)', 1:size(M, 1));
 step = max(1, floor(2^20 / max(nr, 1)));
 for c0 = 1:step:nc
   c1 = min(nc, c0 + step - 1);
   if all_rows
     X = M(:, c0:c1);
   else
-    X = M(rows, c0:c1);
+    X = M(picks, c0:c1);
   end
   w = write_bytes(w, fiff_engine('encode_epochs', reshape(X, 1, []), 1, 1, 1, float));
 end
