@@ -22,6 +22,19 @@ function test_tb_write_anatomy_errors()
   inuse(1) = ~inuse(1);
   nb = vol.neighbor_vert;
   nb{4} = [nb{4} -1];
+  fwd = zor_read_forward(tb_fixture('tb_free-fwd.fif'));
+  fout = at('x-fwd.fif');
+  wf = @(f) zor_write_forward(fout, f);
+  setf = @(field, v) setfield(fwd, field, v);
+  seti = @(field, v) setfield(fwd, 'info', setfield(fwd.info, field, v));
+  stim = fwd.info.chs;
+  stim(40).kind = 3;                 % EEG 004 made a stimulus channel
+  loc11 = fwd.info.chs;
+  loc11(3).loc = zeros(11, 1);
+  ftris = fwd.src(1).tris;
+  ftris(2, 3) = 0;
+  names = fwd.ch_names;
+  names{5} = 'MEG 9999';
   cases = {
     'src: not a struct', @() ws({surf}), 'zor:badArgument', 'src must be a struct array'
     'src: no points', @() ws(rmfield(surf, 'rr')), 'zor:badArgument', 'src(1) lacks the field rr'
@@ -49,6 +62,28 @@ function test_tb_write_anatomy_errors()
     'src: an unknown option', @() ws(surf, 'patch', true), 'zor:badArgument', 'unknown option'
     'src: an existing file', @() zor_write_source_spaces(existing, surf), 'zor:fileExists', 'old-src.fif'
     'src: a missing folder', @() zor_write_source_spaces(at('none/x-src.fif'), surf), 'zor:badArgument', 'does not exist'
+    'fwd: not a struct', @() wf({fwd}), 'zor:badArgument', 'fwd must be a struct'
+    'fwd: no solution', @() wf(rmfield(fwd, 'sol')), 'zor:badArgument', 'fwd must be a struct'
+    'fwd: an unknown orientation', @() wf(setf('source_ori', 'loose')), 'zor:badArgument', 'fwd.source_ori'
+    'fwd: free and surface-oriented', @() wf(setf('surf_ori', true)), 'zor:badArgument', 'fwd.surf_ori is true'
+    'fwd: a solution of fixed width', @() wf(setf('source_ori', 'fixed')), 'zor:badArgument', 'fwd.sol must be a real 42 x 588'
+    'fwd: a complex solution', @() wf(setf('sol', complex(fwd.sol))), 'zor:badArgument', 'fwd.sol must be'
+    'fwd: a solution of integers', @() wf(setf('sol', int32(fwd.sol))), 'zor:badArgument', 'fwd.sol must be'
+    'fwd: a gradient of other width', @() wf(setf('sol_grad', fwd.sol)), 'zor:badArgument', 'fwd.sol_grad'
+    'fwd: nsource against the spaces', @() wf(setf('nsource', fwd.nsource - 1)), 'zor:badArgument', 'fwd.nsource is'
+    'fwd: a frame of the device', @() wf(setf('coord_frame', 1)), 'zor:badArgument', 'fwd.coord_frame'
+    'fwd: a head-to-MRI transform', @() wf(setf('mri_head_t', struct('from', 4, 'to', 5, 'trans', eye(4)))), 'zor:badArgument', 'fwd.mri_head_t'
+    'fwd: a singular transform', @() wf(setf('mri_head_t', struct('from', 5, 'to', 4, 'trans', zeros(4)))), 'zor:badArgument', 'fwd.mri_head_t'
+    'fwd: a row not in the info', @() wf(setf('ch_names', names)), 'zor:badArgument', 'MEG 9999'
+    'fwd: a row of a stimulus channel', @() wf(seti('chs', stim)), 'zor:badArgument', 'EEG 004, which is neither'
+    'fwd: a channel loc of 11 values', @() wf(seti('chs', loc11)), 'zor:badArgument', 'info.chs(3).loc'
+    'fwd: no device transform', @() wf(seti('dev_head_t', [])), 'zor:badArgument', 'neither dev_head_t nor ctf_head_t'
+    'fwd: a measurement id of text', @() wf(seti('meas_id', 'x')), 'zor:badArgument', 'fwd.info.meas_id'
+    'fwd: an MRI file of numbers', @() wf(seti('mri_file', 3)), 'zor:badArgument', 'fwd.info.mri_file'
+    'fwd: a triangle naming point 0', @() wf(setf('src', setfield(fwd.src, {1}, 'tris', ftris))), 'zor:badArgument', 'fwd.src(1).tris'
+    'fwd: spaces of the device frame', @() wf(setf('src', setfield(fwd.src, {2}, 'coord_frame', 1))), 'zor:badArgument', 'fwd.src(2).coord_frame'
+    'fwd: an unknown option', @() zor_write_forward(fout, fwd, 'surf_ori', true), 'zor:badArgument', 'unknown option'
+    'fwd: an existing file', @() zor_write_forward(existing, fwd), 'zor:fileExists', 'old-src.fif'
   };
   before = listing(tmp);
   for i = 1:size(cases, 1)
@@ -56,18 +91,21 @@ function test_tb_write_anatomy_errors()
     assert(isequal(listing(tmp), before), '%s: the folder changed', cases{i, 1});
   end
 
-  % A disk that fills up half-way through an overwrite: the old file stays
-  % whole and nothing else is left.
+  % A disk that fills up half-way through an overwrite (past the source
+  % spaces of the forward: inside its solution): the old file stays whole
+  % and nothing else is left.
   writes = {
-    'source spaces', existing, @() zor_write_source_spaces(existing, surf, 'overwrite', true)
-    'gzipped source spaces', [existing '.gz'], @() zor_write_source_spaces([existing '.gz'], surf, 'overwrite', true)
+    'source spaces', existing, @() zor_write_source_spaces(existing, surf, 'overwrite', true), '5000'
+    'gzipped source spaces', [existing '.gz'], @() zor_write_source_spaces([existing '.gz'], surf, 'overwrite', true), '5000'
+    'forward, in its solution', existing, @() zor_write_forward(existing, fwd, 'overwrite', true), '400000'
+    'gzipped forward', [existing '.gz'], @() zor_write_forward([existing '.gz'], fwd, 'overwrite', true), '400000'
   };
   copyfile(existing, [existing '.gz']);
   for i = 1:size(writes, 1)
-    [what, file, call] = writes{i, :};
+    [what, file, call, nbytes] = writes{i, :};
     keep = tb_bytes(file);
     here = listing(tmp);
-    faulty(what, 'ZOR_WRITE_FAULT', '5000', call);
+    faulty(what, 'ZOR_WRITE_FAULT', nbytes, call);
     assert(isequal(tb_bytes(file), keep), '%s: the old file changed', what);
     assert(isequal(listing(tmp), here), '%s: a file was left behind', what);
   end
