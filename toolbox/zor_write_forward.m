@@ -262,26 +262,33 @@ function pieces = fiff_fwd_matrix(K, kind, M, picks, names)
 % A named matrix of the rows PICKS of M, transposed as MNE stores a
 % solution: nrow the columns of M, ncol the rows, the rows' names as the
 % column names, then the float matrix tag: its header and trailer as
-% bytes, the values between them written by a function a slice at a time.
+% bytes, the values between them as bytes when they fit one slice, else
+% written by a function a slice at a time (which makes the whole file go
+% to the disk as it is made: see WRITE_SMALL_FILE).
 int = K.type.int;
 nr = numel(picks);
 nc = size(M, 2);
 mtype = bitor(K.type.matrix, K.type.float);
+if nr * nc <= fiff_fwd_slice()
+  values = fiff_engine('encode_epochs', reshape(M(picks, :), 1, []), 1, 1, 1, K.type.float);
+else
+  values = @(w) fiff_fwd_values(w, M, picks, K.type.float);
+end
 pieces = {[write_tag(K.tag.block_start, int, K.block.mne_named_matrix), ...
            write_tag(K.tag.mne_nrow, int, nc), write_tag(K.tag.mne_ncol, int, nr), names, ...
            write_be_bytes([kind; mtype; 4 * nr * nc + 12; 0], 'int32').'], ...
-          @(w) fiff_fwd_values(w, M, picks, K.type.float), ...
+          values, ...
           [write_be_bytes([nr; nc; 2], 'int32').', write_tag(K.tag.block_end, int, K.block.mne_named_matrix)]};
 end
 
 function w = fiff_fwd_values(w, M, picks, float)
 % The values of M(picks, :) as floats in column order (the stored matrix's
-% row-major order), some 2^20 values (4 MB as floats) a slice: the engine
+% row-major order), a slice of FIFF_FWD_SLICE values at a time: the engine
 % rounds each to the nearest float as numpy's astype does.
 nr = numel(picks);
 nc = size(M, 2);
 all_rows = isequal(picks(:)', 1:size(M, 1));
-step = max(1, floor(2^20 / max(nr, 1)));
+step = max(1, floor(fiff_fwd_slice() / max(nr, 1)));
 for c0 = 1:step:nc
   c1 = min(nc, c0 + step - 1);
   if all_rows
@@ -291,4 +298,10 @@ for c0 = 1:step:nc
   end
   w = write_bytes(w, fiff_engine('encode_epochs', reshape(X, 1, []), 1, 1, 1, float));
 end
+end
+
+function n = fiff_fwd_slice()
+% The values of a slice of the solution: 2^20 (4 MB as floats, 8 MB as the
+% doubles copied out of the solution for it).
+n = 2^20;
 end

@@ -140,10 +140,25 @@ if ~isempty(nb)
   if ~iscell(nb) || numel(nb) ~= np
     base_fail('badArgument', file, '%s.neighbor_vert must be a cell of %d lists', at, np);
   end
-  for j = 1:numel(nb)
-    v = nb{j};
-    if ~isnumeric(v) || ~isreal(v) || any(v(:) ~= round(v(:))) || any(v(:) < 0 | v(:) > np)
-      base_fail('badArgument', file, '%s.neighbor_vert{%d} must hold point numbers (0..%d)', at, j, np);
+  % All lists at once (a volume has tens of thousands): rows of doubles,
+  % as the reader gives them, joined and checked; the first list at fault
+  % is found only when one is.
+  rows_ = all(cellfun('isclass', nb(:), 'double')) && all(cellfun('size', nb(:), 1) <= 1) && ...
+          all(cellfun('isreal', nb(:))) && ~any(cellfun('issparse', nb(:)));
+  if rows_
+    flat = [zeros(1, 0), nb{:}];
+    bad = find(flat ~= round(flat) | flat < 0 | flat > np, 1);
+    if ~isempty(bad)
+      counts = cumsum(cellfun('prodofsize', nb(:)));
+      base_fail('badArgument', file, '%s.neighbor_vert{%d} must hold point numbers (0..%d)', at, ...
+                find(counts >= bad, 1), np);
+    end
+  else
+    for j = 1:numel(nb)
+      v = nb{j};
+      if ~isnumeric(v) || ~isreal(v) || issparse(v) || any(v(:) ~= round(v(:))) || any(v(:) < 0 | v(:) > np)
+        base_fail('badArgument', file, '%s.neighbor_vert{%d} must hold point numbers (0..%d)', at, j, np);
+      end
     end
   end
 end
@@ -211,9 +226,11 @@ if strcmp(s.type, 'vol')
   if ~isempty(nb)
     nb = reshape(nb, 1, []);
     counts = cellfun('prodofsize', nb);
-    flat = cellfun(@(v) reshape(double(v), 1, []), nb, 'UniformOutput', false);
+    if ~all(cellfun('size', nb, 1) <= 1) || ~all(cellfun('isclass', nb, 'double'))
+      nb = cellfun(@(v) reshape(double(v), 1, []), nb, 'UniformOutput', false);
+    end
     p{end + 1} = [write_tag(K.tag.mne_source_space_nneighbors, int, counts), ...
-                  write_tag(K.tag.mne_source_space_neighbors, int, [zeros(1, 0), flat{:}] - 1)];
+                  write_tag(K.tag.mne_source_space_neighbors, int, [zeros(1, 0), nb{:}] - 1)];
   end
   nvox = double(s.mri_width) * double(s.mri_height) * double(s.mri_depth);
   interp = fiff_get(s, 'interpolator', []);
