@@ -143,10 +143,11 @@ if ~isempty(nb)
   % All lists at once (a volume has tens of thousands): rows of doubles,
   % as the reader gives them, joined and checked; the first list at fault
   % is found only when one is.
-  rows_ = all(cellfun('isclass', nb(:), 'double')) && all(cellfun('size', nb(:), 1) <= 1) && ...
-          all(cellfun('isreal', nb(:))) && ~any(cellfun('issparse', nb(:)));
-  if rows_
-    flat = [zeros(1, 0), nb{:}];
+  flat = [];
+  if all(cellfun('isclass', nb(:), 'double')) && all(cellfun('size', nb(:), 1) <= 1) && all(cellfun('isreal', nb(:)))
+    flat = [zeros(1, 0), nb{:}];   % sparse when any list is
+  end
+  if ~isempty(flat) && ~issparse(flat)
     bad = find(flat ~= round(flat) | flat < 0 | flat > np, 1);
     if ~isempty(bad)
       counts = cumsum(cellfun('prodofsize', nb(:)));
@@ -230,7 +231,7 @@ if strcmp(s.type, 'vol')
       nb = cellfun(@(v) reshape(double(v), 1, []), nb, 'UniformOutput', false);
     end
     p{end + 1} = [write_tag(K.tag.mne_source_space_nneighbors, int, counts), ...
-                  write_tag(K.tag.mne_source_space_neighbors, int, [zeros(1, 0), nb{:}] - 1)];
+                  write_tag(K.tag.mne_source_space_neighbors, int, full([zeros(1, 0), nb{:}]) - 1)];
   end
   nvox = double(s.mri_width) * double(s.mri_height) * double(s.mri_depth);
   interp = fiff_get(s, 'interpolator', []);
