@@ -56,26 +56,26 @@ FILE_ID = K.type.id_struct;
 int = K.type.int;
 str = K.type.string;
 env = write_block(K.block.mne_env, [write_tag(K.tag.block_id, FILE_ID, write_new_id()), ...
-                                    write_tag(K.tag.mne_env_working_dir, str, fiff_fwd_get(info, 'working_dir', '')), ...
-                                    write_tag(K.tag.mne_env_command_line, str, fiff_fwd_get(info, 'command_line', ''))]);
-mri = write_tag(K.tag.mne_file_name, str, fiff_fwd_get(info, 'mri_file', ''));
-if ~isempty(fiff_fwd_get(info, 'mri_id', []))
+                                    write_tag(K.tag.mne_env_working_dir, str, write_field(info, 'working_dir', '')), ...
+                                    write_tag(K.tag.mne_env_command_line, str, write_field(info, 'command_line', ''))]);
+mri = write_tag(K.tag.mne_file_name, str, write_field(info, 'mri_file', ''));
+if ~isempty(write_field(info, 'mri_id', []))
   mri = [mri, write_tag(K.tag.parent_file_id, FILE_ID, info.mri_id)];
 end
 mri = write_block(K.block.mne_parent_mri_file, ...
-                  [mri, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, fiff_fwd_get(info, 'mri_head_t', fwd.mri_head_t))]);
-meas = write_tag(K.tag.mne_file_name, str, fiff_fwd_get(info, 'meas_file', ''));
-if ~isempty(fiff_fwd_get(info, 'meas_id', []))
+                  [mri, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, write_field(info, 'mri_head_t', fwd.mri_head_t))]);
+meas = write_tag(K.tag.mne_file_name, str, write_field(info, 'meas_file', ''));
+if ~isempty(write_field(info, 'meas_id', []))
   meas = [meas, write_tag(K.tag.parent_block_id, FILE_ID, info.meas_id)];
 end
-meg_head_t = fiff_fwd_get(info, 'dev_head_t', []);
+meg_head_t = write_field(info, 'dev_head_t', []);
 if isempty(meg_head_t)
   meg_head_t = info.ctf_head_t;
 end
 [cut, mapped] = write_short_names(info.ch_names);
 meas = [meas, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, meg_head_t), ...
         write_tag(K.tag.nchan, int, numel(info.chs)), write_ch_infos(info.chs, cut, mapped, false)];
-bads = fiff_fwd_get(info, 'bads', {});
+bads = write_field(info, 'bads', {});
 if ~isempty(bads)
   meas = [meas, write_block(K.block.mne_bad_channels, ...
                             write_tag(K.tag.mne_ch_name_list, str, write_names(write_map_names(bads, info.ch_names, cut))))];
@@ -92,7 +92,7 @@ if fixed
   ori = FIXED;
 end
 nsource = double(fwd.nsource);
-grad = fiff_fwd_get(fwd, 'sol_grad', []);
+grad = write_field(fwd, 'sol_grad', []);
 for part = 1:2
   r = picks{part};
   if isempty(r)
@@ -115,14 +115,6 @@ for part = 1:2
 end
 pieces{end + 1} = write_tag(K.tag.block_end, int, K.block.mne);
 write_small_file(filename, o, pieces);
-end
-
-function v = fiff_fwd_get(s, name, default)
-if isfield(s, name) && ~isempty(s.(name))
-  v = s.(name);
-else
-  v = default;
-end
 end
 
 function [picks, fixed] = fiff_fwd_check(fwd, file, K)
@@ -176,28 +168,28 @@ probe.sfreq = 1;
 probe.nchan = numel(info.chs);
 write_check_info(probe, file);
 for f = {'mri_file', 'meas_file', 'working_dir', 'command_line'}
-  v = fiff_fwd_get(info, f{1}, '');
+  v = write_field(info, f{1}, '');
   if ~ischar(v) || size(v, 1) > 1
     base_fail('badArgument', file, 'fwd.info.%s must be a char row', f{1});
   end
 end
 for f = {'mri_id', 'meas_id'}
-  v = fiff_fwd_get(info, f{1}, []);
+  v = write_field(info, f{1}, []);
   if ~isempty(v) && ~(isstruct(v) && numel(v) == 1 && all(isfield(v, {'version', 'machid', 'secs', 'usecs'})))
     base_fail('badArgument', file, 'fwd.info.%s must be an id (version, machid, secs, usecs) or empty', f{1});
   end
 end
 ok = @(t) isstruct(t) && numel(t) == 1 && all(isfield(t, {'from', 'to', 'trans'})) && isequal(size(t.trans), [4 4]);
-if ~isempty(fiff_fwd_get(info, 'mri_head_t', [])) && ~ok(info.mri_head_t)
+if ~isempty(write_field(info, 'mri_head_t', [])) && ~ok(info.mri_head_t)
   base_fail('badArgument', file, 'fwd.info.mri_head_t must be a transform (from, to, a 4 x 4 trans)');
 end
 for f = {'dev_head_t', 'ctf_head_t'}
-  v = fiff_fwd_get(info, f{1}, []);
+  v = write_field(info, f{1}, []);
   if ~isempty(v) && ~ok(v)
     base_fail('badArgument', file, 'fwd.info.%s must be a transform (from, to, a 4 x 4 trans)', f{1});
   end
 end
-if isempty(fiff_fwd_get(info, 'dev_head_t', [])) && isempty(fiff_fwd_get(info, 'ctf_head_t', []))
+if isempty(write_field(info, 'dev_head_t', [])) && isempty(write_field(info, 'ctf_head_t', []))
   base_fail('badArgument', file, 'fwd.info has neither dev_head_t nor ctf_head_t (MNE needs one)');
 end
 names = fwd.ch_names;
@@ -214,7 +206,7 @@ end
 if 4 * numel(S) + 12 > 2^31 - 1
   base_fail('badArgument', file, 'fwd.sol is too large for a FIFF tag (2 GB as floats)');
 end
-G = fiff_fwd_get(fwd, 'sol_grad', []);
+G = write_field(fwd, 'sol_grad', []);
 if ~isempty(G) && (~(isa(G, 'double') || isa(G, 'single')) || ~isreal(G) || issparse(G) || ...
                    ~isequal(size(G), [n 3 * ncol]) || 4 * numel(G) + 12 > 2^31 - 1)
   base_fail('badArgument', file, 'fwd.sol_grad must be a real %d x %d matrix (or empty)', n, 3 * ncol);

@@ -10,41 +10,41 @@ function test_tb_write_anatomy()
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
   jobs = struct('kind', {}, 'source', {}, 'ours', {}, 'mne', {});
+  % One table: kind, the fixture, our file's name.
   % Source spaces: volume (grid, neighbours, interpolator, transforms),
   % discrete, surfaces with use triangulation, nearest-vertex data and
   % distances, the bare forms (no patch data, distances, ids, interpolator
   % or neighbours; an MRI file name), the spaces of a forward file (as
   % stored: MRI frame), and a gzipped name.
-  srcs = {'tb_vol-src.fif', 'tb_vol-src.fif'
-          'tb_discrete-src.fif', 'tb_discrete-src.fif'
-          'tb_surf-src.fif', 'tb_surf-src.fif'
-          'tb_plain-src.fif', 'tb_plain-src.fif'
-          'tb_free-fwd.fif', 'tb_free-src.fif'
-          'tb_surf-src.fif', 'tb_surfgz-src.fif.gz'};
-  for k = 1:size(srcs, 1)
-    source = tb_fixture(srcs{k, 1});
-    [src, env] = zor_read_source_spaces(source);
-    ours = fullfile(tmp, ['ours_' srcs{k, 2}]);
-    zor_write_source_spaces(ours, src, 'env', env, 'sync', false);
-    jobs(end + 1) = struct('kind', 'src', 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' srcs{k, 2}]));
-  end
   % Forward solutions: free orientation on surface and volume spaces with
   % MEG and EEG, fixed orientation (MEG), EEG only on a discrete space,
   % with a stored gradient, and large ones (306 MEG channels x 3600
-  % columns, alone and beside EEG rows: the solution goes out in several
+  % columns, alone and beside EEG rows: the solution goes out in two
   % slices, of all rows and of the MEG rows), one gzipped.
-  fwds = {'tb_free-fwd.fif', 'tb_free-fwd.fif'
-          'tb_fixed-fwd.fif', 'tb_fixed-fwd.fif'
-          'tb_eeg-fwd.fif', 'tb_eeg-fwd.fif'
-          'tb_grad-fwd.fif', 'tb_grad-fwd.fif'
-          'tb_big-fwd.fif', 'tb_big-fwd.fif'
-          'tb_bigmix-fwd.fif', 'tb_bigmix-fwd.fif'
-          'tb_free-fwd.fif', 'tb_freegz-fwd.fif.gz'};
-  for k = 1:size(fwds, 1)
-    source = tb_fixture(fwds{k, 1});
-    ours = fullfile(tmp, ['ours_' fwds{k, 2}]);
-    zor_write_forward(ours, zor_read_forward(source), 'sync', false);
-    jobs(end + 1) = struct('kind', 'fwd', 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' fwds{k, 2}]));
+  table = {'src', 'tb_vol-src.fif', 'tb_vol-src.fif'
+           'src', 'tb_discrete-src.fif', 'tb_discrete-src.fif'
+           'src', 'tb_surf-src.fif', 'tb_surf-src.fif'
+           'src', 'tb_plain-src.fif', 'tb_plain-src.fif'
+           'src', 'tb_free-fwd.fif', 'tb_free-src.fif'
+           'src', 'tb_surf-src.fif', 'tb_surfgz-src.fif.gz'
+           'fwd', 'tb_free-fwd.fif', 'tb_free-fwd.fif'
+           'fwd', 'tb_fixed-fwd.fif', 'tb_fixed-fwd.fif'
+           'fwd', 'tb_eeg-fwd.fif', 'tb_eeg-fwd.fif'
+           'fwd', 'tb_grad-fwd.fif', 'tb_grad-fwd.fif'
+           'fwd', 'tb_big-fwd.fif', 'tb_big-fwd.fif'
+           'fwd', 'tb_bigmix-fwd.fif', 'tb_bigmix-fwd.fif'
+           'fwd', 'tb_free-fwd.fif', 'tb_freegz-fwd.fif.gz'};
+  for k = 1:size(table, 1)
+    [kind, name, mine] = table{k, :};
+    source = tb_fixture(name);
+    ours = fullfile(tmp, ['ours_' mine]);
+    if strcmp(kind, 'src')
+      [src, env] = zor_read_source_spaces(source);
+      zor_write_source_spaces(ours, src, 'env', env, 'sync', false);
+    else
+      zor_write_forward(ours, zor_read_forward(source), 'sync', false);
+    end
+    jobs(end + 1) = struct('kind', kind, 'source', source, 'ours', ours, 'mne', fullfile(tmp, ['mne_' mine])); %#ok<AGROW>
   end
   % The controls: one coordinate moved by a float's step; one gain of the
   % EEG rows of a solution beside MEG rows (the slice written last).
@@ -92,16 +92,7 @@ end
 
 function diffs = mne_compare(jobs, tmp)
   % Runs tests/fixtures/mne_compare_anatomy.py once over every job.
-  here = fileparts(mfilename('fullpath'));
-  in = fullfile(tmp, 'cases.json');
-  out = fullfile(tmp, 'diffs.json');
-  fid = fopen(in, 'w');
-  fprintf(fid, '%s', jsonencode(jobs));
-  fclose(fid);
-  [status, text] = system(sprintf('/usr/bin/python3 "%s" "%s" "%s" 2>&1', ...
-                          fullfile(here, '..', 'fixtures', 'mne_compare_anatomy.py'), in, out));
-  assert(status == 0, ['mne_compare_anatomy.py failed: ' text]);
-  diffs = jsondecode(fileread(out));
+  diffs = tb_mne_json('mne_compare_anatomy.py', jobs, tmp);
   if ischar(diffs)
     diffs = {diffs};
   end

@@ -43,14 +43,6 @@ for k = 1:n
 end
 end
 
-function v = fiff_get(s, name, default)
-if isfield(s, name) && ~isempty(s.(name))
-  v = s.(name);
-else
-  v = default;
-end
-end
-
 function fiff_check_space(s, file, at)
 need = {'type', 'np', 'coord_frame', 'rr', 'nn', 'inuse', 'nuse'};
 for f = need
@@ -63,7 +55,7 @@ if ~ischar(s.type) || ~any(strcmp(s.type, {'surf', 'vol', 'discrete'}))
 end
 fiff_whole(s.np, 0, file, [at '.np']);
 fiff_whole(s.coord_frame, -Inf, file, [at '.coord_frame']);
-fiff_whole(fiff_get(s, 'id', -1), -Inf, file, [at '.id']);
+fiff_whole(write_field(s, 'id', -1), -Inf, file, [at '.id']);
 np = double(s.np);
 fiff_rows(s.rr, np, 3, file, [at '.rr']);
 fiff_rows(s.nn, np, 3, file, [at '.nn']);
@@ -74,20 +66,20 @@ fiff_whole(s.nuse, 0, file, [at '.nuse']);
 if double(s.nuse) ~= nnz(s.inuse)
   base_fail('badArgument', file, '%s.nuse is %d but %s.inuse marks %d points', at, s.nuse, at, nnz(s.inuse));
 end
-tris = fiff_get(s, 'tris', []);
-ntri = fiff_get(s, 'ntri', 0);
+tris = write_field(s, 'tris', []);
+ntri = write_field(s, 'ntri', 0);
 fiff_whole(ntri, 0, file, [at '.ntri']);
 if ntri > 0 || ~isempty(tris)
   fiff_tris(tris, ntri, np, file, [at '.tris']);
 end
-use_tris = fiff_get(s, 'use_tris', []);
+use_tris = write_field(s, 'use_tris', []);
 if ~isempty(use_tris) && ~strcmp(s.type, 'vol')
-  nuse_tri = fiff_get(s, 'nuse_tri', size(use_tris, 1));
+  nuse_tri = write_field(s, 'nuse_tri', size(use_tris, 1));
   fiff_whole(nuse_tri, 0, file, [at '.nuse_tri']);
   fiff_tris(use_tris, nuse_tri, np, file, [at '.use_tris']);
 end
-nearest = fiff_get(s, 'nearest', []);
-nearest_dist = fiff_get(s, 'nearest_dist', []);
+nearest = write_field(s, 'nearest', []);
+nearest_dist = write_field(s, 'nearest_dist', []);
 if ~isempty(nearest) || ~isempty(nearest_dist)
   if ~isnumeric(nearest) || numel(nearest) ~= np || ~isreal(nearest) || any(nearest(:) ~= round(nearest(:))) || ...
       any(nearest(:) < 1 | nearest(:) > np)
@@ -97,18 +89,18 @@ if ~isempty(nearest) || ~isempty(nearest_dist)
     base_fail('badArgument', file, '%s.nearest_dist must hold a distance for each of the %d points', at, np);
   end
 end
-dist = fiff_get(s, 'dist', []);
+dist = write_field(s, 'dist', []);
 if ~isempty(dist)
   if ~issparse(dist) || ~isequal(size(dist), [np np]) || ~isreal(dist)
     base_fail('badArgument', file, '%s.dist must be a real %d x %d sparse matrix', at, np, np);
   end
-  limit = fiff_get(s, 'dist_limit', []);
+  limit = write_field(s, 'dist_limit', []);
   if ~isnumeric(limit) || isempty(limit) || ~isreal(limit)
     base_fail('badArgument', file, '%s.dist_limit must be a number when %s.dist is given', at, at);
   end
 end
 for f = {'subject_his_id', 'mri_file', 'mri_volume_name', 'seg_name'}
-  v = fiff_get(s, f{1}, '');
+  v = write_field(s, f{1}, '');
   if ~ischar(v) || size(v, 1) > 1
     base_fail('badArgument', file, '%s.%s must be a char row', at, f{1});
   end
@@ -116,18 +108,18 @@ end
 if ~strcmp(s.type, 'vol')
   return;
 end
-shape = fiff_get(s, 'shape', []);
+shape = write_field(s, 'shape', []);
 if ~isnumeric(shape) || numel(shape) ~= 3 || any(shape(:) ~= round(shape(:))) || any(shape(:) < 0)
   base_fail('badArgument', file, '%s.shape must be the grid''s three dimensions', at);
 end
 for f = {'src_mri_t', 'vox_mri_t', 'mri_ras_t'}
-  fiff_trans(fiff_get(s, f{1}, []), file, [at '.' f{1}]);
+  fiff_trans(write_field(s, f{1}, []), file, [at '.' f{1}]);
 end
 for f = {'mri_width', 'mri_height', 'mri_depth'}
-  fiff_whole(fiff_get(s, f{1}, []), 0, file, [at '.' f{1}]);
+  fiff_whole(write_field(s, f{1}, []), 0, file, [at '.' f{1}]);
 end
 nvox = double(s.mri_width) * double(s.mri_height) * double(s.mri_depth);
-interp = fiff_get(s, 'interpolator', []);
+interp = write_field(s, 'interpolator', []);
 if ~isempty(interp) && (~issparse(interp) || ~isequal(size(interp), [nvox np]) || ~isreal(interp))
   base_fail('badArgument', file, '%s.interpolator must be a real %d x %d sparse matrix (voxels x points)', ...
             at, nvox, np);
@@ -135,7 +127,7 @@ end
 if nvox + 1 > 2^31 - 1
   base_fail('badArgument', file, '%s: an MRI of %d voxels is too large for a FIFF tag', at, nvox);
 end
-nb = fiff_get(s, 'neighbor_vert', {});
+nb = write_field(s, 'neighbor_vert', {});
 if ~isempty(nb)
   if ~iscell(nb) || numel(nb) ~= np
     base_fail('badArgument', file, '%s.neighbor_vert must be a cell of %d lists', at, np);
@@ -201,29 +193,29 @@ imat = bitor(K.type.matrix, K.type.int);
 code = find(strcmp(s.type, {'surf', 'vol', 'discrete'}));   % MNE's space type codes 1, 2, 3
 p = {write_tag(K.tag.block_start, int, K.block.mne_source_space), ...
      write_tag(K.tag.mne_source_space_type, int, code)};
-id = fiff_get(s, 'id', -1);
+id = write_field(s, 'id', -1);
 if id >= 0
   p{end + 1} = write_tag(K.tag.mne_source_space_id, int, id);
 end
-p{end + 1} = write_tag(K.tag.subj_his_id, K.type.string, fiff_get(s, 'subject_his_id', ''));
+p{end + 1} = write_tag(K.tag.subj_his_id, K.type.string, write_field(s, 'subject_his_id', ''));
 p{end + 1} = [write_tag(K.tag.mne_coord_frame, int, s.coord_frame), ...
               write_tag(K.tag.mne_source_space_npoints, int, s.np), ...
               write_tag(K.tag.mne_source_space_points, fmat, double(s.rr)), ...
               write_tag(K.tag.mne_source_space_normals, fmat, double(s.nn)), ...
               write_tag(K.tag.mne_source_space_selection, int, double(s.inuse(:) ~= 0)), ...
               write_tag(K.tag.mne_source_space_nuse, int, s.nuse)];
-ntri = fiff_get(s, 'ntri', 0);
+ntri = write_field(s, 'ntri', 0);
 if ntri > 0
   p{end + 1} = [write_tag(K.tag.mne_source_space_ntri, int, ntri), ...
                 write_tag(K.tag.mne_source_space_triangles, imat, double(s.tris))];
 end
-use_tris = fiff_get(s, 'use_tris', []);
+use_tris = write_field(s, 'use_tris', []);
 if ~isempty(use_tris) && ~strcmp(s.type, 'vol')
-  p{end + 1} = [write_tag(K.tag.mne_source_space_nuse_tri, int, fiff_get(s, 'nuse_tri', size(use_tris, 1))), ...
+  p{end + 1} = [write_tag(K.tag.mne_source_space_nuse_tri, int, write_field(s, 'nuse_tri', size(use_tris, 1))), ...
                 write_tag(K.tag.mne_source_space_use_triangles, imat, double(use_tris))];
 end
 if strcmp(s.type, 'vol')
-  nb = fiff_get(s, 'neighbor_vert', {});
+  nb = write_field(s, 'neighbor_vert', {});
   if ~isempty(nb)
     nb = reshape(nb, 1, []);
     counts = cellfun('prodofsize', nb);
@@ -234,15 +226,15 @@ if strcmp(s.type, 'vol')
                   write_tag(K.tag.mne_source_space_neighbors, int, full([zeros(1, 0), nb{:}]) - 1)];
   end
   nvox = double(s.mri_width) * double(s.mri_height) * double(s.mri_depth);
-  interp = fiff_get(s, 'interpolator', []);
+  interp = write_field(s, 'interpolator', []);
   if isempty(interp)
     interp = sparse(nvox, double(s.np));
   end
   mri = [write_tag(K.tag.coord_trans, K.type.coord_trans_struct, s.mri_ras_t), ...
          write_tag(K.tag.coord_trans, K.type.coord_trans_struct, s.vox_mri_t), ...
-         write_tag(K.tag.mne_file_name, K.type.string, fiff_get(s, 'mri_volume_name', '')), ...
+         write_tag(K.tag.mne_file_name, K.type.string, write_field(s, 'mri_volume_name', '')), ...
          fiff_sparse_rcs(K.tag.mne_source_space_interpolator, interp), ...
-         write_tag(K.tag.mne_source_space_mri_file, K.type.string, fiff_get(s, 'mri_file', '')), ...
+         write_tag(K.tag.mne_source_space_mri_file, K.type.string, write_field(s, 'mri_file', '')), ...
          write_tag(K.tag.mri_width, int, s.mri_width), ...
          write_tag(K.tag.mri_height, int, s.mri_height), ...
          write_tag(K.tag.mri_depth, int, s.mri_depth)];
@@ -250,18 +242,18 @@ if strcmp(s.type, 'vol')
                 write_tag(K.tag.mne_source_space_voxel_dims, int, s.shape), ...
                 write_block(K.block.mne_parent_mri_file, mri)];
 end
-nearest = fiff_get(s, 'nearest', []);
+nearest = write_field(s, 'nearest', []);
 if ~isempty(nearest)
   p{end + 1} = [write_tag(K.tag.mne_source_space_nearest, int, double(nearest(:)) - 1), ...
                 fiff_vector(K.tag.mne_source_space_nearest_dist, s.nearest_dist)];
 end
-dist = fiff_get(s, 'dist', []);
+dist = write_field(s, 'dist', []);
 if ~isempty(dist)
   p{end + 1} = [fiff_sparse_rcs(K.tag.mne_source_space_dist, triu(dist)), ...
                 fiff_vector(K.tag.mne_source_space_dist_limit, s.dist_limit)];
 end
 if strcmp(s.type, 'vol')
-  p{end + 1} = write_tag(K.tag.comment, K.type.string, fiff_get(s, 'seg_name', ''));
+  p{end + 1} = write_tag(K.tag.comment, K.type.string, write_field(s, 'seg_name', ''));
 end
 p{end + 1} = write_tag(K.tag.block_end, int, K.block.mne_source_space);
 bytes = [p{:}];
