@@ -76,6 +76,7 @@
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
+%   write_field            - A field that may be left out, or its default.
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
 %                          - Writing under a temporary name, synced and
