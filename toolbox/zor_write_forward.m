@@ -24,7 +24,9 @@ function zor_write_forward(filename, fwd, varargin)
 %   with source_ori 'free': not a form any file holds) is refused, as its
 %   x/y/z solution can only be recovered with rounding.
 %   The solution goes to the disk a slice of columns at a time, encoded by
-%   the engine: a solution of hundreds of MB is never held twice.
+%   the engine: a solution of hundreds of MB is never held twice. A FIFF
+%   tag holds at most 2 GB: a solution (or gradient) larger than that as
+%   floats is refused.
 %   Options: 'overwrite' (false). A .gz name is written gzipped; the file
 %   appears under its name only when complete.
 %   Option 'sync' (true): the file is synced to the disk before it takes

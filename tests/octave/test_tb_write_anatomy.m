@@ -18,7 +18,8 @@ function test_tb_write_anatomy()
   % stored: MRI frame), and a gzipped name.
   % Forward solutions: free orientation on surface and volume spaces with
   % MEG and EEG, fixed orientation (MEG), EEG only on a discrete space,
-  % with a stored gradient, and large ones (306 MEG channels x 3600
+  % in MRI coordinates (the source space is not moved), with long channel names (cut, made unique, kept whole in extended
+  % blocks; a bad one), with a stored gradient, and large ones (306 MEG channels x 3600
   % columns, alone and beside EEG rows: the solution goes out in two
   % slices, of all rows and of the MEG rows), one gzipped.
   table = {'src', 'tb_vol-src.fif', 'tb_vol-src.fif'
@@ -30,6 +31,8 @@ function test_tb_write_anatomy()
            'fwd', 'tb_free-fwd.fif', 'tb_free-fwd.fif'
            'fwd', 'tb_fixed-fwd.fif', 'tb_fixed-fwd.fif'
            'fwd', 'tb_eeg-fwd.fif', 'tb_eeg-fwd.fif'
+           'fwd', 'tb_mri-fwd.fif', 'tb_mri-fwd.fif'
+           'fwd', 'tb_longnames-fwd.fif', 'tb_longnames-fwd.fif'
            'fwd', 'tb_grad-fwd.fif', 'tb_grad-fwd.fif'
            'fwd', 'tb_big-fwd.fif', 'tb_big-fwd.fif'
            'fwd', 'tb_bigmix-fwd.fif', 'tb_bigmix-fwd.fif'
