@@ -11,10 +11,12 @@
           fwd_megeeg-fwd.fif  306 MEG + 60 EEG channels x 20000 free
                               sources (60000 columns, 88 MB: MEG rows
                               picked out of the joined solution)
-          fwd_fixed-fwd.fif   306 MEG channels x 2 x 10242 fixed sources
-                              on two ico-5 spheres (with their surfaces)
-          src_dist-src.fif    two ico-5 surfaces (2 x 10242 points) with
-                              nearest-vertex data and distances to 7 mm
+          fwd_fixed-fwd.fif   306 MEG channels x 2 x 2561 fixed sources
+                              on two ico-5 spheres (every fourth vertex
+                              in use; with their surfaces)
+          src_dist-src.fif    two ico-5 surfaces (2 x 10242 points, every
+                              fourth in use) with nearest-vertex data and
+                              distances to 7 mm
           src_vol-src.fif     a 5 mm volume grid in a 9 cm sphere with its
                               neighbour lists and an interpolator
     python3 tb_write_anatomy_bench.py time DIR OUT   MNE's write of each
@@ -31,6 +33,7 @@ import time
 
 import numpy as np
 import mne
+from mne.io.constants import FIFF
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
 import make_anatomy_fixtures as fixtures  # noqa: E402
@@ -50,11 +53,23 @@ def sphere_points(n, seed):
 
 
 def surfaces(grade, dist):
+    """Two 'hemispheres': ico spheres of 3 cm with every fourth vertex in
+    use and the nearest used vertex of every vertex."""
+    from scipy.spatial import cKDTree
     src = []
     for x, sid in ((-0.035, 101), (0.035, 102)):
-        s = fixtures.surface_space((x, 0.0, 0.01), sid, grade=grade)
-        s["rr"] = (s["rr"] - (x, 0.0, 0.01)) * 0.03 / 0.025 + (x, 0.0, 0.01)
-        src.append(s)
+        center = np.array([x, 0.0, 0.01])
+        rr, tris = fixtures.sphere_surface(grade, 0.03, center=center)
+        nn = (rr - center) / 0.03
+        inuse = np.zeros(len(rr), np.int64)
+        inuse[::4] = 1
+        vertno = np.where(inuse)[0]
+        near_dist, k = cKDTree(rr[vertno]).query(rr)
+        src.append(dict(type="surf", id=sid, coord_frame=FIFF.FIFFV_COORD_MRI, np=len(rr), ntri=len(tris),
+                        rr=rr, nn=nn, tris=tris, inuse=inuse, nuse=len(vertno), vertno=vertno,
+                        use_tris=None, nuse_tri=0, nearest=vertno[k], nearest_dist=near_dist,
+                        dist=None, dist_limit=None, subject_his_id="zor_sphere", pinfo=None,
+                        patch_inds=None))
     src = mne.SourceSpaces(src)
     if dist:
         mne.add_source_space_distances(src, dist_limit=0.007)
@@ -79,7 +94,7 @@ def make(d, smoke):
                                         meg=meg, eeg=eeg, mindist=0.0)
         if name == "fwd_fixed-fwd.fif":
             fwd = mne.convert_forward_solution(fwd, surf_ori=True, force_fixed=True)
-            fwd["_orig_source_ori"] = mne.io.constants.FIFF.FIFFV_MNE_FIXED_ORI
+            fwd["_orig_source_ori"] = FIFF.FIFFV_MNE_FIXED_ORI
             fwd["_orig_sol"] = fwd["sol"]["data"].copy()
         mne.write_forward_solution(path(name), fwd, overwrite=True)
 

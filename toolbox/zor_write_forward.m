@@ -85,10 +85,9 @@ end
 meas = write_block(K.block.mne_parent_meas_file, meas);
 pieces = [{[write_tag(K.tag.block_start, int, K.block.mne), env, mri, meas]}, blocks];
 % The solution blocks: MEG, then EEG, each with its rows' names.
-MEG = 1;      % FIFFV_MNE_MEG, the methods of a solution block
-EEG = 2;      % FIFFV_MNE_EEG
-FIXED = 1;    % FIFFV_MNE_FIXED_ORI
-FREE = 2;     % FIFFV_MNE_FREE_ORI
+METHODS = [1 2];   % FIFFV_MNE_MEG, FIFFV_MNE_EEG: the method of each block
+FIXED = 1;         % FIFFV_MNE_FIXED_ORI
+FREE = 2;          % FIFFV_MNE_FREE_ORI
 ori = FREE;
 if fixed
   ori = FIXED;
@@ -100,11 +99,13 @@ for part = 1:2
   if isempty(r)
     continue;
   end
-  head = [write_tag(K.tag.mne_included_methods, int, part), ...
+  head = [write_tag(K.tag.mne_included_methods, int, METHODS(part)), ...
           write_tag(K.tag.mne_coord_frame, int, fwd.coord_frame), ...
           write_tag(K.tag.mne_source_orientation, int, ori)];
+  % MNE's writer puts the two counts in one order in the MEG block and
+  % in the other in the EEG block.
   counts = [write_tag(K.tag.mne_source_space_npoints, int, nsource), write_tag(K.tag.nchan, int, numel(r))];
-  if part == EEG
+  if part == 2
     counts = [write_tag(K.tag.nchan, int, numel(r)), write_tag(K.tag.mne_source_space_npoints, int, nsource)];
   end
   names = write_tag(K.tag.mne_col_names, str, write_names(fwd.ch_names(r)));
