@@ -38,6 +38,10 @@
 %   zor_write_bem          - Write BEM surfaces.
 %   zor_write_bem_solution - Write a BEM solution.
 %   zor_read_morph_map     - The morph maps between two subjects.
+%   zor_write_source_spaces - Write source spaces (what zor_read_source_spaces
+%                            returns).
+%   zor_write_forward      - Write a forward solution (what zor_read_forward
+%                            returns).
 %
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
