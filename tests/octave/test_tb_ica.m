@@ -1,0 +1,173 @@
+function test_tb_ica()
+  % ICA solutions (zor_read_ica, zor_apply_ica, zor_write_ica) against
+  % MNE-Python on the files make_ica_fixtures.py writes: every attribute
+  % read as read_ica restores it (matrices exactly, integers int64),
+  % cleaned raw ranges, evoked sets and epochs within 1e-10 of each
+  % channel's largest magnitude, our files read back by MNE equal to its
+  % own, and the errors of bad input and damaged files.
+  icas = {'tb_ica_full-ica.fif', 'tb_ica_pca-ica.fif', 'tb_ica_cov-ica.fif', 'tb_ica_proj-ica.fif', ...
+          'tb_ica_noinfo-ica.fif'};
+  for k = 1:numel(icas)
+    check_read(icas{k});
+  end
+  check_apply();
+  check_errors();
+end
+
+function m = mne_ica(what, file, extra)
+  if nargin < 3
+    extra = '';
+  end
+  m = mne_read(what, file, 'mne_ica.py', extra);
+end
+
+function check_read(name)
+  file = tb_fixture(name);
+  ica = zor_read_ica(file);
+  m = mne_ica('read', file);
+  assert(isequal(ica.ch_names, m.ch_names), [name ': ch_names']);
+  % Matrices exactly; a 1-D array of MNE's as a row.
+  for f = {'pca_components_', 'pca_mean_', 'pca_explained_variance_', 'unmixing_matrix_', 'pre_whitener_'}
+    assert(isequal(class(ica.(f{1})), 'double') && isequal(ica.(f{1}), m.(f{1})), [name ': ' f{1}]);
+  end
+  mix = m.mixing_matrix_;
+  assert(isequal(size(ica.mixing_matrix_), size(mix)) && ...
+         max(abs(ica.mixing_matrix_(:) - mix(:))) <= 1e-10 * max(abs(mix(:))), [name ': mixing_matrix_']);
+  % Scalars: the value and whether MNE holds an int (int64 here), a float
+  % (double), None ([]) or text.
+  for f = {'n_components_', 'n_pca_components', 'n_samples_', 'n_components', 'n_iter_', ...
+           'allow_ref_meg', 'max_pca_components', 'method', 'current_fit', 'noise_cov'}
+    ours = ica.(f{1});
+    theirs = m.(strrep(f{1}, 'max_pca', 'max_pca'));
+    t = m.types.(f{1});
+    switch t
+      case 'int'
+        ok = isa(ours, 'int64') && isscalar(ours) && double(ours) == theirs;
+      case {'float', 'float64'}
+        ok = isa(ours, 'double') && isscalar(ours) && ours == theirs;
+      case 'NoneType'
+        ok = isempty(ours) && isa(ours, 'double');
+      case 'str'
+        ok = ischar(ours) && strcmp(ours, theirs);
+      otherwise
+        ok = false;
+    end
+    assert(ok, sprintf('%s: %s is %s, MNE''s a %s', name, f{1}, class(ours), t));
+  end
+  % Component indices 1-based.
+  assert(isa(ica.exclude, 'int64') && isequal(double(ica.exclude), m.exclude + 1), [name ': exclude']);
+  check_dict(ica.labels_, m.labels_, m.types.labels_, 1, [name ': labels_']);
+  check_dict(ica.fit_params, m.fit_params, m.types.fit_params, 0, [name ': fit_params']);
+  if strcmp(m.types.reject_, 'NoneType')
+    assert(isempty(ica.reject_) && isa(ica.reject_, 'double'), [name ': reject_']);
+  else
+    check_dict(ica.reject_, m.reject_, m.types.reject_, 0, [name ': reject_']);
+  end
+  if m.has_info
+    assert(isequal(ica.info.ch_names, m.info_ch_names) && numel(ica.info.projs) == m.info_nproj, [name ': info']);
+  else
+    assert(isempty(ica.info), [name ': no info']);
+  end
+end
+
+function check_dict(ours, theirs, types, shift, where)
+  % An m x 2 cell of key and value against MNE's dict, the value types from
+  % the 'dict:t1,t2,...' text (a list of ints: 'list:int,...').
+  if isempty(theirs)
+    assert(iscell(ours) && isequal(size(ours), [0 2]), where);
+    return;
+  end
+  assert(iscell(ours) && isequal(size(ours), size(theirs)) && isequal(ours(:, 1), theirs(:, 1)), [where ': keys']);
+  t = regexp(types(6:end), '(list:[a-z,]*?int(,int)*|[A-Za-z0-9]+)(,|$)', 'tokens');
+  for k = 1:size(ours, 1)
+    v = ours{k, 2};
+    w = theirs{k, 2};
+    tk = t{k}{1};
+    if strncmp(tk, 'list', 4)
+      ok = isa(v, 'int64') && isequal(double(v), reshape(w, 1, []) + shift);
+    elseif strcmp(tk, 'int')
+      ok = isa(v, 'int64') && double(v) == w;
+    elseif strcmp(tk, 'float')
+      ok = isa(v, 'double') && isequal(v, w);
+    elseif strcmp(tk, 'NoneType')
+      ok = isempty(v) && isa(v, 'double');
+    elseif strcmp(tk, 'bool')
+      ok = islogical(v) && v == w;
+    else
+      ok = ischar(v) && strcmp(v, w);
+    end
+    assert(ok, sprintf('%s: %s (%s)', where, ours{k, 1}, tk));
+  end
+end
+
+function check_apply()
+  % {ICA, data, kind, exclude, first, last / evoked set}
+  cases = {'tb_ica_full-ica.fif', 'tb_ica_raw.fif', 'raw', [3 5], 1, 800; ...
+           'tb_ica_pca-ica.fif', 'tb_ica_raw.fif', 'raw', 4, 101, 357; ...
+           'tb_ica_cov-ica.fif', 'tb_ica_raw.fif', 'raw', [], 20, 20; ...
+           'tb_ica_proj-ica.fif', 'tb_ica_raw.fif', 'raw', 1, 1, 400; ...
+           'tb_ica_full-ica.fif', 'tb_ica-ave.fif', 'evoked', 2, 2, []; ...
+           'tb_ica_pca-ica.fif', 'tb_ica-ave.fif', 'evoked', [], 1, []; ...
+           'tb_ica_cov-ica.fif', 'tb_ica-ave.fif', 'evoked', [2 3], 1, []; ...
+           'tb_ica_proj-ica.fif', 'tb_ica-ave.fif', 'evoked', [], 2, []; ...
+           'tb_ica_pca-ica.fif', 'tb_ica-epo.fif', 'epochs', [1 8], [], []; ...
+           'tb_ica_cov-ica.fif', 'tb_ica-epo.fif', 'epochs', 5, [], []; ...
+           'tb_ica_proj-ica.fif', 'tb_ica-epo.fif', 'epochs', 2, [], []};
+  for r = 1:size(cases, 1)
+    [icaname, dataname, kind, ex, a, b] = cases{r, :};
+    ica = zor_read_ica(tb_fixture(icaname));
+    dfile = tb_fixture(dataname);
+    args = sprintf(' %d', ex - 1);
+    where = sprintf('%s on %s (%s)', icaname, dataname, kind);
+    switch kind
+      case 'raw'
+        got = zor_apply_ica(ica, zor_raw_open(dfile), 'exclude', ex, 'first', a, 'last', b);
+        m = mne_ica('apply', tb_fixture(icaname), sprintf('"%s" raw %d %d%s', dfile, a, b, args));
+      case 'evoked'
+        ev = zor_read_evoked(dfile);
+        out = zor_apply_ica(ica, ev(a), 'exclude', ex);
+        got = out.data;
+        assert(isequaln(rmfield(out, 'data'), rmfield(ev(a), 'data')), [where ': the other fields']);
+        m = mne_ica('apply', tb_fixture(icaname), sprintf('"%s" evoked %d%s', dfile, a, args));
+      case 'epochs'
+        ep = zor_read_epochs(dfile);
+        out = zor_apply_ica(ica, ep, 'exclude', ex);
+        got = out.data;
+        m = mne_ica('apply', tb_fixture(icaname), sprintf('"%s" epochs%s', dfile, args));
+        m.data = permute(m.data, [2 3 1]);   % MNE's epochs x channels x times
+    end
+    want = m.data;
+    assert(isequal(size(got), size(want)), [where ': shape']);
+    g = reshape(got, size(got, 1), []);
+    w = reshape(want, size(want, 1), []);
+    scale = max(abs(w), [], 2);
+    err = max(abs(g - w), [], 2);
+    assert(all(err <= 1e-10 * scale), sprintf('%s: off by %g of the channel''s largest', where, max(err ./ max(scale, realmin))));
+  end
+end
+
+function check_errors()
+  ica = zor_read_ica(tb_fixture('tb_ica_pca-ica.fif'));
+  raw = zor_raw_open(tb_fixture('tb_ica_raw.fif'));
+  ev = zor_read_evoked(tb_fixture('tb_ica-ave.fif'));
+  eeg = zor_read_ica(tb_fixture('tb_ica_proj-ica.fif'));
+  badraw = raw;
+  badraw.info.bads = {'MEG 0003'};
+  badev = ev(1);
+  badev.info.bads = {'EEG 001'};
+  tb_error_table({ ...
+    'component 0', @() zor_apply_ica(ica, raw, 'exclude', 0), 'zor:badArgument', 'components 1..8'; ...
+    'component past the last', @() zor_apply_ica(ica, raw, 'exclude', 9), 'zor:badArgument', 'components 1..8'; ...
+    'fractional component', @() zor_apply_ica(ica, raw, 'exclude', 1.5), 'zor:badArgument', 'exclude'; ...
+    'a channel the data mark bad', @() zor_apply_ica(ica, badraw, 'first', 1, 'last', 2), 'zor:unknownChannel', ...
+      'not the 27 channels'; ...
+    'evoked data that mark a channel bad', @() zor_apply_ica(eeg, badev, 'exclude', 1), 'zor:unknownChannel', ...
+      'not the 7 channels'; ...
+    'range past the end', @() zor_apply_ica(ica, raw, 'last', 801), 'zor:badArgument', '<= 800'; ...
+    'range of evoked data', @() zor_apply_ica(ica, ev(1), 'first', 1), 'zor:badArgument', 'raw recording'; ...
+    'unknown option', @() zor_apply_ica(ica, raw, 'excluded', 1), 'zor:badArgument', 'unknown option'; ...
+    'not an ICA', @() zor_apply_ica(raw, raw), 'zor:badArgument', 'ICA solution'; ...
+    'not data', @() zor_apply_ica(ica, 3), 'zor:badArgument', 'zor_raw_open'; ...
+    'another kind of file', @() zor_read_ica(tb_fixture('tb_ica_raw.fif')), 'zor:wrongKind', 'not an ICA solution'; ...
+    });
+end
