@@ -12,6 +12,7 @@ function test_tb_ica()
   end
   check_apply();
   check_errors();
+  check_write(icas);
 end
 
 function m = mne_ica(what, file, extra)
@@ -170,4 +171,68 @@ function check_errors()
     'not data', @() zor_apply_ica(ica, 3), 'zor:badArgument', 'zor_raw_open'; ...
     'another kind of file', @() zor_read_ica(tb_fixture('tb_ica_raw.fif')), 'zor:wrongKind', 'not an ICA solution'; ...
     });
+end
+
+function check_write(icas)
+  % MNE reads our writing equal to its own: each fixture as read, gzipped,
+  % and with values of every JSON kind changed (whose types MNE must see
+  % as they were given).
+  dir_ = tempname();
+  mkdir(dir_);
+  cleanup = onCleanup(@() rmdir(dir_, 's'));
+  for k = 1:numel(icas)
+    src = tb_fixture(icas{k});
+    ica = zor_read_ica(src);
+    out = fullfile(dir_, icas{k});
+    zor_write_ica(out, ica);
+    mne_same(out, src);
+    zor_write_ica([out '.gz'], ica);
+    mne_same([out '.gz'], src);
+  end
+  % Changed values: MNE's writing of the same changes is the reference.
+  ica = zor_read_ica(tb_fixture('tb_ica_pca-ica.fif'));
+  ica.exclude = int64([3 1 8]);
+  ica.labels_ = {'ecg/0/ECG 063', int64([]); 'muscle', int64([2 4 5])};
+  ica.fit_params = {'tol', 1; 'whiten', true; 'fun_args', {'alpha', 1.5}; 'name', ['tab' char(9) ' "q"\'];
+                    'w', {int64(1); 2.5; -3.5}; 'v', {2.5; int64(1); 'x'}};
+  ica.reject_ = {'mag', 4e-12; 'eog', int64(250)};
+  ica.n_components = 0.5;
+  ica.max_pca_components = int64(25);
+  ica.allow_ref_meg = true;
+  out = fullfile(dir_, 'changed-ica.fif');
+  zor_write_ica(out, ica);
+  ref = fullfile(dir_, 'mne-ica.fif');
+  [status, text] = system(sprintf('/usr/bin/python3 "%s" changed "%s" "%s" 2>&1', ...
+    fullfile(fileparts(mfilename('fullpath')), '..', 'fixtures', 'mne_ica.py'), tb_fixture('tb_ica_pca-ica.fif'), ref));
+  assert(status == 0, ['MNE failed to write the reference: ' text]);
+  mne_same(out, ref);
+  back = zor_read_ica(out);
+  assert(isequal(back.fit_params{4, 2}, ica.fit_params{4, 2}) && isequal(back.labels_{1, 2}, zeros(1, 0, 'int64')));
+  % MNE writes a list that starts with an integer as integers (truncated).
+  assert(isequal(back.fit_params{5, 2}, {int64(1); int64(2); int64(-3)}));
+  % Bad input: nothing written.
+  bad = @(f, v) setfield(ica, f, v);
+  target = fullfile(dir_, 'bad-ica.fif');
+  tb_error_table({ ...
+    'exclude past the components', @() zor_write_ica(target, bad('exclude', int64(9))), 'zor:badArgument', ...
+      'ica.exclude must hold components 1..8'; ...
+    'labels_ of component 0', @() zor_write_ica(target, bad('labels_', {'eog', int64(0)})), 'zor:badArgument', ...
+      'ica.labels_{1, :}'; ...
+    'a whitener of other channels', @() zor_write_ica(target, bad('pre_whitener_', ones(3, 1))), 'zor:badArgument', ...
+      'ica.pre_whitener_'; ...
+    'text with a semicolon', @() zor_write_ica(target, bad('method', 'fast;ica')), 'zor:badArgument', 'splits at'; ...
+    'a value JSON cannot hold', @() zor_write_ica(target, bad('fit_params', {'w', ones(2)})), 'zor:badArgument', ...
+      'ica.fit_params'; ...
+    'a field missing', @() zor_write_ica(target, rmfield(ica, 'reject_')), 'zor:badArgument', 'reject_'; ...
+    'an existing file', @() zor_write_ica(out, ica), 'zor:fileExists', 'the file exists'; ...
+    });
+  assert(~exist(target, 'file'));
+  zor_write_ica(out, ica, 'overwrite', true, 'sync', false);
+  mne_same(out, ref);
+end
+
+function mne_same(ours, theirs)
+  [status, text] = system(sprintf('/usr/bin/python3 "%s" compare "%s" "%s" 2>&1', ...
+    fullfile(fileparts(mfilename('fullpath')), '..', 'fixtures', 'mne_ica.py'), ours, theirs));
+  assert(status == 0, sprintf('MNE reads %s other than %s:\n%s', ours, theirs, text));
 end
