@@ -48,7 +48,7 @@ class Json {
 
    private:
     [[noreturn]] void bad(const char *why) const {
-        R_.fail("zor:badStructure", "the %s at byte %lld is not valid JSON (%s at character %zu)", what_, R_.pos(tag_),
+        R_.fail("zor:badStructure", "the text of the %s at byte %lld is not valid JSON (%s at character %zu)", what_, R_.pos(tag_),
                 why, at_ + 1);
     }
     void space() {

@@ -13,6 +13,7 @@ function test_tb_ica()
   check_apply();
   check_errors();
   check_write(icas);
+  check_damaged();
 end
 
 function m = mne_ica(what, file, extra)
@@ -235,4 +236,66 @@ function mne_same(ours, theirs)
   [status, text] = system(sprintf('/usr/bin/python3 "%s" compare "%s" "%s" 2>&1', ...
     fullfile(fileparts(mfilename('fullpath')), '..', 'fixtures', 'mne_ica.py'), ours, theirs));
   assert(status == 0, sprintf('MNE reads %s other than %s:\n%s', ours, theirs, text));
+end
+
+function check_damaged()
+  % Damaged ICA files, each the PCA fixture with one part changed in place
+  % (the same sizes, so that the rest of the file stays as it was).
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  B = tb_bytes(tb_fixture('tb_ica_pca-ica.fif'));
+  K = struct('interface', 3601, 'whitener', 3603, 'unmixing', 3607, 'bads', 3608, 'misc', 3609, 'reject', 3802);
+  put = @(name, X) tb_write(fullfile(tmp, name), X);
+  % Text of the interface parameters: "null" made "nul!", ';' made ','.
+  bad_json = put('json-ica.fif', replace_in(B, K.interface, 'null;', 'nul!;'));
+  no_colon = put('colon-ica.fif', replace_in(B, K.misc, 'n_samples_:', 'n_samples_='));
+  bad_reject = put('reject-ica.fif', replace_in(B, K.reject, '{"reject":', '["reject",'));
+  % The second excluded component made 99.
+  p = tag_at(B, K.bads);
+  X = B;
+  X(p + 21:p + 24) = uint8([0 0 0 99]);
+  bad_exclude = put('exclude-ica.fif', X);
+  % The pre-whitener's kind changed: the file has none.
+  no_whitener = put('nowhite-ica.fif', set_kind(B, K.whitener, 9999));
+  % The unmixing matrix stored as 8 x 8 read as 4 x 16 (its trailer).
+  p = tag_at(B, K.unmixing);
+  n = double(swapbytes(typecast(B(p + 9:p + 12), 'int32')));
+  X = B;
+  X(p + 16 + n - 12 + (1:8)) = uint8([0 0 0 16 0 0 0 4]);
+  bad_shape = put('shape-ica.fif', X);
+  cut = put('cut-ica.fif', B(1:round(numel(B) * 0.7)));
+  tb_error_table({ ...
+    'invalid JSON', @() zor_read_ica(bad_json), 'zor:badStructure', 'ICA interface parameters at byte'; ...
+    'an item without a colon', @() zor_read_ica(no_colon), 'zor:badStructure', 'an item without'; ...
+    'rejection limits not an object', @() zor_read_ica(bad_reject), 'zor:badStructure', 'rejection limits'; ...
+    'an excluded component past the last', @() zor_read_ica(bad_exclude), 'zor:badStructure', 'hold 99, not one of the 8'; ...
+    'no pre-whitener', @() zor_read_ica(no_whitener), 'zor:badStructure', 'has no pre-whitener'; ...
+    'a non-square unmixing matrix', @() zor_read_ica(bad_shape), 'zor:badStructure', '4 x 16'; ...
+    'cut short', @() zor_read_ica(cut), 'zor:truncated', 'cut-ica.fif'; ...
+    'not a file', @() zor_read_ica(fullfile(tmp, 'none-ica.fif')), 'zor:fileNotFound', 'none-ica.fif'; ...
+    });
+end
+
+function p = tag_at(B, kind)
+  % The zero-based position of the first tag of a kind.
+  [k, pos] = tb_list(B);
+  p = pos(find(k == kind, 1));
+end
+
+function B = set_kind(B, kind, newkind)
+  p = tag_at(B, kind);
+  B(p + 1:p + 4) = typecast(swapbytes(int32(newkind)), 'uint8');
+end
+
+function B = replace_in(B, kind, from, to)
+  % One piece of text of the first tag of a kind replaced by another of
+  % the same length.
+  p = tag_at(B, kind);
+  n = double(swapbytes(typecast(B(p + 9:p + 12), 'int32')));
+  payload = char(B(p + 17:p + 16 + n));
+  at = strfind(payload, from);
+  assert(~isempty(at) && numel(from) == numel(to), ['no ' from ' in the tag']);
+  payload(at(1):at(1) + numel(to) - 1) = to;
+  B(p + 17:p + 16 + n) = uint8(payload);
 end
