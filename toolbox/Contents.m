@@ -28,6 +28,12 @@
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
 %
+% ICA
+%   zor_read_ica           - An ICA solution saved by MNE (-ica.fif).
+%   zor_apply_ica          - Raw samples, evoked sets or epochs cleaned of ICA
+%                            components.
+%   zor_write_ica          - Write an ICA solution as MNE writes it.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of
