@@ -36,9 +36,24 @@ function out = zor_apply_ica(ica, data, varargin)
 %     clean = zor_apply_ica(ica, raw, 'exclude', [1 3], 'first', 1, 'last', 2000);
 %
 %   See also ZOR_READ_ICA, ZOR_RAW_READ, ZOR_READ_EVOKED, ZOR_READ_EPOCHS.
-if ~isstruct(ica) || ~isscalar(ica) || ~all(isfield(ica, {'ch_names', 'unmixing_matrix_', ...
-      'mixing_matrix_', 'pca_components_', 'pca_mean_', 'pre_whitener_', 'exclude'}))
-  base_fail('badArgument', '', 'the first argument must be an ICA solution read by zor_read_ica');
+need = {'ch_names', 'n_components_', 'n_pca_components', 'max_pca_components', 'unmixing_matrix_', ...
+        'mixing_matrix_', 'pca_components_', 'pca_mean_', 'pca_explained_variance_', 'pre_whitener_', ...
+        'exclude', 'info', 'noise_cov'};
+if ~isstruct(ica) || ~isscalar(ica) || ~all(isfield(ica, need))
+  base_fail('badArgument', '', 'the first argument must be an ICA solution read by zor_read_ica (%s)', ...
+            strjoin(need, ', '));
+end
+% The shapes the cleaning relies on (zor_read_ica's checks, again for a
+% struct changed since).
+nch = numel(ica.ch_names);
+nc = double(ica.n_components_);
+npca = size(ica.pca_components_, 1);
+if ~iscellstr(ica.ch_names) || size(ica.pca_components_, 2) ~= nch || numel(ica.pca_mean_) ~= nch || ...
+    numel(ica.pca_explained_variance_) ~= npca || ~isequal(size(ica.unmixing_matrix_), [nc nc]) || ...
+    ~isequal(size(ica.mixing_matrix_), [nc nc]) || nc < 1 || nc > npca || size(ica.pre_whitener_, 1) ~= nch || ...
+    ~any(size(ica.pre_whitener_, 2) == [1 nch])
+  base_fail('badArgument', '', 'the ICA''s matrices do not agree in size with its %d channels and %d components', ...
+            nch, nc);
 end
 opts = struct('exclude', [], 'first', [], 'last', []);
 if mod(numel(varargin), 2) ~= 0
@@ -64,7 +79,6 @@ end
 if ~strcmp(kind, 'raw') && (~isempty(opts.first) || ~isempty(opts.last))
   base_fail('badArgument', '', 'first and last apply to a raw recording only');
 end
-nc = double(ica.n_components_);
 ex = opts.exclude;
 if ~isnumeric(ex) || any(~isfinite(double(ex(:)))) || any(double(ex(:)) ~= round(double(ex(:)))) ...
     || any(double(ex(:)) < 1 | double(ex(:)) > nc)

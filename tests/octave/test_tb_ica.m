@@ -169,6 +169,8 @@ function check_errors()
     'range of evoked data', @() zor_apply_ica(ica, ev(1), 'first', 1), 'zor:badArgument', 'raw recording'; ...
     'unknown option', @() zor_apply_ica(ica, raw, 'excluded', 1), 'zor:badArgument', 'unknown option'; ...
     'not an ICA', @() zor_apply_ica(raw, raw), 'zor:badArgument', 'ICA solution'; ...
+    'an ICA of other sizes', @() zor_apply_ica(setfield(ica, 'pca_mean_', 1), raw), 'zor:badArgument', ...
+      'do not agree in size'; ...
     'not data', @() zor_apply_ica(ica, 3), 'zor:badArgument', 'zor_raw_open'; ...
     'another kind of file', @() zor_read_ica(tb_fixture('tb_ica_raw.fif')), 'zor:wrongKind', 'not an ICA solution'; ...
     });
@@ -189,12 +191,19 @@ function check_write(icas)
     mne_same(out, src);
     zor_write_ica([out '.gz'], ica);
     mne_same([out '.gz'], src);
+    % Our reading of our file, gzipped, is our reading of MNE's (the ids of
+    % the info aside).
+    back = zor_read_ica([out '.gz']);
+    if ~isempty(ica.info)
+      back.info.file_id = ica.info.file_id;
+    end
+    assert(isequaln(back, ica), [icas{k} ': read back']);
   end
   % Changed values: MNE's writing of the same changes is the reference.
   ica = zor_read_ica(tb_fixture('tb_ica_pca-ica.fif'));
   ica.exclude = int64([3 1 8]);
   ica.labels_ = {'ecg/0/ECG 063', int64([]); 'muscle', int64([2 4 5])};
-  ica.fit_params = {'tol', 1; 'whiten', true; 'fun_args', {'alpha', 1.5}; 'name', ['tab' char(9) ' "q"\'];
+  ica.fit_params = {'tol', 1; 'whiten', true; 'fun_args', {'alpha', 1.5}; 'name', ['tab' char(9) ' "q"\ caf' char([195 169 127])];
                     'w', {int64(1); 2.5; -3.5}; 'v', {2.5; int64(1); 'x'}};
   ica.reject_ = {'mag', 4e-12; 'eog', int64(250)};
   ica.n_components = 0.5;

@@ -77,36 +77,29 @@ end
 
 function s = json_string(t)
 % A JSON string as json.dumps writes it (ensure_ascii): quotes, backslashes
-% and control characters escaped, characters past ASCII as \u escapes of
-% their UTF-8 decoding.
+% and control characters escaped, DEL and the characters past ASCII as \u
+% escapes (of their UTF-8 decoding: the toolbox holds text as bytes).
 b = double(t);
 if any(b > 127)
   cp = utf8_points(uint8(t));
 else
   cp = b;
 end
+% The characters with a short escape: " \ newline, return, tab,
+% backspace, form feed.
+short = [34 92 10 13 9 8 12];
+escapes = {'\"', '\\', '\n', '\r', '\t', '\b', '\f'};
 out = cell(1, numel(cp));
 for k = 1:numel(cp)
   c = cp(k);
-  if c == 34
-    out{k} = '\"';
-  elseif c == 92
-    out{k} = '\\';
-  elseif c == 10
-    out{k} = '\n';
-  elseif c == 13
-    out{k} = '\r';
-  elseif c == 9
-    out{k} = '\t';
-  elseif c == 8
-    out{k} = '\b';
-  elseif c == 12
-    out{k} = '\f';
-  elseif c < 32 || (c > 127 && c < 65536)
-    out{k} = sprintf('\\u%04x', c);
+  e = find(short == c, 1);
+  if ~isempty(e)
+    out{k} = escapes{e};
   elseif c >= 65536
     c = c - 65536;
     out{k} = sprintf('\\u%04x\\u%04x', 55296 + floor(c / 1024), 56320 + mod(c, 1024));
+  elseif c < 32 || c > 126
+    out{k} = sprintf('\\u%04x', c);
   else
     out{k} = char(c);
   end
