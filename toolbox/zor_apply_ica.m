@@ -27,8 +27,11 @@ function out = zor_apply_ica(ica, data, varargin)
 %   Errors (identifiers), raised before anything is computed:
 %   zor:badArgument (not an ICA solution, data of none of the three kinds,
 %   an unknown option, a component outside 1..n_components_, a sample
-%   range outside the recording, options the data do not take),
-%   zor:unknownChannel (the data's channels do not give the ICA's).
+%   range outside the recording, options the data do not take, data at
+%   another CTF compensation grade than the ICA's), zor:unknownChannel
+%   (the data's channels do not give the ICA's). Warning
+%   zor:baselineCorrected: evoked data or epochs with a baseline
+%   correction (as MNE warns: the cleaning can shift their baseline).
 %
 %   Example:
 %     ica = zor_read_ica('sample-ica.fif');
@@ -95,6 +98,15 @@ if ~isequal(info.ch_names(picks), reshape(ica.ch_names, 1, []))
             'the ICA was fitted on, in its order'], numel(picks), numel(ica.ch_names));
 end
 npc = ica_n_pca(ica);
+% MNE's _check_compensation_grade over the ICA's channels.
+if ~isempty(ica.info)
+  g_ica = ica_grade(ica.info, ica.ch_names);
+  g_data = ica_grade(info, ica.ch_names);
+  if g_ica ~= g_data
+    base_fail('badArgument', '', ['the ICA was fitted on data at CTF compensation grade %d, the data are at ' ...
+              'grade %d'], g_ica, g_data);
+  end
+end
 if strcmp(kind, 'raw')
   first = opts.first;
   last = opts.last;
@@ -109,6 +121,10 @@ if strcmp(kind, 'raw')
     base_fail('badArgument', '', 'first and last must be samples 1 <= first <= last <= %d', data.n_times);
   end
 end
+if ~strcmp(kind, 'raw') && isfield(data, 'baseline') && ~isempty(data.baseline)
+  base_warn('baselineCorrected', '', ['the data were baseline-corrected; ICA can shift their mean, so the ' ...
+            'baseline period of the cleaned data may not be of zero mean any more']);
+end
 P = ica_cleaner(ica, drop, npc);
 switch kind
   case 'raw'
@@ -122,6 +138,22 @@ switch kind
     sz = size(data.data);
     x = reshape(data.data(picks, :, :), numel(picks), []);
     out.data(picks, :, :) = reshape(ica_clean(ica, P, x), [numel(picks), sz(2:end)]);
+end
+end
+
+function g = ica_grade(info, names)
+% The compensation grade of the MEG channels of info among names (the upper
+% 16 bits of their coil type; 0 without MEG channels).
+K = base_kinds();
+chs = info.chs(ismember(info.ch_names, names));
+meg = chs([chs.kind] == K.ch.meg);
+grades = unique(floor([meg.coil_type] / 65536));
+if isempty(grades)
+  g = 0;
+elseif isscalar(grades)
+  g = grades;
+else
+  base_fail('badArgument', '', 'the compensation grade is not the same on all MEG channels');
 end
 end
 

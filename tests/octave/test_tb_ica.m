@@ -11,6 +11,7 @@ function test_tb_ica()
     check_read(icas{k});
   end
   check_apply();
+  check_baseline();
   check_errors();
   check_write(icas);
   check_damaged();
@@ -148,6 +149,17 @@ function check_apply()
   end
 end
 
+function check_baseline()
+  % Baseline-corrected data are cleaned all the same, with MNE's warning.
+  ica = zor_read_ica(tb_fixture('tb_ica_pca-ica.fif'));
+  ev = zor_read_evoked(tb_fixture('tb_ica-ave.fif'));
+  b = ev(1);
+  b.baseline = [-0.1 0];
+  out = tb_warns(@() zor_apply_ica(ica, b), 'zor:baselineCorrected', 'baseline-corrected');
+  plain = zor_apply_ica(ica, ev(1));
+  assert(isequal(out.data, plain.data) && ~isequal(plain.data, ev(1).data));
+end
+
 function check_errors()
   ica = zor_read_ica(tb_fixture('tb_ica_pca-ica.fif'));
   raw = zor_raw_open(tb_fixture('tb_ica_raw.fif'));
@@ -157,7 +169,13 @@ function check_errors()
   badraw.info.bads = {'MEG 0003'};
   badev = ev(1);
   badev.info.bads = {'EEG 001'};
+  ctf = ica;
+  meg = find([ctf.info.chs.kind] == 1);
+  for c = meg
+    ctf.info.chs(c).coil_type = ctf.info.chs(c).coil_type + 3 * 65536;
+  end
   tb_error_table({ ...
+    'another compensation grade', @() zor_apply_ica(ctf, raw), 'zor:badArgument', 'grade 3, the data are at grade 0'; ...
     'component 0', @() zor_apply_ica(ica, raw, 'exclude', 0), 'zor:badArgument', 'components 1..8'; ...
     'component past the last', @() zor_apply_ica(ica, raw, 'exclude', 9), 'zor:badArgument', 'components 1..8'; ...
     'fractional component', @() zor_apply_ica(ica, raw, 'exclude', 1.5), 'zor:badArgument', 'exclude'; ...
