@@ -125,19 +125,24 @@ if ~strcmp(kind, 'raw') && isfield(data, 'baseline') && ~isempty(data.baseline)
   base_warn('baselineCorrected', '', ['the data were baseline-corrected; ICA can shift their mean, so the ' ...
             'baseline period of the cleaned data may not be of zero mean any more']);
 end
-P = ica_cleaner(ica, drop, npc);
+[M, b] = ica_cleaner(ica, drop, npc);
 switch kind
   case 'raw'
+    % Cleaned here, in place, a block at a time: a helper would be handed
+    % a second reference to the samples and copy them whole.
     out = zor_raw_read(data, first, last);
-    out(picks, :) = ica_clean(ica, P, out(picks, :));
+    step = ica_step(picks);
+    for c = 1:step:size(out, 2)
+      cols = c:min(c + step - 1, size(out, 2));
+      out(picks, cols) = bsxfun(@plus, M * out(picks, cols), b);
+    end
   case 'evoked'
     out = data;
-    out.data(picks, :) = ica_clean(ica, P, data.data(picks, :));
+    out.data = ica_clean(data.data, picks, M, b);
   case 'epochs'
     out = data;
     sz = size(data.data);
-    x = reshape(data.data(picks, :, :), numel(picks), []);
-    out.data(picks, :, :) = reshape(ica_clean(ica, P, x), [numel(picks), sz(2:end)]);
+    out.data = reshape(ica_clean(reshape(data.data, sz(1), []), picks, M, b), sz);
 end
 end
 
@@ -182,9 +187,12 @@ if n < nc || n > npca
 end
 end
 
-function P = ica_cleaner(ica, drop, npc)
-% The channels x channels matrix that keeps the components not dropped and
-% the PCA components from n_components_ + 1 to npc.
+function [M, b] = ica_cleaner(ica, drop, npc)
+% MNE's _pick_sources as one affine map of the picked channels, x to
+% M * x + b: the pre-whitening (after the ICA's active projectors when it
+% has no noise covariance), the PCA mean removed, the projection P that
+% keeps the components not dropped and the PCA components from
+% n_components_ + 1 to npc, the mean put back and the whitening undone.
 nc = double(ica.n_components_);
 pcs = ica.pca_components_(1:npc, :);
 keep = [setdiff(1:nc, drop), nc + 1:npc];
@@ -195,36 +203,45 @@ mix = eye(npc);
 mix(1:nc, 1:nc) = ica.mixing_matrix_;
 mix = pcs.' * mix;
 P = mix(:, keep) * unmix(keep, :);
-end
-
-function x = ica_clean(ica, P, x)
-% MNE's _pick_sources on the picked channels x samples.
 mu = reshape(ica.pca_mean_, [], 1);
+n = size(P, 1);
 if isempty(ica.noise_cov)
+  w = ica.pre_whitener_(:);
+  proj = eye(n);
   if ~isempty(ica.info) && ~isempty(ica.info.projs)
     act = ica.info.projs([ica.info.projs.active] ~= 0);
     if ~isempty(act)
-      [proj, nproj] = ica_projector(act, ica.info.ch_names);
-      if nproj > 0
-        x = proj * x;
+      if numel(ica.info.ch_names) ~= n
+        base_fail('badArgument', '', 'the ICA''s info has %d channels, not its %d', numel(ica.info.ch_names), n);
       end
+      proj = ica_projector(act, ica.info.ch_names);
     end
   end
-  w = ica.pre_whitener_(:);
-  x = bsxfun(@rdivide, x, w);
-  x = bsxfun(@minus, x, mu);
-  x = P * x;
-  x = bsxfun(@plus, x, mu);
-  x = bsxfun(@times, x, w);
+  M = bsxfun(@times, bsxfun(@rdivide, P, w.'), w) * proj;
+  b = w .* (mu - P * mu);
 else
+  % MNE undoes the whitening with pinv(W, rcond=1e-14).
   W = ica.pre_whitener_;
-  x = W * x;
-  x = bsxfun(@minus, x, mu);
-  x = P * x;
-  x = bsxfun(@plus, x, mu);
   [U, S, V] = svd(W, 'econ');
   s = diag(S);
   k = s > 1e-14 * max(s);
-  x = (V(:, k) * diag(1 ./ s(k)) * U(:, k).') * x;
+  Winv = V(:, k) * diag(1 ./ s(k)) * U(:, k).';
+  M = Winv * P * W;
+  b = Winv * (mu - P * mu);
 end
+end
+
+function x = ica_clean(x, picks, M, b)
+% Rows picks of x (channels x samples) mapped to M * x + b, a block of
+% samples at a time (about 32 MB of them), in place.
+step = ica_step(picks);
+for c = 1:step:size(x, 2)
+  cols = c:min(c + step - 1, size(x, 2));
+  x(picks, cols) = bsxfun(@plus, M * x(picks, cols), b);
+end
+end
+
+function step = ica_step(picks)
+% Samples in a block: about 32 MB of the picked channels.
+step = max(1, floor(2^22 / numel(picks)));
 end
