@@ -167,6 +167,12 @@ function n = ica_n_pca(ica)
 % _check_n_pca_components and its bounds.
 nc = double(ica.n_components_);
 npca = size(ica.pca_components_, 1);
+for f = {'n_pca_components', 'max_pca_components'}
+  v = ica.(f{1});
+  if ~(isnumeric(v) && (isempty(v) || (isscalar(v) && isreal(v) && isfinite(double(v)))))
+    base_fail('badArgument', '', 'ica.%s must be a number or []', f{1});
+  end
+end
 n = ica.n_pca_components;
 if isfloat(n) && ~isempty(n)
   c = cumsum(ica.pca_explained_variance_);

@@ -39,7 +39,7 @@ function ica = zor_read_ica(filename)
 %   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
 %   zor:badStructure (a part missing, matrices whose shapes disagree, an
 %   excluded component that is not one, parameter text that is not MNE's
-%   JSON), zor:wrongKind (a file without an ICA solution: the message says
+%   JSON, labels_ that are not lists of component numbers), zor:wrongKind (a file without an ICA solution: the message says
 %   what it holds).
 %
 %   Example:
@@ -81,7 +81,11 @@ ica.info = info;
 ica.method = param(misc, 'method', 'fastica');
 ica.fit_params = param(misc, 'fit_params', cell(0, 2));
 ica.n_samples_ = param(misc, 'n_samples_', []);
-ica.labels_ = ica_labels(param(misc, 'labels_', []), 1);
+labels = param(misc, 'labels_', []);
+if ~labels_ok(labels)
+  base_fail('badStructure', filename, 'the ICA''s labels_ are not an object of lists of component numbers');
+end
+ica.labels_ = ica_labels(labels, 1);
 ica.current_fit = param(init, 'current_fit', 'unfitted');
 ica.noise_cov = param(init, 'noise_cov', []);
 ica.n_components = param(init, 'n_components', []);
@@ -91,6 +95,19 @@ ica.max_pca_components = param(init, 'max_pca_components', []);
 ica.reject_ = [];
 if ~isempty(v.reject)
   ica.reject_ = ica_value(v.reject);
+end
+end
+
+function ok = labels_ok(labels)
+% labels_ as MNE writes it: null, or an object whose values are lists of
+% integers.
+ok = isnumeric(labels) && isempty(labels);
+if iscell(labels) && size(labels, 2) == 2
+  ok = true;
+  for k = 1:size(labels, 1)
+    x = labels{k, 2};
+    ok = ok && iscell(x) && size(x, 2) <= 1 && all(cellfun(@(e) isa(e, 'int64') && isscalar(e), x(:)));
+  end
 end
 end
 
