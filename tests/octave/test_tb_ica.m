@@ -15,6 +15,7 @@ function test_tb_ica()
   check_errors();
   check_write(icas);
   check_damaged();
+  check_texts();
 end
 
 function m = mne_ica(what, file, extra)
@@ -312,6 +313,53 @@ function check_damaged()
     'cut short', @() zor_read_ica(cut), 'zor:truncated', 'cut-ica.fif'; ...
     'not a file', @() zor_read_ica(fullfile(tmp, 'none-ica.fif')), 'zor:fileNotFound', 'none-ica.fif'; ...
     });
+end
+
+function check_texts()
+  % The parameter texts with characters changed at random into JSON's own
+  % (so that many still parse, as values of other types): reading, and
+  % applying and writing what was read, return or raise a zor: error.
+  rand('seed', 3);
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  B = tb_bytes(tb_fixture('tb_ica_pca-ica.fif'));
+  raw = zor_raw_open(tb_fixture('tb_ica_raw.fif'));
+  [k, pos] = tb_list(B);
+  tags = pos(ismember(k, [3601 3609 3802]));
+  chars = double('{}[]:;,"0123456789.e-+ntfalsu\ ');
+  read = 0;
+  for it = 1:200
+    X = B;
+    p = tags(randi(numel(tags)));
+    n = double(swapbytes(typecast(B(p + 9:p + 12), 'int32')));
+    X(p + 16 + randi(n, 1, randi(3))) = uint8(chars(randi(numel(chars), 1, 1)));
+    file = tb_write(fullfile(tmp, 'm-ica.fif'), X);
+    where = sprintf('text image %d', it);
+    ica = zor_only(@() zor_read_ica(file), where, true);
+    if isstruct(ica)
+      read = read + 1;
+      zor_only(@() zor_apply_ica(ica, raw, 'first', 1, 'last', 10), [where ', applied'], true);
+      zor_only(@() zor_write_ica(fullfile(tmp, 'w-ica.fif'), ica, 'overwrite', true, 'sync', false), ...
+               [where ', written'], false);
+    end
+  end
+  assert(read > 20 && read < 200, 'the changed texts should parse now and then: %d of 200 did', read);
+end
+
+function v = zor_only(f, where, returns)
+  % f's value (when it returns one), or [] when it raised a zor: error;
+  % any other error fails.
+  v = [];
+  try
+    if returns
+      v = f();
+    else
+      f();
+    end
+  catch err
+    assert(strncmp(err.identifier, 'zor:', 4), '%s: %s (%s)', where, err.message, err.identifier);
+  end
 end
 
 function p = tag_at(B, kind)
