@@ -66,9 +66,9 @@ std::string zor_CheckHolds(const ZorTagTable &t, const ZorTree &tree) {
                  {block::ias_raw_data, "a raw recording"},
                  {block::mne_cov, "a covariance matrix"},
                  {block::mne_events, "an event list"},
+                 {block::mne_ica, "an ICA decomposition"},   // an ICA file holds an info too
                  {block::meas_info, "a measurement info"},
                  {block::proj, "projectors"},
-                 {block::mne_ica, "an ICA decomposition"},
                  {block::mne_morph_map, "a morph map"},
                  {block::mne_annotations, "annotations"},
                  {block::isotrak, "digitized points"}};

@@ -163,7 +163,15 @@ constexpr int32_t mne_custom_ref = 3567;
 constexpr int32_t mne_ctf_comp_kind = 3580;
 constexpr int32_t mne_ctf_comp_data = 3581;
 constexpr int32_t mne_ctf_comp_calibrated = 3582;
+constexpr int32_t mne_ica_interface_params = 3601;
+constexpr int32_t mne_ica_whitener = 3603;
+constexpr int32_t mne_ica_pca_components = 3604;
 constexpr int32_t mne_ica_pca_explained_var = 3605;
+constexpr int32_t mne_ica_pca_mean = 3606;
+constexpr int32_t mne_ica_matrix = 3607;
+constexpr int32_t mne_ica_bads = 3608;
+constexpr int32_t mne_ica_misc_params = 3609;
+constexpr int32_t mne_epochs_reject_flat = 3802;
 constexpr int32_t mne_kit_system_id = 3612;
 // The forward solution.
 constexpr int32_t mne_forward_solution = 3520;

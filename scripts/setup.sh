@@ -9,7 +9,8 @@ packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           gnuplot-nox fonts-freefont-otf    # the demo's plots, drawn without a display
           ghostscript                       # which Octave's print needs for PNG
           eatmydata                         # the benchmarks' writers timed without syncs, as MNE writes
-          strace)                           # the writers' sync test watches the system calls
+          strace                            # the writers' sync test watches the system calls
+          python3-sklearn)                  # FastICA, with which MNE fits the ICA fixtures
 # Cross-build of the module and the unit suite for 64-bit ARM, run under
 # emulation (scripts/test-aarch64.sh).
 packages+=(g++-aarch64-linux-gnu qemu-user googletest)

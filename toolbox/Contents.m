@@ -43,6 +43,12 @@
 %   zor_write_forward      - Write a forward solution (what zor_read_forward
 %                            returns).
 %
+% ICA
+%   zor_read_ica           - An ICA solution saved by MNE (-ica.fif).
+%   zor_apply_ica          - Raw samples, evoked sets or epochs cleaned of ICA
+%                            components.
+%   zor_write_ica          - Write an ICA solution as MNE writes it.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of

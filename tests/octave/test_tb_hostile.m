@@ -23,6 +23,8 @@ function test_tb_hostile()
     'tb_head-trans.fif', {'zor_read_trans', @(file) zor_read_trans(file)}
     'tb_ssp-proj.fif', {'zor_read_proj', @(file) zor_read_proj(file)}
     'tb_events-eve.fif', {'zor_read_events', @(file) zor_read_events(file)}
+    'tb_ica_proj-ica.fif', {'zor_read_ica', @(file) zor_read_ica(file)}
+    'tb_ica_noinfo-ica.fif', {'zor_read_ica', @(file) zor_read_ica(file)}
   };
   calls = 0;
   for c = 1:size(cases, 1)

@@ -95,6 +95,13 @@
 %                            transformation, projector and covariance
 %                            files checked and built by the engine too).
 %
+% 8. ICA: MNE's parameter texts and the cleaning of ICA.apply
+%   ica_value, ica_json    - JSON values as the engine decodes them, and
+%                            back as Python's json.dumps writes them.
+%   ica_labels             - labels_ with its component indices moved.
+%   ica_projector          - The projection operator of the ICA's active
+%                            projectors (MNE's make_projector).
+%
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...
 %   file    full path of the file (absolute)
