@@ -28,6 +28,10 @@
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
 %
+% EEGLAB plug-in (the folder eeglab/zor, copied into EEGLAB's plugins/)
+%   pop_zor_fif            - Import a raw, epochs or evoked file as an EEGLAB dataset.
+%   eegplugin_zor          - Its menu item under File > Import data.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of

@@ -42,51 +42,54 @@ function check_cases()
   % first, one channel late; 'types': pop_fileio gives none to channels
   % without a position; 'events': annotations, which pop_fileio leaves out,
   % and epoch and evoked events, which it puts twice the pre-stimulus
-  % samples early and whose first it drops; 'data': EEG-only files, which
-  % pop_fileio leaves in volts; 'xmin' of evoked sets: MNE's is the file's
-  % float32 time of the first sample, FieldTrip's -first / sfreq).
+  % samples early and whose first it drops; 'units': EEG-only files, which
+  % pop_fileio leaves in volts; 'pnts', 'data': of a split recording
+  % pop_fileio reads the first part; 'reads': pop_fileio fails on the file
+  % (a .gz; or, under Octave, FieldTrip's bundled MNE code in
+  % fiff_rename_list on the projectors of these fixtures); 'xmin' of evoked
+  % sets: MNE's is the file's float32 time of the first sample, FieldTrip's
+  % -first / sfreq).
   cases = {
     % file                   departures
     'tb_eeg_nm_raw.fif',     {'positions', 'types', 'events'}
     'tb_eeg_nm-epo.fif',     {'positions', 'types', 'events'}
     'tb_eeg_nm-ave.fif',     {'positions', 'events', 'xmin'}
     'tb_eeg_uneq-ave.fif',   {'positions', 'events'}
-    'tb_eeg_64_raw.fif',     {'positions', 'types', 'data'}
+    'tb_eeg_64_raw.fif',     {'positions', 'types', 'units'}
     'tb_stims_raw.fif',      {'positions', 'types', 'events'}
+    'tb_split_raw.fif',      {'reads'}
+    'tb_skip_raw.fif',       {'reads'}
+    'tb_engine_split_raw.fif', {'pnts', 'data', 'types', 'events'}
+    'tb_raw_short.fif.gz',   {'reads'}
   };
   for c = 1:size(cases, 1)
     file = tb_fixture(cases{c, 1});
     [ours, com] = quiet(@() pop_zor_fif(file));
-    theirs = quiet(@() pop_fileio(file));
-    theirs = quiet(@() eeg_checkset(theirs));
+    try
+      theirs = quiet(@() pop_fileio(file));
+      theirs = quiet(@() eeg_checkset(theirs));
+    catch err
+      theirs = err.message;
+    end
     mne = mne_read('eeglab', file, 'mne_read_eeglab.py');
     what = [cases{c, 1} ': '];
     assert(strcmp(com, sprintf('EEG = pop_zor_fif(''%s'');', file)), [what 'history line ' com]);
     quiet(@() eeg_checkset(ours));     % passes EEGLAB's own checks as it is
-
-    % Fields by field: where ours and pop_fileio differ.
-    differ = {};
     for f = {'nbchan', 'pnts', 'trials', 'srate', 'xmin'}
-      assert(isequal(ours.(f{1}), double(mne_scalar(mne, f{1}, ours))), [what f{1} ' against MNE']);
-      if ~isequal(ours.(f{1}), theirs.(f{1}))
-        differ{end + 1} = f{1};
-      end
+      assert(isequal(ours.(f{1}), double(mne_scalar(mne, f{1}))), [what f{1} ' against MNE']);
     end
-    assert(isequal({ours.chanlocs.labels}, {theirs.chanlocs.labels}), [what 'labels']);
-    if ~same_data(ours.data, theirs.data)
-      differ{end + 1} = 'data';
+    % MNE's names as EEGLAB's channel check leaves them (it drops an 'EEG'
+    % prefix).
+    named = quiet(@() eeg_checkchanlocs(struct('labels', mne.labels)));
+    assert(isequal({ours.chanlocs.labels}, {named.labels}), [what 'labels against MNE']);
+    if ischar(theirs)
+      % pop_fileio fails on the file: ours against MNE only.
+      assert(isequal(cases{c, 2}, {'reads'}), [what 'pop_fileio failed: ' theirs]);
+    else
+      differ = compare(ours, theirs);
+      assert(isequal(sort(differ), sort(cases{c, 2})), '%sdiffers from pop_fileio in {%s}, expected {%s}', ...
+             what, strjoin(differ, ', '), strjoin(cases{c, 2}, ', '));
     end
-    if ~same_positions(ours.chanlocs, theirs.chanlocs)
-      differ{end + 1} = 'positions';
-    end
-    if ~same_types(ours.chanlocs, theirs.chanlocs)
-      differ{end + 1} = 'types';
-    end
-    if ~same_events(ours.event, theirs.event)
-      differ{end + 1} = 'events';
-    end
-    assert(isequal(sort(differ), sort(cases{c, 2})), '%sdiffers from pop_fileio in {%s}, expected {%s}', ...
-           what, strjoin(differ, ', '), strjoin(cases{c, 2}, ', '));
 
     % Every field against MNE: the departures and the rest.
     assert(same_data(ours.data, single(mne.data)), [what 'data against MNE']);
@@ -94,8 +97,9 @@ function check_cases()
     check_types(ours.chanlocs, mne.mne_types, what);
     check_events(ours.event, mne, what);
     if any(strcmp(cases{c, 2}, 'data'))
-      % EEG-only: pop_fileio's samples are ours in volts.
-      assert(same_data(ours.data, theirs.data * 1e6), [what 'pop_fileio''s data in volts']);
+      % A split recording: pop_fileio reads its first part only.
+      assert(theirs.pnts < ours.pnts && same_data(ours.data(:, 1:theirs.pnts), theirs.data), ...
+             [what 'pop_fileio''s samples are not the first of ours']);
     end
     if any(strcmp(cases{c, 2}, 'positions'))
       check_their_positions(ours.chanlocs, theirs.chanlocs, zor_read_info(file), what);
@@ -103,7 +107,35 @@ function check_cases()
   end
 end
 
-function v = mne_scalar(mne, name, ours)
+function differ = compare(ours, theirs)
+  % The fields where ours and pop_fileio's differ.
+  differ = {};
+  for f = {'nbchan', 'pnts', 'trials', 'srate', 'xmin'}
+    if ~isequal(ours.(f{1}), theirs.(f{1}))
+      differ{end + 1} = f{1};
+    end
+  end
+  if ~isequal({ours.chanlocs.labels}, {theirs.chanlocs.labels})
+    differ{end + 1} = 'labels';
+  end
+  if same_data(ours.data, theirs.data)
+  elseif isequal(size(ours.data), size(theirs.data)) && same_data(ours.data, theirs.data * 1e6)
+    differ{end + 1} = 'units';   % pop_fileio's samples are ours in volts
+  else
+    differ{end + 1} = 'data';
+  end
+  if ~same_positions(ours.chanlocs, theirs.chanlocs)
+    differ{end + 1} = 'positions';
+  end
+  if ~same_types(ours.chanlocs, theirs.chanlocs)
+    differ{end + 1} = 'types';
+  end
+  if ~same_events(ours.event, theirs.event)
+    differ{end + 1} = 'events';
+  end
+end
+
+function v = mne_scalar(mne, name)
   switch name
     case 'nbchan'
       v = size(mne.data, 1);
@@ -119,11 +151,8 @@ function v = mne_scalar(mne, name, ours)
 end
 
 function ok = same_data(a, b)
-  % Both single, from the same stored values: equal but for the last bit
-  % of the conversion.
-  ok = isequal(size(a), size(b)) && all(abs(double(a(:)) - double(b(:))) <= ...
-       2 * eps(single(max(abs(double(b(:))))) + 0));
-  ok = ok && isa(a, 'single');
+  % Both single, from the same stored values.
+  ok = isa(a, 'single') && isequal(a, b);
 end
 
 function ok = same_positions(a, b)

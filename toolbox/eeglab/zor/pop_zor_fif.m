@@ -127,7 +127,10 @@ EEG.xmax = xmin + (EEG.pnts - 1) / EEG.srate;
 EEG.chanlocs = channel_locations(info);
 EEG.chaninfo.unit = 'cm';
 EEG.chaninfo.nosedir = '+Y';    % FIFF's head frame: x to the right ear, y to the nose
-EEG.chanlocs = convertlocs(EEG.chanlocs, 'cart2all');
+if any(~cellfun('isempty', {EEG.chanlocs.X}))
+  % (EEGLAB's conversion fails on a file without any position)
+  EEG.chanlocs = convertlocs(EEG.chanlocs, 'cart2all');
+end
 EEG.urchanlocs = EEG.chanlocs;
 EEG.event = event;
 if short
