@@ -41,6 +41,8 @@ function check_cases()
   % point; of more than 60 EEG channels: the digitized points minus the
   % first, one channel late; 'types': pop_fileio gives none to channels
   % without a position; 'events': annotations, which pop_fileio leaves out,
+  % onsets on several stimulus channels at one sample, which it lists once a
+  % channel (MNE once),
   % and epoch and evoked events, which it puts twice the pre-stimulus
   % samples early and whose first it drops; 'units': EEG-only files, which
   % pop_fileio leaves in volts; 'pnts', 'data': of a split recording
@@ -100,6 +102,19 @@ function check_cases()
       % A split recording: pop_fileio reads its first part only.
       assert(theirs.pnts < ours.pnts && same_data(ours.data(:, 1:theirs.pnts), theirs.data), ...
              [what 'pop_fileio''s samples are not the first of ours']);
+    end
+    if any(strcmp(cases{c, 2}, 'events')) && strcmp(mne.kind, 'raw')
+      % A recording: pop_fileio's events are ours but for the annotations,
+      % and but for an onset that two stimulus channels share, which it
+      % lists once a channel and MNE once (in the samples it reads: the first
+      % part of a split recording).
+      raw = zor_raw_open(file);
+      stim = ours.event(~ismember(cellfun(@num2str, {ours.event.type}, 'UniformOutput', false), ...
+                                  raw.annotations.description) & [ours.event.latency] <= theirs.pnts);
+      key = arrayfun(@(e) sprintf('%s@%.17g', num2str(e.type), e.latency), theirs.event, ...
+                     'UniformOutput', false);
+      [~, once] = unique(key, 'first');
+      assert(same_events(stim, theirs.event(sort(once))), [what 'the stimulus events of pop_fileio']);
     end
     if any(strcmp(cases{c, 2}, 'positions'))
       check_their_positions(ours.chanlocs, theirs.chanlocs, zor_read_info(file), what);
@@ -266,6 +281,15 @@ function check_plugin_errors(plugin)
                'pop_zor_fif: ');
   expect_error(@() pop_zor_fif(tb_fixture('tb_head-trans.fif')), 'zor:wrongKind', 'pop_zor_fif: ');
   expect_error(@() pop_zor_fif(17), 'zor:badArgument', 'pop_zor_fif: ');
+  % A stimulus channel whose onsets MNE refuses (closer than 2 samples):
+  % imported with a warning, with no stimulus events.
+  file = tb_fixture('tb_short_events_raw.fif');
+  warning('on', 'zor:shortEvents');
+  EEG = tb_warns(@() pop_zor_fif(file), 'zor:shortEvents', {'pop_zor_fif: ', 'closer than 2 samples'});
+  warning('off', 'zor:shortEvents');
+  raw = zor_raw_open(file);
+  assert(numel(EEG.event) == numel(raw.annotations.onset) && EEG.pnts == raw.n_times, ...
+         'the events of a file with refused onsets');
 end
 
 function check_menu()

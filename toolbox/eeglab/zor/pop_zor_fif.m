@@ -57,7 +57,9 @@ function [EEG, com] = pop_zor_fif(filename)
 %   NaN), EEG-only files (FieldTrip's units say microvolts for samples in
 %   volts, so pop_fileio leaves them in volts), the events of epochs and
 %   evoked files (pop_fileio puts each 2 x the samples before time zero
-%   early, and drops the first), annotations (pop_fileio has none), types
+%   early, and drops the first), annotations (pop_fileio has none), an
+%   onset on several stimulus channels at one sample (pop_fileio lists it
+%   once a channel, MNE once), types
 %   of channels without a position (pop_fileio leaves them empty), xmin of
 %   evoked sets (MNE's: the time of the first sample as the file stores it,
 %   in float32; pop_fileio's: the first sample's number over srate).
@@ -147,14 +149,7 @@ function [data, info, event, xmin, short] = read_any(filename)
 % A recording first, else epochs, else evoked sets: each reader refuses a
 % file of another kind with zor:wrongKind.
 short = false;
-try
-  raw = zor_raw_open(filename);
-catch err
-  if ~strcmp(err.identifier, 'zor:wrongKind')
-    rethrow(err);
-  end
-  raw = [];
-end
+raw = read_if_kind(@zor_raw_open, filename);
 if ~isempty(raw)
   info = raw.info;
   data = zor_raw_read(raw);
@@ -162,14 +157,7 @@ if ~isempty(raw)
   xmin = 0;
   return;
 end
-try
-  ep = zor_read_epochs(filename);
-catch err
-  if ~strcmp(err.identifier, 'zor:wrongKind')
-    rethrow(err);
-  end
-  ep = [];
-end
+ep = read_if_kind(@zor_read_epochs, filename);
 if ~isempty(ep)
   info = ep.info;
   data = ep.data;
@@ -208,6 +196,18 @@ for i = 1:numel(ev)
   end
   zero = min(max(1 - round(ev(i).times(1) * info.sfreq), 1), lens(i));
   event(end + 1) = struct('type', ev(i).comment, 'latency', offset(i) + zero, 'duration', 0); %#ok<AGROW>
+end
+end
+
+function v = read_if_kind(reader, filename)
+% What READER reads of the file, or [] when the file is of another kind.
+try
+  v = reader(filename);
+catch err
+  if ~strcmp(err.identifier, 'zor:wrongKind')
+    rethrow(err);
+  end
+  v = [];
 end
 end
 
