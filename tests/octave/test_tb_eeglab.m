@@ -8,9 +8,9 @@ function test_tb_eeglab()
   % other field must agree with pop_fileio and with MNE.
   here = fileparts(mfilename('fullpath'));
   root = fullfile(here, '..', '..');
-  peers = fullfile(root, '..', 'shared', 'peers');
-  if ~exist(peers, 'dir')
-    peers = fullfile(root, '..', '..', 'shared', 'peers');
+  peers = fullfile(root, '..', 'shared', 'peers');   % ZOR_PEERS names another place
+  if ~isempty(getenv('ZOR_PEERS'))
+    peers = getenv('ZOR_PEERS');
   end
   for p = {'eeglab', 'fieldtrip', 'fieldtrip-octave'}
     assert(exist(fullfile(peers, p{1}), 'dir') == 7, ...
@@ -24,9 +24,12 @@ function test_tb_eeglab()
   saved_warn = warning();
   restore = onCleanup(@() restore_state(saved_path, saved_warn));
   plugin = fullfile(root, 'toolbox', 'eeglab', 'zor');
+  addpath(plugin);
+  % Before EEGLAB is started: a clear error.
+  expect_error(@() pop_zor_fif(tb_fixture('tb_eeg_64_raw.fif')), 'zor:noEEGLAB', ...
+               'pop_zor_fif: tb_eeg_64_raw.fif: EEGLAB''s functions are not on the path');
   evalc('addpath(fullfile(peers, ''fieldtrip-octave'')); ft_octave_setup(fullfile(peers, ''fieldtrip''));');
   evalc('addpath(fullfile(peers, ''eeglab'')); eeglab(''nogui'');');
-  addpath(plugin);
   warning('off', 'all');
 
   check_cases();
@@ -274,12 +277,15 @@ function check_plugin_errors(plugin)
   toolbox = fileparts(fileparts(plugin));
   rmpath(toolbox);
   back = onCleanup(@() addpath(toolbox));
+  expect_error(@() pop_zor_fif(tb_fixture('tb_eeg_64_raw.fif')), 'zor:noToolbox', ...
+               'pop_zor_fif: tb_eeg_64_raw.fif: the zor_core toolbox is not on the path');
   expect_error(@() pop_zor_fif(tb_fixture('tb_eeg_64_raw.fif')), 'zor:noToolbox', 'addpath(''');
   expect_error(@() pop_zor_fif(tb_fixture('tb_eeg_64_raw.fif')), 'zor:noToolbox', 'pkg load zor_core');
   clear back;
   expect_error(@() pop_zor_fif(fullfile(tempdir(), 'no_such_raw.fif')), 'zor:fileNotFound', ...
-               'pop_zor_fif: ');
-  expect_error(@() pop_zor_fif(tb_fixture('tb_head-trans.fif')), 'zor:wrongKind', 'pop_zor_fif: ');
+               'pop_zor_fif: no_such_raw.fif');
+  expect_error(@() pop_zor_fif(tb_fixture('tb_head-trans.fif')), 'zor:wrongKind', ...
+               'pop_zor_fif: tb_head-trans.fif: the file holds a coordinate transformation, not raw, epochs or evoked data');
   expect_error(@() pop_zor_fif(17), 'zor:badArgument', 'pop_zor_fif: ');
   % A stimulus channel whose onsets MNE refuses (closer than 2 samples):
   % imported with a warning, with no stimulus events.

@@ -51,22 +51,30 @@ function [EEG, com] = pop_zor_fif(filename)
 %                       recording (as pop_fileio gives them), an event at
 %                       each set's time zero and a 'boundary' event where
 %                       two sets meet
-%   Where pop_fileio (through FieldTrip's FIFF reader) differs, on purpose:
-%   EEG positions of files with more than 60 EEG channels (FieldTrip takes
-%   the digitized points without the first, one channel late, the last
-%   NaN), EEG-only files (FieldTrip's units say microvolts for samples in
-%   volts, so pop_fileio leaves them in volts), the events of epochs and
-%   evoked files (pop_fileio puts each 2 x the samples before time zero
-%   early, and drops the first), annotations (pop_fileio has none), an
-%   onset on several stimulus channels at one sample (pop_fileio lists it
-%   once a channel, MNE once), types
-%   of channels without a position (pop_fileio leaves them empty), xmin of
-%   evoked sets (MNE's: the time of the first sample as the file stores it,
-%   in float32; pop_fileio's: the first sample's number over srate).
+%   Where pop_fileio (through FieldTrip's FIFF reader) differs, on purpose,
+%   this import gives MNE's values:
+%     - EEG positions of files with more than 60 EEG channels (FieldTrip
+%       takes the digitized points without the first: one channel late, the
+%       last NaN); MEG positions (FieldTrip's are 0.3 mm out along the coil
+%       normal, and none for a sensor without a coil orientation)
+%     - EEG-only files (FieldTrip's units say microvolts for samples in
+%       volts, so pop_fileio leaves them in volts)
+%     - the events of epochs and evoked files (pop_fileio puts each 2 x the
+%       samples before time zero early, and drops the first); annotations
+%       (pop_fileio has none; with them EEGLAB makes every type text, '1');
+%       an onset on several stimulus channels at one sample (pop_fileio
+%       lists it once a channel, MNE once)
+%     - types of channels without a position (pop_fileio leaves them empty)
+%     - xmin of evoked sets (MNE's: the time of the first sample as the file
+%       stores it, in float32; pop_fileio's: the first sample over srate)
+%     - split recordings (pop_fileio reads the first part) and .fif.gz
+%       files (pop_fileio fails)
 %   Errors: zor:noToolbox (the zor_core toolbox is not on the path: the
 %   message gives the line to type), zor:noEEGLAB (EEGLAB's functions are
-%   not on the path), and the toolbox readers' own (zor:fileNotFound,
-%   zor:notFiff, zor:wrongKind, ...), which name this function and the file.
+%   not on the path), zor:badArgument (a file name that is not text), and
+%   the toolbox readers' own (zor:fileNotFound, zor:notFiff, zor:wrongKind
+%   for a file without raw, epochs or evoked data, ...), each message
+%   starting with this function's and the file's name.
 %   Equals: mne.io.read_raw_fif(filename).get_data() (and mne.read_epochs,
 %   mne.read_evokeds) for the data, mne.find_events for the events.
 %
@@ -78,13 +86,18 @@ function [EEG, com] = pop_zor_fif(filename)
 %   See also EEGPLUGIN_ZOR, ZOR_RAW_OPEN, ZOR_READ_EPOCHS, ZOR_READ_EVOKED.
 EEG = [];
 com = '';
+who = 'pop_zor_fif: ';
+if nargin >= 1 && ischar(filename) && size(filename, 1) == 1 && ~isempty(filename)
+  [~, name, ext] = fileparts(filename);
+  who = ['pop_zor_fif: ' name ext ': '];
+end
 if exist('zor_raw_open', 'file') ~= 2
-  error('zor:noToolbox', ['pop_zor_fif: the zor_core toolbox is not on the path. ' ...
+  error('zor:noToolbox', [who 'the zor_core toolbox is not on the path. ' ...
         'Type  pkg load zor_core  (Octave, with the package installed) or  ' ...
         'addpath(''/path/to/zor_core/toolbox'')  and call it again.']);
 end
 if exist('eeg_emptyset', 'file') ~= 2 || exist('eeg_checkset', 'file') ~= 2
-  error('zor:noEEGLAB', ['pop_zor_fif: EEGLAB''s functions are not on the path: ' ...
+  error('zor:noEEGLAB', [who 'EEGLAB''s functions are not on the path: ' ...
         'start EEGLAB first (eeglab, or eeglab(''nogui''))']);
 end
 if nargin < 1
@@ -105,15 +118,19 @@ catch err
   % The readers' faults, named as this function's (the message keeps the
   % file's name and what was wrong).
   if strncmp(err.identifier, 'zor:', 4)
-    error(err.identifier, '%s', regexprep(err.message, '^\w+:', 'pop_zor_fif:', 'once'));
+    msg = regexprep(err.message, '^\w+:', 'pop_zor_fif:', 'once');
+    if strcmp(err.identifier, 'zor:wrongKind')
+      % The last reader tried names only its own kind.
+      msg = strrep(msg, 'not evoked data', 'not raw, epochs or evoked data');
+    end
+    error(err.identifier, '%s', msg);
   end
   rethrow(err);
 end
 nchan = numel(info.ch_names);
 % EEG channels stored in volts are given in microvolts, as EEGLAB shows them.
-k = fiff_ch();
-unitV = 107;
-eeg = find([info.chs.kind] == k.eeg & [info.chs.unit] == unitV);
+K = fiff_names();
+eeg = find([info.chs.kind] == K.ch.eeg & [info.chs.unit] == K.unit.volt);
 data(eeg, :, :) = data(eeg, :, :) * 1e6;
 
 EEG = eeg_emptyset();
@@ -252,7 +269,8 @@ function locs = channel_locations(info)
 % Labels and types of every channel; positions (head frame, cm) of the MEG
 % and EEG channels whose position is known (finite and not all zeros, as
 % MNE takes a zero position as none).
-k = fiff_ch();
+K = fiff_names();
+k = K.ch;
 n = numel(info.chs);
 locs = struct('labels', info.ch_names(:)', 'type', channel_types(info), ...
               'X', cell(1, n), 'Y', cell(1, n), 'Z', cell(1, n));
@@ -282,7 +300,8 @@ function types = channel_types(info)
 % FieldTrip's names of the channel types of a FIFF file (ft_chantype),
 % from the channel kind, the MEG coil type and, for stimulus channels, the
 % logical number (Neuromag's digital trigger STI101/102 or STI 014-016).
-k = fiff_ch();
+K = fiff_names();
+k = K.ch;
 kind = [info.chs.kind];
 coil = [info.chs.coil_type];
 logno = [info.chs.logno];
@@ -308,9 +327,10 @@ elseif any(ismember(logno(stim), [14 15 16]))
 end
 end
 
-function k = fiff_ch()
-% The FIFF channel kinds this import names (the toolbox's table,
-% private/base_kinds.m, is private to the toolbox's own folder).
-k = struct('meg', 1, 'eeg', 2, 'stim', 3, 'mcg', 201, 'eog', 202, 'ref_meg', 301, ...
-           'emg', 302, 'ecg', 402, 'misc', 502, 'resp', 602);
+function K = fiff_names()
+% The FIFF channel kinds and the unit this import names (the toolbox's
+% table, private/base_kinds.m, is private to the toolbox's own folder).
+K.ch = struct('meg', 1, 'eeg', 2, 'stim', 3, 'mcg', 201, 'eog', 202, 'ref_meg', 301, ...
+              'emg', 302, 'ecg', 402, 'misc', 502, 'resp', 602);
+K.unit.volt = 107;
 end
