@@ -39,21 +39,23 @@ end
 
 function check_cases()
   % One row a file: the fields where pop_fileio is wrong and ours gives
-  % MNE's values instead ('positions' of MEG sensors: FieldTrip puts them
-  % 0.3 mm out along the coil normal, at its coil model's integration
-  % point; of more than 60 EEG channels: the digitized points minus the
-  % first, one channel late; 'types': pop_fileio gives none to channels
-  % without a position; 'events': annotations, which pop_fileio leaves out,
-  % onsets on several stimulus channels at one sample, which it lists once a
-  % channel (MNE once),
-  % and epoch and evoked events, which it puts twice the pre-stimulus
-  % samples early and whose first it drops; 'units': EEG-only files, which
-  % pop_fileio leaves in volts; 'pnts', 'data': of a split recording
-  % pop_fileio reads the first part; 'reads': pop_fileio fails on the file
-  % (a .gz; or, under Octave, FieldTrip's bundled MNE code in
-  % fiff_rename_list on the projectors of these fixtures); 'xmin' of evoked
-  % sets: MNE's is the file's float32 time of the first sample, FieldTrip's
-  % -first / sfreq).
+  % MNE's values instead.
+  %   positions  MEG sensors: FieldTrip puts them 0.3 mm out along the coil
+  %              normal (its coil model's integration point), none without
+  %              a coil orientation; more than 60 EEG channels: the
+  %              digitized points minus the first, one channel late
+  %   types      pop_fileio gives none to channels without a position
+  %   events     annotations (pop_fileio has none); an onset on several
+  %              stimulus channels at one sample (listed once a channel;
+  %              MNE once); epoch and evoked events (put twice the
+  %              pre-stimulus samples early, the first dropped)
+  %   units      EEG-only files (pop_fileio leaves them in volts)
+  %   pnts, data a split recording (pop_fileio reads the first part)
+  %   xmin       evoked sets (MNE's: the file's float32 time of the first
+  %              sample; FieldTrip's: -first / sfreq)
+  %   reads      pop_fileio fails on the file: a .gz; or, under Octave,
+  %              FieldTrip's bundled MNE code (fiff_rename_list) on the
+  %              projectors of these fixtures
   cases = {
     % file                   departures
     'tb_eeg_nm_raw.fif',     {'positions', 'types', 'events'}

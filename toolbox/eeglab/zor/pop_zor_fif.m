@@ -8,7 +8,9 @@ function [EEG, com] = pop_zor_fif(filename)
 %   the menu item that EEGPLUGIN_ZOR adds). The fields are those EEGLAB's
 %   pop_fileio gives for the same file where its values are right:
 %     nbchan, srate     channels and sampling rate
-%     pnts, trials      samples an epoch and epochs (1 for a recording)
+%     pnts, trials      samples an epoch and epochs (1 for a recording; a
+%                       file of one epoch or one evoked set is continuous
+%                       data to EEGLAB, which makes its xmin 0)
 %     xmin              the time of an epoch's first sample (s; 0 for a
 %                       recording)
 %     data              nbchan x pnts x trials: EEG channels in microvolts
