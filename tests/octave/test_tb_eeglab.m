@@ -35,6 +35,7 @@ function test_tb_eeglab()
   check_cases();
   check_plugin_errors(plugin);
   check_menu();
+  check_installed(peers, plugin);
 end
 
 function check_cases()
@@ -315,6 +316,43 @@ function check_menu()
   assert(strcmp(get(item, 'callback'), 'try, [EEG, LASTCOM] = pop_zor_fif; catch, end;'), ...
          'the menu callback');
   expect_error(@() eegplugin_zor(fig), 'zor:badArgument', 'eegplugin_zor: ');
+end
+
+function check_installed(peers, plugin)
+  % As a user installs it: the folder copied into the plugins/ folder of an
+  % EEGLAB (here one whose other parts link to the peer's), which EEGLAB
+  % finds when it starts and puts on the path.
+  tmp = tempname();
+  mkdir(fullfile(tmp, 'plugins'));
+  parts = {'eeglab.m', 'functions', 'sample_locs'};
+  cleanup = onCleanup(@() remove_tree(tmp, parts));
+  for part = parts
+    [status, text] = system(sprintf('ln -s "%s" "%s"', fullfile(peers, 'eeglab', part{1}), ...
+                                    fullfile(tmp, part{1})));
+    assert(status == 0, ['linking EEGLAB''s ' part{1} ': ' text]);
+  end
+  assert(copyfile(plugin, fullfile(tmp, 'plugins', 'zor')), 'copying the plug-in folder');
+  rmpath(plugin);
+  addpath(tmp);
+  evalc('eeglab(''nogui'');');
+  found = which('pop_zor_fif');
+  assert(strcmp(found, fullfile(tmp, 'plugins', 'zor', 'pop_zor_fif.m')), ...
+         'EEGLAB did not put the copied plug-in on the path (pop_zor_fif is %s)', found);
+  global PLUGINLIST
+  hit = find(strcmp({PLUGINLIST.plugin}, 'zor'));
+  assert(numel(hit) == 1 && strcmp(PLUGINLIST(hit).status, 'ok'), 'EEGLAB''s list of plug-ins');
+  EEG = quiet(@() pop_zor_fif(tb_fixture('tb_eeg_nm_raw.fif')));
+  assert(EEG.nbchan == 15 && EEG.pnts == 1200, 'an import through the installed plug-in');
+  rmpath(fullfile(tmp, 'plugins', 'zor'));
+  rmpath(tmp);
+end
+
+function remove_tree(tmp, links)
+  % The links first (never what they point to), then the folder.
+  for k = 1:numel(links)
+    system(sprintf('rm -f "%s"', fullfile(tmp, links{k})));
+  end
+  rmdir(tmp, 's');
 end
 
 function varargout = quiet(f)
