@@ -82,7 +82,12 @@ function check_cases()
     mne = mne_read('eeglab', file, 'mne_read_eeglab.py');
     what = [cases{c, 1} ': '];
     assert(strcmp(com, sprintf('EEG = pop_zor_fif(''%s'');', file)), [what 'history line ' com]);
-    quiet(@() eeg_checkset(ours));     % passes EEGLAB's own checks as it is
+    % EEGLAB's own checks take it as it is: nothing changed or removed, no
+    % warning printed.
+    printed = evalc('again = eeg_checkset(ours, ''eventconsistency''); again = eeg_checkset(again);');
+    assert(isempty(strfind(lower(printed), 'warning')), [what 'eeg_checkset warns: ' printed]);
+    assert(isequal(again.event, ours.event) && isequal(again.data, ours.data) && ...
+           isequal(again.chanlocs, ours.chanlocs), [what 'eeg_checkset changes the dataset']);
     for f = {'nbchan', 'pnts', 'trials', 'srate', 'xmin'}
       assert(isequal(ours.(f{1}), double(mne_scalar(mne, f{1}))), [what f{1} ' against MNE']);
     end
