@@ -23,6 +23,10 @@ cp -r package/inst "$top/inst"
 mkdir -p "$top/inst/private"
 cp toolbox/*.m "$top/inst/"
 cp toolbox/private/*.m "$top/inst/private/"   # (not a locally built engine)
+# The EEGLAB plug-in, a folder users copy into EEGLAB's plugins/ (off the
+# package's path: pkg adds only inst/ itself).
+mkdir -p "$top/inst/eeglab/zor"
+cp toolbox/eeglab/zor/*.m "$top/inst/eeglab/zor/"
 # The index lists the toolbox's readers after the module.
 {
   echo "FIFF file readers"

@@ -158,6 +158,14 @@ function check_installed(root, prefix)
   check(isempty(dir(fullfile(fileparts(which('zor_core')), 'fiff_engine*'))), ...
         'the engine left beside zor_core.mex');
   printf('engine: %s\n', engine);
+  % The EEGLAB plug-in's folder is in the package, off the path, for users
+  % to copy into EEGLAB's plugins/.
+  plugin = fullfile(fileparts(which('zor_raw_open')), 'eeglab', 'zor');
+  for name = {'eegplugin_zor', 'pop_zor_fif'}
+    check(exist(fullfile(plugin, [name{1} '.m']), 'file') == 2, [name{1} '.m in ' plugin]);
+    check(exist(name{1}) == 0, [name{1} ' is on the path without EEGLAB''s plugins/']);
+  end
+  printf('EEGLAB plug-in: %s\n', plugin);
   raw = zor_raw_open(fullfile(fixtures, 'raw_short.fif'));
   check(raw.info.nchan == 6 && isequal(raw.info.ch_names{1}, 'MEG 0111') && raw.n_times == 200, ...
         'zor_raw_open of raw_short.fif');

@@ -23,7 +23,7 @@ cmake --build build/sanitize -j"$jobs" >/dev/null
    ctest --output-on-failure)
 
 echo "== toolbox: MATLAB syntax only"
-python3 tests/check_matlab_syntax.py toolbox/*.m toolbox/private/*.m
+python3 tests/check_matlab_syntax.py toolbox/*.m toolbox/private/*.m toolbox/eeglab/zor/*.m
 
 echo "== Octave suite through the real host (module and toolbox)"
 scripts/build-octave.sh build/octave >/dev/null

@@ -49,6 +49,10 @@
 %                            components.
 %   zor_write_ica          - Write an ICA solution as MNE writes it.
 %
+% EEGLAB plug-in (the folder eeglab/zor, copied into EEGLAB's plugins/)
+%   pop_zor_fif            - Import a raw, epochs or evoked file as an EEGLAB dataset.
+%   eegplugin_zor          - Its menu item under File > Import data.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of
