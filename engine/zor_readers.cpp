@@ -18,6 +18,7 @@ bool zor_ReadSourceSpaces(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngi
 bool zor_ReadEvoked(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_evoked.cpp
 bool zor_ReadEpochs(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);   // zor_read_epochs.cpp
 bool zor_ReadForward(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_forward.cpp
+bool zor_ReadInverse(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_inverse.cpp
 
 namespace {
 
@@ -32,6 +33,7 @@ const ZorReaderEntry kReaders[] = {
     {"evoked", zor_ReadEvoked, true, false},
     {"epochs", zor_ReadEpochs, true, true},   // one part; the data matrix stays in the file
     {"forward", zor_ReadForward, true, true},
+    {"inverse", zor_ReadInverse, true, false},
 };
 
 }  // namespace
