@@ -73,7 +73,7 @@ inv = zor_read_inverse(fullfile(folder, 'bench-inv.fif'));
 raw = zor_raw_open(fullfile(folder, 'bench-raw.fif'));
 ep = zor_read_epochs(fullfile(folder, 'bench-epo.fif'));
 fprintf(['operator: %d channels, %d sources (%s), raw %d samples, %d epochs of %d samples; ' ...
-         'best of %d\n'], inv.nchan, inv.nsource, ifelse(inv.source_ori == 2, 'free', 'fixed'), ...
+         'best of %d\n'], inv.nchan, inv.nsource, orientation_name(inv.source_ori == 2, 'free', 'fixed'), ...
         raw.n_times, size(ep.data, 3), size(ep.data, 2), runs);
 fprintf('%-34s %9s %9s %9s %9s %9s %9s %9s\n', 'job', 'ours s', 'MNE s', 'peer s', 'ours/MNE', ...
         'ours MB', 'MNE MB', 'result MB');
@@ -103,7 +103,7 @@ fprintf(['goals: ours/MNE at most 1.0 for every job, zor_read_inverse faster tha
          'raw and epochs peak memory at most result + 10%% + 64 MB\n']);
 end
 
-function v = ifelse(c, a, b)
+function v = orientation_name(c, a, b)
 if c
   v = a;
 else

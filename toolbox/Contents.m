@@ -28,6 +28,11 @@
 %   zor_read_source_spaces - Source spaces.
 %   zor_read_forward       - A forward solution and its source spaces.
 %
+% Source estimates
+%   zor_read_inverse       - An inverse operator and its source spaces.
+%   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
+%                            or epoched data.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of
