@@ -72,8 +72,9 @@ fprintf('threads: OPENBLAS_NUM_THREADS=%s OMP_NUM_THREADS=%s\n', getenv('OPENBLA
 inv = zor_read_inverse(fullfile(folder, 'bench-inv.fif'));
 raw = zor_raw_open(fullfile(folder, 'bench-raw.fif'));
 ep = zor_read_epochs(fullfile(folder, 'bench-epo.fif'));
+oris = {'fixed', 'free'};
 fprintf(['operator: %d channels, %d sources (%s), raw %d samples, %d epochs of %d samples; ' ...
-         'best of %d\n'], inv.nchan, inv.nsource, orientation_name(inv.source_ori == 2, 'free', 'fixed'), ...
+         'best of %d\n'], inv.nchan, inv.nsource, oris{inv.source_ori}, ...
         raw.n_times, size(ep.data, 3), size(ep.data, 2), runs);
 fprintf('%-34s %9s %9s %9s %9s %9s %9s %9s\n', 'job', 'ours s', 'MNE s', 'peer s', 'ours/MNE', ...
         'ours MB', 'MNE MB', 'result MB');
@@ -101,14 +102,6 @@ for k = 1:numel(keys)
 end
 fprintf(['goals: ours/MNE at most 1.0 for every job, zor_read_inverse faster than the peer; ' ...
          'raw and epochs peak memory at most result + 10%% + 64 MB\n']);
-end
-
-function v = orientation_name(c, a, b)
-if c
-  v = a;
-else
-  v = b;
-end
 end
 
 function [t, out] = best(fn, runs)

@@ -30,6 +30,9 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "fixtures"))
 import make_anatomy_fixtures as fixtures  # noqa: E402
 
+sys.path.insert(0, here)
+import tb_write_bench as writes  # noqa: E402
+
 mne.set_log_level("ERROR")
 LAMBDA2 = 1.0 / 9
 
@@ -103,22 +106,14 @@ def timing(d, runs):
     print("blas %s" % blas())
 
 
-def status_kb(field):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
-
-
 def memory(d, key):
     fn = jobs(d)[key]
     fn()
     with open("/proc/self/clear_refs", "w") as f:
         f.write("5")
-    rss = status_kb("VmRSS")
+    rss = writes.status_kb("VmRSS")
     out = fn()
-    print("%.2f" % ((status_kb("VmHWM") - rss) / 1024))
+    print("%.2f" % ((writes.status_kb("VmHWM") - rss) / 1024))
     del out
 
 
