@@ -176,6 +176,11 @@ if ~isequal(cov_names(:), inv.eigen_fields.col_names(:))
   base_fail('badArgument', '', ['the operator''s eigenfields and noise covariance are of ' ...
             'different channels']);
 end
+nc = inv.noise_cov;
+if ~nc.is_diag && ~(numel(nc.eig) == numel(cov_names) && isequal(size(nc.eigvec), numel(cov_names) * [1 1]))
+  base_fail('badArgument', '', ['the operator''s noise covariance lacks the eigen decomposition ' ...
+            'of its %d channels that its whitener is made of'], numel(cov_names));
+end
 missing = setdiff(cov_names, data.info.ch_names);
 if ~isempty(missing)
   base_fail('badArgument', '', '%d channels of the inverse operator are not in the data (%s)', ...

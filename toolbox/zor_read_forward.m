@@ -53,7 +53,7 @@ function fwd = fiff_fwd_finish(v, file)
 % transform stored the other way round, the source spaces in their stored
 % frames, the sources in use, and solution parts left in the file.
 fwd = v.fwd;
-[fwd.mri_head_t, fwd.src] = solution_frames(fwd.mri_head_t, v.turn, fwd.src, v.move, fwd.coord_frame, file);
+[fwd.mri_head_t, fwd.src] = info_src_frames(fwd.mri_head_t, v.turn, fwd.src, v.move, fwd.coord_frame, file);
 fwd.info.mri_head_t = fwd.mri_head_t;
 n = numel(fwd.src);
 rr = cell(n, 1);

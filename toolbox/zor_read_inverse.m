@@ -58,7 +58,7 @@ catch err
   base_engine_error(err, filename);
 end
 inv = v.inv;
-[inv.mri_head_t, inv.src] = solution_frames(inv.mri_head_t, v.turn, inv.src, v.move, ...
+[inv.mri_head_t, inv.src] = info_src_frames(inv.mri_head_t, v.turn, inv.src, v.move, ...
                                             inv.coord_frame, filename);
 inv.info.mri_head_t = inv.mri_head_t;
 end

@@ -1,7 +1,7 @@
-function [t, src] = solution_frames(t, turn, src, move, frame, file)
-% SOLUTION_FRAMES  The MRI-to-head transform and the source spaces of a
+function [t, src] = info_src_frames(t, turn, src, move, frame, file)
+% INFO_SRC_FRAMES  The MRI-to-head transform and the source spaces of a
 %   forward solution or inverse operator, as MNE has them once read.
-%   [t, src] = solution_frames(t, turn, src, move, frame, file): t is the
+%   [t, src] = info_src_frames(t, turn, src, move, frame, file): t is the
 %   stored transform of the parent MRI block, turned round (inverted) when
 %   turn, as it is stored from head to MRI; src the source spaces in their
 %   stored frames, each moved into the solution's frame `frame` where
@@ -10,13 +10,13 @@ function [t, src] = solution_frames(t, turn, src, move, frame, file)
 %   algebra (an inverse, products with a rotation) decides the last bits.
 %   A transform that cannot be inverted is zor:badStructure.
 if turn
-  solution_invertible(t.trans, file, 'head-to-MRI');
+  info_src_invertible(t.trans, file, 'head-to-MRI');
   t = struct('from', t.to, 'to', t.from, 'trans', inv(t.trans));
 end
 for k = find(move)
   T = t.trans;
   if move(k) < 0
-    solution_invertible(T, file, 'MRI-to-head');
+    info_src_invertible(T, file, 'MRI-to-head');
     T = inv(T);
   end
   R = T(1:3, 1:3);
@@ -26,7 +26,7 @@ for k = find(move)
 end
 end
 
-function solution_invertible(T, file, what)
+function info_src_invertible(T, file, what)
 if ~all(isfinite(T(:))) || rcond(T) < eps
   base_fail('badStructure', file, 'the %s transform cannot be turned round (it is singular)', what);
 end
