@@ -28,6 +28,24 @@ function test_tb_inverse()
     end
   end
 
+  % The MRI-to-head transform stored the other way round (frames and the
+  % transform and its inverse swapped): the operator and its info get the
+  % same transform, turned round, to within rounding.
+  tmp = tempname();
+  mkdir(tmp);
+  cleanup = onCleanup(@() rmdir(tmp, 's'));
+  F = tb_bytes(tb_fixture('tb_inv_loose-inv.fif'));
+  [fk, fpos] = tb_list(F);
+  at = fpos(fk == 222) + 16;
+  p = at(arrayfun(@(q) isequal(F(q + (1:8)), uint8([0 0 0 5 0 0 0 4])), at));
+  assert(numel(p) == 1, 'the operator''s MRI-to-head transform');
+  F(p + (1:104)) = F(p + [5:8 1:4 57:104 9:56]);
+  got = zor_read_inverse(tb_write(fullfile(tmp, 'turned-inv.fif'), F));
+  for t = {got.mri_head_t, got.info.mri_head_t}
+    assert(t{1}.from == 5 && t{1}.to == 4, 'turned transform: frames %d to %d', t{1}.from, t{1}.to);
+    near(t{1}.trans, invs.loose.mri_head_t.trans, 1e-6, 'turned transform');
+  end
+
   ev = zor_read_evoked(tb_fixture('tb_inv-ave.fif'));
   assert(ev(1).nave ~= 1, 'the evoked fixture must have nave > 1 to test its scaling');
   raw = zor_raw_open(tb_fixture('tb_inv-raw.fif'));
