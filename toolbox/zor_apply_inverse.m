@@ -42,7 +42,7 @@ function stc = zor_apply_inverse(data, inv, lambda2, method, varargin)
 %   free or loose one combined first. The data channels are taken by name
 %   in the operator's order. The matrix products run in the host's BLAS.
 %   Errors (zor:badArgument, before anything is computed): data of another
-%   kind, an operator channel missing from the data (or eigenfields and
+%   kind (or an evoked set of nave 0), an operator channel missing from the data (or eigenfields and
 %   noise covariance of other channels), an unknown method or pick_ori,
 %   'normal' on a fixed operator, on one whose orientation prior is not
 %   loose or on source spaces that are not surfaces, lambda2 negative, not
@@ -106,6 +106,9 @@ end
 if numel(data) ~= 1
   base_fail('badArgument', '', 'the data must be one %s, not a struct array of %d', ...
             strrep(kind, 'evoked', 'evoked set'), numel(data));
+end
+if strcmp(kind, 'evoked') && ~(isnumeric(data.nave) && isscalar(data.nave) && data.nave > 0)
+  base_fail('badArgument', '', 'the evoked set''s nave must be positive');
 end
 need = {'eigen_leads', 'eigen_fields', 'sing', 'noise_cov', 'source_cov', 'source_nn', ...
         'source_ori', 'src', 'projs', 'nave', 'orient_prior', 'eigen_leads_weighted', 'nsource'};

@@ -47,6 +47,8 @@ function test_tb_inverse_errors()
   short.info.ch_names = ev.info.ch_names(keep);
   other = inv;
   other.eigen_fields.col_names([1 2]) = other.eigen_fields.col_names([2 1]);
+  none = ev;
+  none.nave = 0;
   undecomposed = inv;
   undecomposed.noise_cov.eig = [];
   apply = @(varargin) @() zor_apply_inverse(varargin{:});
@@ -67,6 +69,7 @@ function test_tb_inverse_errors()
     'missing channel', apply(short, inv, 1 / 9, 'MNE'), 'zor:badArgument', ['not in the data (' gone ')']
     'fields and covariance', apply(ev, other, 1 / 9, 'MNE'), 'zor:badArgument', 'different channels'
     'no eigen decomposition', apply(ev, undecomposed, 1 / 9, 'MNE'), 'zor:badArgument', 'eigen decomposition'
+    'no averages', apply(none, inv, 1 / 9, 'MNE'), 'zor:badArgument', 'nave must be positive'
     'two evoked sets', apply([ev ev], inv, 1 / 9, 'MNE'), 'zor:badArgument', 'not a struct array of 2'
     'not data', apply(struct('x', 1), inv, 1 / 9, 'MNE'), 'zor:badArgument', 'one evoked set'
     'not an operator', apply(ev, struct('x', 1), 1 / 9, 'MNE'), 'zor:badArgument', 'inverse operator'
