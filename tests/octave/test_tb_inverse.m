@@ -46,6 +46,24 @@ function test_tb_inverse()
     near(t{1}.trans, invs.loose.mri_head_t.trans, 1e-6, 'turned transform');
   end
 
+  % Source spaces stored in MRI coordinates (their frame tags changed) are
+  % moved into the operator's head frame by the MRI-to-head transform.
+  F = tb_bytes(tb_fixture('tb_inv_loose-inv.fif'));
+  [fk, fpos] = tb_list(F);
+  frames = fpos(fk == 3506);
+  for q = frames(1:end - 1)     % the last is the operator's own
+    assert(isequal(F(q + 17:q + 20), uint8([0 0 0 4])), 'a source space not stored in head coordinates');
+    F(q + 20) = 5;
+  end
+  got = zor_read_inverse(tb_write(fullfile(tmp, 'mri-src-inv.fif'), F));
+  T = got.mri_head_t.trans;
+  for k = 1:numel(got.src)
+    s = invs.loose.src(k);
+    assert(got.src(k).coord_frame == 4, 'space %d not moved into head coordinates', k);
+    near(got.src(k).rr, bsxfun(@plus, s.rr * T(1:3, 1:3).', T(1:3, 4).'), 1e-12, sprintf('moved space %d', k));
+    near(got.src(k).nn, s.nn * T(1:3, 1:3).', 1e-12, sprintf('moved space %d normals', k));
+  end
+
   ev = zor_read_evoked(tb_fixture('tb_inv-ave.fif'));
   assert(ev(1).nave ~= 1, 'the evoked fixture must have nave > 1 to test its scaling');
   raw = zor_raw_open(tb_fixture('tb_inv-raw.fif'));
