@@ -24,6 +24,7 @@ bool zor_ReadFiducials(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineE
 bool zor_ReadMorphMap(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);     // zor_read_morph_map.cpp
 bool zor_ReadBemSolution(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_bem_solution.cpp
 bool zor_ReadIca(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);      // zor_read_ica.cpp
+bool zor_ReadInverse(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_inverse.cpp
 
 namespace {
 
@@ -44,6 +45,7 @@ const ZorReaderEntry kReaders[] = {
     {"morph_map", zor_ReadMorphMap, true, false},
     {"bem_solution", zor_ReadBemSolution, true, false},
     {"ica", zor_ReadIca, true, false},
+    {"inverse", zor_ReadInverse, true, false},
 };
 
 }  // namespace

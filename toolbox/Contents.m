@@ -53,6 +53,11 @@
 %   pop_zor_fif            - Import a raw, epochs or evoked file as an EEGLAB dataset.
 %   eegplugin_zor          - Its menu item under File > Import data.
 %
+% Source estimates
+%   zor_read_inverse       - An inverse operator and its source spaces.
+%   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
+%                            or epoched data.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of
