@@ -536,6 +536,43 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
     return run_tasks(ngroups, threads, plan.bytes, sources[0]->name(), task, err);
 }
 
+bool zor_EngineRunMixedRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
+                            const ZorMix &mix, double *out, int threads, ZorEngineError *err) {
+    const int64_t ngroups = static_cast<int64_t>(plan.groups.size());
+    if (ngroups == 0 || plan.npick == 0 || mix.nout == 0) return true;
+    if (plan.npick != mix.nin) {
+        fail(err, "internal", sources[0]->name(), "the read and its correction disagree on the channels read");
+        return false;
+    }
+    const int32_t *picks = plan.all_channels ? nullptr : plan.picks.data();
+    const int32_t nchan = static_cast<int32_t>(plan.nchan);
+    const int32_t nin = static_cast<int32_t>(plan.npick);
+    int64_t most = 0;   // the longest piece, in samples
+    for (const ZorReadPlan::Piece &pc : plan.pieces) most = std::max(most, pc.nsamp);
+
+    auto task = [&](int64_t gi, std::vector<char> &scratch, ZorEngineError *e) {
+        const ZorReadPlan::Group &g = plan.groups[gi];
+        const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
+        const char *bytes = src.fetch(g.pos, g.bytes, scratch);
+        if (!bytes) {
+            fail(e, "truncated", src.name(), "the file ends before byte %lld (it was cut while open)",
+                 static_cast<long long>(g.pos + g.bytes));
+            return false;
+        }
+        // The inputs of one piece, then the scratch of the mix.
+        std::vector<double> y(static_cast<size_t>(nin * most + zor_MixScratch(mix)));
+        double *work = y.data() + nin * most;
+        for (int64_t i = g.first_piece; i < g.end_piece; ++i) {
+            const ZorReadPlan::Piece &pc = plan.pieces[i];
+            zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes + (pc.pos - g.pos), pc.nsamp,
+                              nchan, picks, plan.cals.data(), nin, y.data());
+            zor_MixApply(mix, y.data(), pc.nsamp, out + pc.column * mix.nout, work);
+        }
+        return true;
+    };
+    return run_tasks(ngroups, threads, plan.bytes, sources[0]->name(), task, err);
+}
+
 // ---- Blocks ----------------------------------------------------------------
 
 bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, ZorEngineError *err) {
@@ -569,7 +606,7 @@ bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, Zo
 }
 
 bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
-                         ZorEngineError *err) {
+                         ZorEngineError *err, const ZorMix *mix) {
     ZorSampleType st;
     zor_SampleTypeOfFiff(req.fiff_type, &st);
     const int64_t w = zor_SampleWidth(st);
@@ -587,6 +624,10 @@ bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, doub
         }
         zor_SetCalibratedBlocks(st, bytes, nb, static_cast<int32_t>(req.nrow), req.ncol, req.cals,
                                 out + per * b0);
+        if (mix && mix->k > 0) {
+            std::vector<double> work(static_cast<size_t>(zor_MixScratch(*mix)));
+            zor_MixApply(*mix, out + per * b0, nb * req.ncol, out + per * b0, work.data());
+        }
         return true;
     };
     return run_tasks(nchunks, threads, w * per * req.nblock, src.name(), task, err);
