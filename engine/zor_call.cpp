@@ -841,7 +841,6 @@ const Row<Operation> kOperations[] = {
     {"read", read, -1, 1, "fiff_engine('read', [correction,] first, n, have, pos, type, width, part, nchan, picks, "
                           "cals, start, stop, file1, mem1, ...)"},
     {"epochs", epochs, 10, 1, "fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes [, correction]])"},
-    {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
     {"bytes", bytes, 5, 1, "fiff_engine('bytes', file, pos, n [, bytes])"},
     {"encode", encode, 5, 2, "fiff_engine('encode', X, div, type, buflen)"},
     {"encode_epochs", encode_epochs, 6, 1, "fiff_engine('encode_epochs', D, e0, ne, mul, type)"},
@@ -856,6 +855,7 @@ const Row<Operation> kOperations[] = {
     {"tags", tags, 5, 1, "fiff_engine('tags', kinds, types, counts, values)"},
     {"save", save_file, 7, 1, "fiff_engine('save', file, bytes, overwrite, sync, limit, faults)"},
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
+    {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
 };
 
 }  // namespace
