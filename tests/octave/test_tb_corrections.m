@@ -46,6 +46,9 @@ function test_tb_corrections()
     'neuromag proj, a bad channel',      nm, P, 1, 700, [3 15], 2
     'neuromag proj, untouched channels', nm, P, 90, 1234, [17 18], 2
     'short proj (bad EEG channel)',      short, P, [], [], [], 1
+    'gzipped proj (bytes in memory)',    tb_fixture('tb_raw_short.fif.gz'), P, 7, 900, [6 4], 1
+    'split proj, across parts',          tb_fixture('tb_split_raw.fif'), P, 1000, 29000, [], 1
+    'skips proj',                        tb_fixture('tb_skip_raw.fif'), P, [], [], [], 1
     'all active',                        act, P, [], [], [], 0
     'ctf grade 0',                       ctf, {'grade', 0}, [], [], [], 0
     'ctf grade 1, across buffers',       ctf, {'grade', 1}, 250, 920, [], 0

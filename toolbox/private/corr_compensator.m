@@ -51,13 +51,16 @@ end
 % The 0/1 selections on both sides, as MNE multiplies them in.
 pre = zeros(numel(cols), n);
 pre(sub2ind(size(pre), 1:numel(cols), cols)) = 1;
-post = zeros(n, numel(d.row_names));
-for r = 1:n
-  at = find(strcmp(d.row_names, names{r}));
-  if numel(at) > 1
-    base_fail('badStructure', file, 'compensation grade %d names channel %s twice', grade, names{r});
+[dup, first] = unique(d.row_names, 'first');
+if numel(dup) < numel(d.row_names)
+  twice = d.row_names(setdiff(1:numel(d.row_names), first));
+  if any(ismember(twice, names))
+    base_fail('badStructure', file, 'compensation grade %d names channel %s twice', grade, ...
+              twice{find(ismember(twice, names), 1)});
   end
-  post(r, at) = 1;
 end
+[hit, at] = ismember(names, d.row_names);
+post = zeros(n, numel(d.row_names));
+post(sub2ind(size(post), find(hit), at(hit))) = 1;
 C = post * (d.data * pre);
 end
