@@ -20,15 +20,10 @@ import time
 import numpy as np
 import mne
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tb_write_bench import status_kb  # noqa: E402
+
 mne.set_log_level("ERROR")
-
-
-def status_kb(field):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def measured(job):

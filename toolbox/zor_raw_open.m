@@ -73,7 +73,10 @@ function raw = zor_raw_open(filename, varargin)
 %
 %   See also ZOR_RAW_READ, ZOR_READ_INFO, ZOR_FIND_EVENTS.
 file = filename;
-o = corr_opts(filename, struct('proj', false, 'grade', []), varargin);
+corrected = nargin > 1;     % a plain open pays for no option parsing
+if corrected
+  o = corr_opts(filename, struct('proj', false, 'grade', []), varargin);
+end
 try
   parts = {};
   seen = {};
@@ -88,7 +91,7 @@ try
     file = p.next;
   end
   raw = raw_join(parts);
-  if o.proj || ~isempty(o.grade)
+  if corrected
     raw = raw_correct(raw, o);
   end
 catch err

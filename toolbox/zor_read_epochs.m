@@ -45,7 +45,10 @@ function epochs = zor_read_epochs(filename, varargin)
 % The engine decodes each part's headers in one call (fiff_engine 'load':
 % info, events, sample range, baseline, where the data matrix lies and the
 % next part), the parts first, so that the data land in one array.
-o = corr_opts(filename, struct('proj', false), varargin);
+o = struct('proj', false);
+if nargin > 1
+  o = corr_opts(filename, o, varargin);
+end
 parts = {};
 files = {};
 next = filename;

@@ -51,7 +51,10 @@ function evoked = zor_read_evoked(filename, varargin)
 % The engine opens and decodes the file in one call (fiff_engine 'load'):
 % every set, with the fields of the measurement info that its own channel
 % records replace, and the info once, which every set shares.
-o = corr_opts(filename, struct('proj', false), varargin);
+o = struct('proj', false);
+if nargin > 1
+  o = corr_opts(filename, o, varargin);
+end
 try
   v = fiff_engine('load', 'evoked', filename);
 catch err
