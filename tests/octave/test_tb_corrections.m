@@ -171,6 +171,16 @@ function test_tb_corrections()
   expect_error(@() zor_read_epochs(epo, 2, true), 'zor:badArgument', 'option names must be text');
   assert(isequal(zor_raw_open(nm, 'grade', 0).fiff.engine, zor_raw_open(nm).fiff.engine), ...
          'the stored grade 0 asked for changed the read');
+  % MEG channels at two grades: refused for a new grade, as MNE refuses it.
+  mixed = zor_raw_open(ctf);
+  info = mixed.info;
+  info.chs(2).coil_type = info.chs(2).coil_type - 2 * 65536;
+  two = fullfile(tmp, 'two_grades_raw.fif');
+  zor_write_raw(two, info, zor_raw_read(mixed), 'format', 'double');
+  expect_error(@() zor_raw_open(two, 'grade', 0), 'zor:badStructure', 'not all at one compensation grade ([1 3])');
+  % No projectors: 'proj' changes nothing.
+  bare = zor_raw_open(tb_fixture('tb_engine_short_1_raw.fif'), P{:});
+  assert(isempty(bare.info.projs) && ~isfield(bare.fiff, 'mix'), 'proj on a recording without projectors');
 end
 
 function close_to(x, y, what, before)
