@@ -58,7 +58,8 @@ function raw = zor_raw_open(filename, varargin)
 %   zor:wrongKind (no raw data), zor:unsupportedType (a buffer type that is
 %   not int16, int32, float or double); with corrections zor:badArgument (a
 %   bad option), zor:badGrade (no compensation matrix of the grade asked
-%   for), zor:badStructure (MEG channels at different grades, a
+%   for, or projectors all active in the file: MNE refuses to change the
+%   grade of projected data), zor:badStructure (MEG channels at different grades, a
 %   compensation matrix or projector naming channels wrongly), and the
 %   warning zor:projReduced as MNE warns (a projection vector that keeps
 %   less than 90 % of its length on the good channels).

@@ -178,6 +178,15 @@ function test_tb_corrections()
   two = fullfile(tmp, 'two_grades_raw.fif');
   zor_write_raw(two, info, zor_raw_read(mixed), 'format', 'double');
   expect_error(@() zor_raw_open(two, 'grade', 0), 'zor:badStructure', 'not all at one compensation grade ([1 3])');
+  % Projectors applied in the file: its grade cannot change (MNE's
+  % apply_gradient_compensation refuses data whose projectors are all
+  % active); the stored grade stays readable.
+  info = mixed.info;
+  [info.projs.active] = deal(true);
+  done = fullfile(tmp, 'projected_raw.fif');
+  zor_write_raw(done, info, zor_raw_read(mixed), 'format', 'double');
+  expect_error(@() zor_raw_open(done, 'grade', 1), 'zor:badGrade', 'the projectors of the file are all active');
+  assert(isequal(zor_raw_read(zor_raw_open(done, 'grade', 3)), zor_raw_read(mixed)), 'the stored grade of projected data');
   % No projectors: 'proj' changes nothing.
   bare = zor_raw_open(tb_fixture('tb_engine_short_1_raw.fif'), P{:});
   assert(isempty(bare.info.projs) && ~isfield(bare.fiff, 'mix'), 'proj on a recording without projectors');

@@ -10,7 +10,8 @@ function raw = raw_correct(raw, o)
 %   types carry the new grade in their upper 16 bits (info.comps stays as
 %   it is), and the projectors are marked active once they apply. As in MNE,
 %   projectors that are all active already, or that touch no good channel,
-%   change nothing.
+%   change nothing; a new grade of a recording whose projectors are all
+%   active (applied before the grade could change) is zor:badGrade.
 info = raw.info;
 file = raw.files{1};
 MEG = 1;
@@ -18,6 +19,11 @@ comp = [];
 if ~isempty(o.grade)
   now = corr_grade(info, file);
   if o.grade ~= now
+    if ~isempty(info.projs) && all([info.projs.active])
+      % Projected data cannot be compensated any more (MNE refuses it too).
+      base_fail('badGrade', file, ['the projectors of the file are all active (applied): the compensation ' ...
+                'grade (%d) cannot change after them'], now);
+    end
     comp = corr_compensator(info, now, o.grade, file);
     meg = find([info.chs.kind] == MEG);
     for c = meg
