@@ -100,10 +100,18 @@ function test_tb_corrections()
       % Nothing to apply: the plain read, bit for bit.
       assert(isequal(x, quiet(@() zor_raw_read(plain, first, last, picks))), '%s: not the plain read', what);
     end
-    % The fast path of a whole read of all channels gives the same.
-    if isempty(first) && isempty(picks)
-      assert(isequal(zor_raw_read(raw, 1, raw.n_times), x), '%s: the short path differs', what);
+    % The fast path of a whole read of all channels gives the same; a
+    % range or a pick of channels gives the whole read's values bit for bit
+    % (the sums run in one order, whatever the pieces and threads).
+    whole = zor_raw_read(raw, 1, raw.n_times);
+    if isempty(first)
+      first = 1;
+      last = raw.n_times;
     end
+    if isempty(picks)
+      picks = 1:raw.info.nchan;
+    end
+    assert(isequal(x, whole(picks, first:last)), '%s: not the whole read''s values', what);
   end
   assert(~isfield(zor_raw_open(act, P{:}).fiff, 'mix'), 'projectors all active were applied again');
 
@@ -157,6 +165,34 @@ function test_tb_corrections()
     end
     assert(isequal(double([ep.info.projs.active]), row(a.projs_active)), 'epochs proj %d: active', proj);
   end
+
+  % A correction read on many threads (100 s of a 72 MB recording) gives
+  % the values of reads too small for more than one thread, bit for bit,
+  % and those of the product (I + A * B) x in the interpreter.
+  big = zor_raw_open(tb_fixture('tb_large_raw.fif'));
+  nc = big.info.nchan;
+  rng_ = linspace(-1, 1, 3 * nc);
+  mix = struct('A', reshape(rng_, nc, 3), 'B', reshape(rng_(end:-1:1), 3, nc) .* (mod((1:3)' + (1:nc), 3) ~= 0), ...
+               'cals', big.fiff.cals);
+  mix.A(5, :) = 0;          % a row with nothing to apply
+  t = big.fiff;
+  picks = [5 1 nc 7 7];
+  here = pwd();
+  back = onCleanup(@() cd(here));
+  cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
+  span = [200000 300000];
+  many = fiff_engine('read', mix, t.engine{:}, picks, t.cals(picks), span(1), span(2), t.sources{:});
+  few = zeros(size(many));
+  for a = span(1):5000:span(2) - 1
+    few(:, a - span(1) + 1:a - span(1) + 5000) = fiff_engine('read', mix, t.engine{:}, picks, t.cals(picks), ...
+                                                             a, a + 5000, t.sources{:});
+  end
+  cd(here);
+  assert(isequal(many, few), 'a corrected read differs with its pieces and threads');
+  x = zor_raw_read(big, span(1) + 1, span(2));
+  want = x(picks, :) + mix.A(picks, :) * (mix.B * x);
+  close_to(many, want, 'many threads', x(picks, :));
+  assert(isequal(many(1, :), x(5, :)), 'a row with nothing to apply is not the plain read');
 
   % Refused: before anything is read.
   expect_error(@() zor_raw_open(ctf, 'grade', 4), 'zor:badGrade', ...
