@@ -223,6 +223,14 @@ function test_tb_corrections()
   zor_write_raw(done, info, zor_raw_read(mixed), 'format', 'double');
   expect_error(@() zor_raw_open(done, 'grade', 1), 'zor:badGrade', 'the projectors of the file are all active');
   assert(isequal(zor_raw_read(zor_raw_open(done, 'grade', 3)), zor_raw_read(mixed)), 'the stored grade of projected data');
+  % A compensation matrix that reads a channel the data do not have (MNE:
+  % 'Channel ... is not available in data').
+  info = mixed.info;
+  info.comps(3).data.col_names{2} = 'NOT-A-CHANNEL';
+  lost = fullfile(tmp, 'lost_ref_raw.fif');
+  zor_write_raw(lost, info, zor_raw_read(mixed), 'format', 'double');
+  expect_error(@() zor_raw_open(lost, 'grade', 0), 'zor:badStructure', ...
+               'compensation grade 3 reads channel NOT-A-CHANNEL, which the data have 0 times');
   % No projectors: 'proj' changes nothing.
   bare = zor_raw_open(tb_fixture('tb_engine_short_1_raw.fif'), P{:});
   assert(isempty(bare.info.projs) && ~isfield(bare.fiff, 'mix'), 'proj on a recording without projectors');
