@@ -16,10 +16,20 @@
 //       matrix. first .. part are the rows of the segment table (see
 //       ZorReadRequest), of one length; part k is file k, read from disk
 //       when mem k is [] and from the uint8 row mem k otherwise
-//   X = fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])
+//   X = fiff_engine('read', correction, first, ...)
+//       the same samples corrected as they are read (engine/zor_mix.h): rows
+//       picks of (I + A * B) times the calibrated channels; the correction is
+//       a struct of A (nchan x k), B (k x nchan) and cals (every channel's,
+//       those of the picks equal to cals); only the channels the rows need
+//       are read
+//   X = fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes [, correction]])
 //       the data of an epochs file: nepochs x nchan x ntimes values of FIFF
 //       type `type` (4 float, 5 double) stored from byte pos on, as an
-//       nchan x ntimes x nepochs double array, each channel times its cal
+//       nchan x ntimes x nepochs double array, each channel times its cal;
+//       with a correction (a struct of A and B), every sample (I + A * B) x
+//   Y = fiff_engine('mix', X, correction)
+//       X (nchan x n, or nchan x n x m) with every column x made
+//       (I + A * B) x (a struct of A and B)
 //   b = fiff_engine('bytes', file, pos, n [, bytes])
 //       n bytes of the file from byte pos (0-based) on, as a uint8 row
 //   [B, bad] = fiff_engine('encode', X, div, type, buflen)
@@ -353,16 +363,56 @@ void bytes(Call &c) {
     check(zor_EngineBytes(src, pos, n, reinterpret_cast<char *>(b), &err), err);
 }
 
+// A correction (engine/zor_mix.h): the struct of A (nchan x k), B (k x
+// nchan) and, for a read of a recording, cals (one per channel: the
+// calibrations of the channels read only for the correction).
+struct MixArgs {
+    const double *A = nullptr, *B = nullptr, *cals = nullptr;
+    int64_t k = 0;
+};
+MixArgs mix_args(const ZorArg &s, int64_t nchan, bool with_cals) {
+    const char *form = with_cals ? "the correction must be a struct of A (nchan x k), B (k x nchan) and cals (nchan)"
+                                 : "the correction must be a struct of A (nchan x k) and B (k x nchan)";
+    if (s.cls() != ZorClass::kStruct || s.numel() != 1) raise("zor:badArgument", form);
+    const ZorArg *a = s.field("A"), *b = s.field("B"), *cl = with_cals ? s.field("cals") : nullptr;
+    if (!a || !b || (with_cals && !cl)) raise("zor:badArgument", form);
+    MixArgs m;
+    const Doubles da = doubles(*a, "the correction's A"), db = doubles(*b, "the correction's B");
+    m.k = a->ndims() == 2 ? a->dim(1) : -1;
+    if (a->ndims() != 2 || a->dim(0) != nchan || b->ndims() != 2 || b->dim(0) != m.k || b->dim(1) != nchan)
+        raise("zor:badArgument", std::string(form) + ", for " + std::to_string(nchan) + " channels");
+    m.A = da.p;
+    m.B = db.p;
+    if (with_cals) {
+        const Doubles dc = doubles(*cl, "the correction's cals");
+        if (dc.n != nchan) raise("zor:badArgument", std::string(form) + ", for " + std::to_string(nchan) + " channels");
+        m.cals = dc.p;
+    }
+    return m;
+}
+
+// The mix of rows `picks` of a correction.
+void build_mix(const MixArgs &m, int64_t nchan, const std::vector<int32_t> &picks, ZorMix *mix,
+               std::vector<int32_t> *inputs) {
+    std::string why;
+    if (m.k > 0 && !zor_MixBuild(m.A, m.B, nchan, m.k, picks, mix, inputs, &why)) raise("zor:badArgument", why);
+}
+
 void read(Call &c) {
+    // fiff_engine('read', [correction,] first, ...): the correction comes
+    // first when there is one, so that a recording keeps its whole argument
+    // list in one cell.
+    const bool mixed = c.count() > 1 && c.arg(1, "the segment table").cls() == ZorClass::kStruct;
+    const int o = mixed ? 1 : 0;
     ZorReadRequest req;
     for (int f = 0; f < ZOR_SEG_FIELDS; ++f) {
-        const Doubles row = c.doubles(1 + f, "a row of the segment table");
+        const Doubles row = c.doubles(o + 1 + f, "a row of the segment table");
         req.seg[f] = row.p;
         if (f == 0) req.nseg = row.n;
         else if (row.n != req.nseg) raise("zor:badArgument", "the rows of the segment table differ in length");
     }
-    req.nchan = c.whole(8, "the channel count", 1, INT32_MAX);
-    const Doubles picks = c.doubles(9, "the picks");
+    req.nchan = c.whole(o + 8, "the channel count", 1, INT32_MAX);
+    const Doubles picks = c.doubles(o + 9, "the picks");
     req.picks.reserve(static_cast<size_t>(picks.n));
     for (int64_t i = 0; i < picks.n; ++i) {
         if (!is_whole(picks.p[i], 1, static_cast<double>(req.nchan))) {
@@ -373,31 +423,54 @@ void read(Call &c) {
         }
         req.picks.push_back(static_cast<int32_t>(picks.p[i]) - 1);
     }
-    const Doubles cals = c.doubles(10, "the calibrations");
+    const Doubles cals = c.doubles(o + 10, "the calibrations");
     req.cals = cals.p;
     req.ncals = cals.n;
-    req.start = c.whole(11, "the first sample", 0, kMaxCount);
-    req.stop = c.whole(12, "the end sample", 0, kMaxCount);
-    if (c.count() < 15 || (c.count() - 13) % 2 != 0)
+    req.start = c.whole(o + 11, "the first sample", 0, kMaxCount);
+    req.stop = c.whole(o + 12, "the end sample", 0, kMaxCount);
+    if (c.count() < o + 15 || (c.count() - o - 13) % 2 != 0)
         raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
-    std::vector<ZorSource> sources(static_cast<size_t>((c.count() - 13) / 2));
+    // A corrected read reads the channels the correction needs, each with
+    // its own calibration; the picks' calibrations must be theirs.
+    ZorMix mix;
+    std::vector<double> in_cals;
+    if (mixed) {
+        const MixArgs m = mix_args(c.arg(1, "the correction"), req.nchan, true);
+        const int64_t npick = req.picks.empty() ? req.nchan : static_cast<int64_t>(req.picks.size());
+        if (cals.n != npick) raise("zor:badArgument", "the calibrations must be one per pick");
+        for (int64_t r = 0; r < npick; ++r)
+            if (!(cals.p[r] == m.cals[req.picks.empty() ? r : req.picks[static_cast<size_t>(r)]]))
+                raise("zor:badArgument", "the calibrations of the picks differ from the correction's");
+        std::vector<int32_t> inputs;
+        build_mix(m, req.nchan, req.picks, &mix, &inputs);
+        if (mix.k > 0) {
+            in_cals.resize(inputs.size());
+            for (size_t i = 0; i < inputs.size(); ++i) in_cals[i] = m.cals[inputs[i]];
+            req.picks = inputs;
+            req.cals = in_cals.data();
+            req.ncals = static_cast<int64_t>(in_cals.size());
+        }
+    }
+    std::vector<ZorSource> sources(static_cast<size_t>((c.count() - o - 13) / 2));
     std::vector<const ZorSource *> ptrs;
     for (size_t k = 0; k < sources.size(); ++k) {
-        const int at = 13 + 2 * static_cast<int>(k);
+        const int at = o + 13 + 2 * static_cast<int>(k);
         open_source(c.text(at, "a part's file name"), c.optional(at + 1), &sources[k]);
         ptrs.push_back(&sources[k]);
     }
     ZorReadPlan plan;
     ZorEngineError err;
     check(zor_EnginePlanRead(ptrs, req, &plan, &err), err);
-    c.fits(static_cast<double>(plan.npick) * static_cast<double>(plan.ncols), zor_EngineFileLabel(ptrs[0]->name()));
-    const int64_t dims[2] = {plan.npick, plan.ncols};
-    double *o = c.out.doubles(0, dims, 2);
+    const int64_t nrows = mix.k > 0 ? mix.nout : plan.npick;
+    c.fits(static_cast<double>(nrows) * static_cast<double>(plan.ncols), zor_EngineFileLabel(ptrs[0]->name()));
+    const int64_t dims[2] = {nrows, plan.ncols};
+    double *res = c.out.doubles(0, dims, 2);
     // The result comes uninitialised (a whole recording is written once, not
     // zeroed first); zeros only where a skip or the table leaves columns unread.
-    if (!plan.covered && plan.npick * plan.ncols > 0)
-        std::memset(o, 0, sizeof(double) * static_cast<size_t>(plan.npick * plan.ncols));
-    check(zor_EngineRunRead(ptrs, plan, o, 0, &err), err);
+    if (!plan.covered && nrows * plan.ncols > 0)
+        std::memset(res, 0, sizeof(double) * static_cast<size_t>(nrows * plan.ncols));
+    if (mix.k > 0) check(zor_EngineRunMixedRead(ptrs, plan, mix, res, 0, &err), err);
+    else check(zor_EngineRunRead(ptrs, plan, res, 0, &err), err);
 }
 
 void epochs(Call &c) {
@@ -411,6 +484,12 @@ void epochs(Call &c) {
     const Doubles cals = c.doubles(7, "the calibrations");
     req.cals = cals.p;
     req.ncals = cals.n;
+    // A correction of every epoch (fiff_engine('epochs', ..., bytes, correction)).
+    ZorMix mix;
+    if (const ZorArg *m = c.optional(9)) {
+        std::vector<int32_t> inputs;
+        build_mix(mix_args(*m, req.nrow, false), req.nrow, {}, &mix, &inputs);
+    }
     ZorSource src;
     open_source(name, c.optional(8), &src);
     ZorEngineError err;
@@ -418,7 +497,28 @@ void epochs(Call &c) {
     c.fits(static_cast<double>(req.nrow) * static_cast<double>(req.ncol) * static_cast<double>(req.nblock),
            zor_EngineFileLabel(name));
     const int64_t dims[3] = {req.nrow, req.ncol, req.nblock};
-    check(zor_EngineRunBlocks(src, req, c.out.doubles(0, dims, 3), 0, &err), err);
+    check(zor_EngineRunBlocks(src, req, c.out.doubles(0, dims, 3), 0, &err, mix.k > 0 ? &mix : nullptr), err);
+}
+
+// Y = fiff_engine('mix', X, correction): X (nchan x ...) with each column
+// corrected (evoked data, held in memory).
+void mix_data(Call &c) {
+    const ZorArg &x = c.arg(1, "the data");
+    if (x.cls() != ZorClass::kDouble || !real_full(x) || x.dim(0) < 1)
+        raise("zor:badArgument", "the data must be a real double array of one row a channel");
+    const int64_t nchan = x.dim(0), ncols = x.numel() / nchan;
+    ZorMix mix;
+    std::vector<int32_t> inputs;
+    build_mix(mix_args(c.arg(2, "the correction"), nchan, false), nchan, {}, &mix, &inputs);
+    std::vector<int64_t> dims(static_cast<size_t>(x.ndims()));
+    for (int d = 0; d < x.ndims(); ++d) dims[static_cast<size_t>(d)] = x.dim(d);
+    if (dims.size() > 3) raise("zor:badArgument", "the data must have at most three dimensions");
+    double *out = c.out.doubles(0, dims.data(), static_cast<int>(dims.size()));
+    if (x.numel() > 0) std::memcpy(out, x.data(), sizeof(double) * static_cast<size_t>(x.numel()));
+    if (mix.k > 0) {
+        std::vector<double> work(static_cast<size_t>(zor_MixScratch(mix)));
+        zor_MixApply(mix, out, ncols, out, work.data());
+    }
 }
 
 // ---- Encoding for the writers (fiff/zor_fiff_encode.h) --------------------
@@ -843,9 +943,9 @@ using Operation = void (*)(Call &);
 
 const Row<Operation> kOperations[] = {
     {"scan", scan, 4, 9, "fiff_engine('scan', file, keep_max [, bytes])"},
-    {"read", read, -1, 1, "fiff_engine('read', first, n, have, pos, type, width, part, nchan, picks, cals, "
-                          "start, stop, file1, mem1, ...)"},
-    {"epochs", epochs, 9, 1, "fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes])"},
+    {"read", read, -1, 1, "fiff_engine('read', [correction,] first, n, have, pos, type, width, part, nchan, picks, "
+                          "cals, start, stop, file1, mem1, ...)"},
+    {"epochs", epochs, 10, 1, "fiff_engine('epochs', file, pos, nchan, ntimes, nepochs, type, cals [, bytes [, correction]])"},
     {"bytes", bytes, 5, 1, "fiff_engine('bytes', file, pos, n [, bytes])"},
     {"encode", encode, 5, 2, "fiff_engine('encode', X, div, type, buflen)"},
     {"encode_epochs", encode_epochs, 6, 1, "fiff_engine('encode_epochs', D, e0, ne, mul, type)"},
@@ -862,6 +962,7 @@ const Row<Operation> kOperations[] = {
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
+    {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
 };
 
 }  // namespace

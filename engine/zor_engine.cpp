@@ -509,14 +509,15 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
     return true;
 }
 
-bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
-                       double *out, int threads, ZorEngineError *err) {
-    const int64_t ngroups = static_cast<int64_t>(plan.groups.size());
-    if (ngroups == 0 || plan.npick == 0) return true;
-    const int32_t *picks = plan.all_channels ? nullptr : plan.picks.data();
-    const int32_t nchan = static_cast<int32_t>(plan.nchan);
-    const int32_t npick = static_cast<int32_t>(plan.npick);
+namespace {
 
+// Runs the groups of a plan on up to `threads` threads: the bytes of each
+// group fetched with one positioned read, then piece(pc, bytes, local) for
+// each of its pieces, `bytes` its first sample's, `local` a buffer of the
+// group's own (for what a piece needs beside the result).
+template <typename PieceFn>
+bool run_groups(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan, int threads,
+                PieceFn piece, ZorEngineError *err) {
     auto task = [&](int64_t gi, std::vector<char> &scratch, ZorEngineError *e) {
         const ZorReadPlan::Group &g = plan.groups[gi];
         const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
@@ -526,14 +527,53 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
                  static_cast<long long>(g.pos + g.bytes));
             return false;
         }
+        std::vector<double> local;
         for (int64_t i = g.first_piece; i < g.end_piece; ++i) {
             const ZorReadPlan::Piece &pc = plan.pieces[i];
-            zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes + (pc.pos - g.pos), pc.nsamp,
-                              nchan, picks, plan.cals.data(), npick, out + pc.column * plan.npick);
+            piece(pc, bytes + (pc.pos - g.pos), local);
         }
         return true;
     };
-    return run_tasks(ngroups, threads, plan.bytes, sources[0]->name(), task, err);
+    return run_tasks(static_cast<int64_t>(plan.groups.size()), threads, plan.bytes, sources[0]->name(), task,
+                     err);
+}
+
+}  // namespace
+
+bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
+                       double *out, int threads, ZorEngineError *err) {
+    if (plan.groups.empty() || plan.npick == 0) return true;
+    const int32_t *picks = plan.all_channels ? nullptr : plan.picks.data();
+    const int32_t nchan = static_cast<int32_t>(plan.nchan);
+    const int32_t npick = static_cast<int32_t>(plan.npick);
+    auto piece = [&](const ZorReadPlan::Piece &pc, const char *bytes, std::vector<double> &) {
+        zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes, pc.nsamp, nchan, picks, plan.cals.data(),
+                          npick, out + pc.column * plan.npick);
+    };
+    return run_groups(sources, plan, threads, piece, err);
+}
+
+bool zor_EngineRunMixedRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
+                            const ZorMix &mix, double *out, int threads, ZorEngineError *err) {
+    if (plan.groups.empty() || plan.npick == 0 || mix.nout == 0) return true;
+    if (plan.npick != mix.nin) {
+        fail(err, "internal", sources[0]->name(), "the read and its correction disagree on the channels read");
+        return false;
+    }
+    const int32_t *picks = plan.all_channels ? nullptr : plan.picks.data();
+    const int32_t nchan = static_cast<int32_t>(plan.nchan);
+    const int32_t nin = static_cast<int32_t>(plan.npick);
+    int64_t most = 0;   // the longest piece, in samples
+    for (const ZorReadPlan::Piece &pc : plan.pieces) most = std::max(most, pc.nsamp);
+    // Each piece's inputs calibrated into the group's buffer (then the mix's
+    // scratch), mixed into the result.
+    auto piece = [&](const ZorReadPlan::Piece &pc, const char *bytes, std::vector<double> &y) {
+        if (y.empty()) y.resize(static_cast<size_t>(nin * most + zor_MixScratch(mix)));
+        zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes, pc.nsamp, nchan, picks, plan.cals.data(),
+                          nin, y.data());
+        zor_MixApply(mix, y.data(), pc.nsamp, out + pc.column * mix.nout, y.data() + nin * most);
+    };
+    return run_groups(sources, plan, threads, piece, err);
 }
 
 // ---- Blocks ----------------------------------------------------------------
@@ -569,7 +609,7 @@ bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, Zo
 }
 
 bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
-                         ZorEngineError *err) {
+                         ZorEngineError *err, const ZorMix *mix) {
     ZorSampleType st;
     zor_SampleTypeOfFiff(req.fiff_type, &st);
     const int64_t w = zor_SampleWidth(st);
@@ -587,6 +627,10 @@ bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, doub
         }
         zor_SetCalibratedBlocks(st, bytes, nb, static_cast<int32_t>(req.nrow), req.ncol, req.cals,
                                 out + per * b0);
+        if (mix && mix->k > 0) {
+            std::vector<double> work(static_cast<size_t>(zor_MixScratch(*mix)));
+            zor_MixApply(*mix, out + per * b0, nb * req.ncol, out + per * b0, work.data());
+        }
         return true;
     };
     return run_tasks(nchunks, threads, w * per * req.nblock, src.name(), task, err);

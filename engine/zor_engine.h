@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "zor_mix.h"
+
 struct ZorEngineError {
     std::string id;       // "zor:truncated", ...
     std::string message;  // "<file>: <what is wrong>"
@@ -150,6 +152,12 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
 // plan.covered) on up to `threads` threads (0: as many as pay).
 bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
                        double *out, int threads, ZorEngineError *err);
+// The same read corrected as it goes: the plan reads the mix's inputs
+// (plan.npick == mix.nin) and each piece of them is calibrated into scratch
+// and mixed into `out` (mix.nout * ncols doubles, zero-filled by the caller
+// unless plan.covered), so no more than a piece of inputs is held at once.
+bool zor_EngineRunMixedRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
+                            const ZorMix &mix, double *out, int threads, ZorEngineError *err);
 
 // ---- Blocks (the data of epochs) -------------------------------------------
 
@@ -166,8 +174,10 @@ struct ZorBlocksRequest {
     int64_t ncals = 0;
 };
 bool zor_EngineCheckBlocks(const ZorSource &src, const ZorBlocksRequest &req, ZorEngineError *err);
+// With a mix (nin == nout == nrow, sel the identity; null for none), each
+// column of every block is corrected in place after it is read.
 bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, double *out, int threads,
-                         ZorEngineError *err);
+                         ZorEngineError *err, const ZorMix *mix = nullptr);
 
 // ---- Encoding -------------------------------------------------------------
 

@@ -356,5 +356,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     out.back() = 12345.0;
     if (!zor_EngineRunRead(srcs, plan, out.data(), 1 + c.byte() % 4, &err)) check_error(err, "read");
     if (out.back() != 12345.0) finding("read", "wrote past the result");
+    // The same picks corrected (engine/zor_mix.h): factors of rank 0 to 3
+    // from the control bytes (edge values among them, non-finite ones
+    // refused), the channels the picked rows need read, the rows mixed
+    // into a result with its own guard.
+    const int64_t k = c.byte() % 4;
+    std::vector<double> fa(static_cast<size_t>(nchan * k)), fb(static_cast<size_t>(nchan * k));
+    for (double &v : fa) v = c.byte() % 3 == 0 ? c.edge() : 0.0;
+    for (double &v : fb) v = c.byte() % 3 == 0 ? c.edge() : 0.0;
+    ZorMix mix;
+    std::vector<int32_t> inputs;
+    std::string why;
+    if (!zor_MixBuild(fa.data(), fb.data(), nchan, k, req.picks, &mix, &inputs, &why) || mix.k == 0) return 0;
+    if (mix.nout != plan.npick) finding("mix", "output rows differ from the picks");
+    std::vector<double> in_cals(inputs.size(), 1e-13);
+    ZorReadRequest mreq = req;
+    mreq.picks = inputs;
+    mreq.cals = in_cals.data();
+    mreq.ncals = static_cast<int64_t>(in_cals.size());
+    ZorReadPlan mplan;
+    if (!zor_EnginePlanRead(srcs, mreq, &mplan, &err)) {
+        check_error(err, "mixed plan");
+        return 0;
+    }
+    std::vector<double> mout(static_cast<size_t>(mix.nout * mplan.ncols) + 1, 0.0);
+    mout.back() = 12345.0;
+    if (!zor_EngineRunMixedRead(srcs, mplan, mix, mout.data(), 1 + c.byte() % 4, &err)) check_error(err, "mixed read");
+    if (mout.back() != 12345.0) finding("mixed read", "wrote past the result");
     return 0;
 }

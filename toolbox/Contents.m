@@ -3,7 +3,9 @@
 %
 % Raw recordings
 %   zor_raw_open           - Open a raw recording (also split or gzipped): info,
-%                            sample range, annotations; no samples read.
+%                            sample range, annotations; no samples read;
+%                            'proj' and 'grade' correct every read (SSP
+%                            projectors, CTF compensation grade).
 %   zor_raw_read           - Calibrated samples of an open recording.
 %   zor_find_events        - Events from its stimulus channels.
 %   zor_raw_save           - Write a crop and pick of an open recording.
@@ -13,8 +15,8 @@
 %   zor_read_info          - The measurement info of a raw, evoked or epochs file.
 %
 % Analysis files
-%   zor_read_evoked        - Evoked data sets (averages).
-%   zor_read_epochs        - Epochs, with all split parts.
+%   zor_read_evoked        - Evoked data sets (averages); 'proj' applies projectors.
+%   zor_read_epochs        - Epochs, with all split parts; 'proj' applies projectors.
 %   zor_read_events        - An event list.
 %   zor_read_cov           - A noise covariance.
 %   zor_read_proj          - Projectors (SSP vectors); none for a file without.

@@ -13,7 +13,8 @@ function events = zor_find_events(raw, stim_channel)
 %   'STI 014', else every stimulus channel (the events of all of them
 %   together, each counted once, in sample order).
 %   Of a recording cut short (see ZOR_RAW_OPEN) the samples still in the
-%   files are searched.
+%   files are searched; of one opened with corrections ('proj', 'grade'),
+%   the corrected samples, as MNE searches them after apply_proj.
 %   Like MNE it refuses two onsets closer than 2 samples on one channel
 %   (zor:shortEvents) and a recording without the channels asked for
 %   (zor:noStimChannel).

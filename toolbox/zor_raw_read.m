@@ -8,7 +8,9 @@ function [data, times] = zor_raw_read(raw, first, last, picks)
 %   names) as a numel(picks) x (last - first + 1) double
 %   matrix in SI units: each stored value times range * cal of its channel,
 %   exactly as mne.io.Raw.get_data(picks, start=first-1, stop=last) gives
-%   them. times is the 1 x n row of those samples' times, k / sfreq with k
+%   them (of a recording opened with 'proj' or 'grade', the samples so
+%   corrected, as get_data gives them after MNE's apply_proj or
+%   apply_gradient_compensation: see ZOR_RAW_OPEN). times is the 1 x n row of those samples' times, k / sfreq with k
 %   counted from 0 at the first sample (MNE's raw.times).
 %   Defaults: the whole recording and all channels; an empty argument means
 %   its default; zor_raw_read(raw, first) reads to the end. Only the

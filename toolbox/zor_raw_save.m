@@ -10,6 +10,11 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %       channels picked; compensation matrices dropped when a channel they
 %       need is not picked; see the private write_pick_info);
 %     - the first sample is the recording's first sample plus first - 1;
+%     - a recording opened with corrections (ZOR_RAW_OPEN's 'proj',
+%       'grade') is written corrected, its info as corrected (projectors
+%       active, every one kept; the MEG coil types at the new grade,
+%       info.comps as stored), as MNE writes it after apply_proj and
+%       apply_gradient_compensation;
 %     - the annotations are kept whole (readers clip them to the samples
 %       the file holds), and data skips that fall on buffer boundaries
 %       stay data skips; when one falls elsewhere (after a crop, or in

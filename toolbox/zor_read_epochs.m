@@ -1,9 +1,17 @@
-function epochs = zor_read_epochs(filename)
+function epochs = zor_read_epochs(filename, varargin)
 % ZOR_READ_EPOCHS  The epochs of a FIFF epochs file, with all its split parts.
 %   epochs = zor_read_epochs(filename) reads an epochs file (also gzipped)
 %   as mne.read_epochs(filename, proj=False) reads it, data included. A file
 %   split into parts names its next part; the parts are followed from the
-%   one given, each found next to the one before. Fields (numbers double):
+%   one given, each found next to the one before: the stored values, as the
+%   MATLAB tools give them.
+%   epochs = zor_read_epochs(filename, 'proj', true) applies the projectors
+%   as mne.read_epochs(filename) does (its default proj=True): every epoch
+%   times I - U * U' (U the orthonormal basis of every projector's vectors
+%   on the good channels, active ones included; bad channels pass
+%   unchanged), applied by the engine as the epochs are read, and
+%   info.projs marked active. The values equal MNE's to within rounding.
+%   Fields (numbers double):
 %     data         nchan x ntimes x n_epochs, SI units: data(:, :, k) is
 %                  epoch k (MNE's get_data() with its axes moved to the
 %                  layout of raw and evoked data)
@@ -21,18 +29,26 @@ function epochs = zor_read_epochs(filename)
 %   Errors (identifiers): zor:fileNotFound, zor:notFiff, zor:truncated,
 %   zor:badStructure (also parts that do not fit together), zor:wrongKind (a
 %   file without epochs: the message says what it holds), zor:missingSplit
-%   (a part named by the one before is missing). Negative event samples are
+%   (a part named by the one before is missing), zor:badArgument (a bad
+%   option); the warning zor:projReduced as MNE warns (a projection vector
+%   that keeps less than 90 % of its length on the good channels). Negative
+%   event samples are
 %   renumbered 1..n with a warning zor:badEvents, as MNE does.
 %
 %   Example:
 %     ep = zor_read_epochs('sample-epo.fif');
 %     erp = mean(ep.data(:, :, ep.events(:, 3) == 1), 3);
+%     ep = zor_read_epochs('sample-epo.fif', 'proj', true);   % MNE's default
 %
 %   See also ZOR_READ_EVOKED, ZOR_READ_EVENTS, ZOR_READ_INFO.
 
 % The engine decodes each part's headers in one call (fiff_engine 'load':
 % info, events, sample range, baseline, where the data matrix lies and the
 % next part), the parts first, so that the data land in one array.
+o = struct('proj', false);
+if nargin > 1
+  o = corr_opts(filename, o, varargin);
+end
 parts = {};
 files = {};
 next = filename;
@@ -54,16 +70,27 @@ parts{1}.info = info_transforms(parts{1}.info, parts{1}.invert_dev_head, parts{1
 epochs = fiff_join_parts(parts, files);
 nc = numel(epochs.info.ch_names);
 nt = numel(epochs.times);
+% The projectors (MNE's setup_proj with activation: every projector marked
+% active, the projection applied where one touches a good channel).
+mix = {};
+if o.proj && ~isempty(epochs.info.projs)
+  U = corr_projector(epochs.info, files{1});
+  if ~isempty(U)
+    mix = {corr_mix([], U, [])};
+  end
+  [epochs.info.projs.active] = deal(true);
+end
 % Each part's data through the toolbox's engine, in one call: the stored
 % epochs x channels x samples values (float or double) turned into
 % channels x samples x epochs, each value widened to double and times its
 % channel's cal, as MNE computes them; from the file, or from the
-% decompressed bytes of a gzipped one.
+% decompressed bytes of a gzipped one; with projectors, each epoch
+% projected as it is read.
 data = cell(1, numel(parts));
 for p = 1:numel(parts)
   q = parts{p};
   try
-    data{p} = fiff_engine('epochs', q.file, q.pos, nc, nt, q.n, q.elem, q.cal, q.mem);
+    data{p} = fiff_engine('epochs', q.file, q.pos, nc, nt, q.n, q.elem, q.cal, q.mem, mix{:});
   catch err
     base_engine_error(err, q.file);
   end

@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write or projs)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs or mix)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -86,6 +86,15 @@ function test_tb_engine_calls()
     1, rd(nc, [], cals, 0, 1, src{1}, 'x', src{3:end}), bad, 'the bytes in memory must be a uint8 array'
     1, rd(nc, [], cals, 0, 1, src{:}, src{1:2}, 3), bad, 'the parts must come as pairs of a file name and its bytes'
     2, rd(nc, [], cals, 0, 1, src{:}), bad, 'the operation ''read'' gives at most 1 output'
+    % a read with a correction (engine/zor_mix.h)
+    1, [{'read', struct('A', ones(nc, 1))}, seg, {nc, [], cals, 0, 1}, src], bad, 'the correction must be a struct of A (nchan x k), B (k x nchan) and cals'
+    1, [{'read', struct('A', ones(nc, 1), 'B', ones(2, nc), 'cals', cals)}, seg, {nc, [], cals, 0, 1}, src], bad, sprintf('for %d channels', nc)
+    1, [{'read', struct('A', ones(nc, 1), 'B', ones(1, nc), 'cals', cals(1:end - 1))}, seg, {nc, [], cals, 0, 1}, src], bad, sprintf('for %d channels', nc)
+    1, [{'read', struct('A', single(ones(nc, 1)), 'B', ones(1, nc), 'cals', cals)}, seg, {nc, [], cals, 0, 1}, src], bad, 'the correction''s A must be a real double array'
+    1, [{'read', struct('A', NaN(nc, 1), 'B', ones(1, nc), 'cals', cals)}, seg, {nc, [], cals, 0, 1}, src], bad, 'not finite'
+    1, [{'read', struct('A', ones(nc, 1), 'B', ones(1, nc), 'cals', 2 * cals)}, seg, {nc, [], cals, 0, 1}, src], bad, 'the calibrations of the picks differ from the correction''s'
+    1, [{'read', struct('A', ones(nc, 1), 'B', ones(1, nc), 'cals', cals)}, seg, {nc, 1, cals, 0, 1}, src], bad, 'the calibrations must be one per pick'
+    1, [{'read', struct('A', ones(nc, 1), 'B', ones(1, nc), 'cals', cals)}, seg, {nc, [], cals, 0, 1}], bad, 'the parts must come as pairs'
     % epochs
     1, {'epochs', file, 0, 2, 3, 1, 4}, bad, 'missing argument: the calibrations'
     1, {'epochs', two, 0, 2, 3, 1, 4, [1 1]}, bad, 'the file name must be a character row'
@@ -96,7 +105,14 @@ function test_tb_engine_calls()
     1, {'epochs', file, 0, 2, 3, 1, 7, [1 1]}, 'zor:unsupportedType', 'tb_engine_split_raw.fif'
     1, {'epochs', file, 0, 2, 3, 1, 4, [1 1 1]}, bad, 'with 3 calibrations'
     1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], int8(1)}, bad, 'the bytes in memory must be a uint8 array'
-    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], [], 1}, bad, 'too many arguments for the operation ''epochs'''
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], [], 1}, bad, 'the correction must be a struct of A (nchan x k) and B (k x nchan)'
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], [], struct('A', ones(3, 1), 'B', ones(1, 3))}, bad, 'for 2 channels'
+    1, {'epochs', file, 0, 2, 3, 1, 4, [1 1], [], struct('A', ones(2, 1), 'B', ones(1, 2)), 1}, bad, 'too many arguments for the operation ''epochs'''
+    % mix
+    1, {'mix', single(ones(2, 3)), struct('A', ones(2, 1), 'B', ones(1, 2))}, bad, 'the data must be a real double array'
+    1, {'mix', ones(2, 3), struct('A', ones(2, 1))}, bad, 'the correction must be a struct of A (nchan x k) and B (k x nchan)'
+    1, {'mix', ones(2, 3), struct('A', ones(2, 1), 'B', [1 Inf])}, bad, 'not finite'
+    1, {'mix', ones(2, 3), struct('A', ones(2, 1), 'B', ones(1, 2)), 1}, bad, 'too many arguments for the operation ''mix'''
     % encode
     1, {'encode', ones(2, 3) * 1i, [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
     1, {'encode', ones(2, 3, 2), [1 1], 4, 3}, bad, 'the samples must be a real double matrix'

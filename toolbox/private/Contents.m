@@ -2,7 +2,7 @@
 % above it in this list and never those below, so reading from the top
 % gives the toolbox in the order it is built. Every layer may raise errors
 % through the first. Each helper's name starts with its layer (base_,
-% file_, tag_, tree_, check_, info_, raw_, write_): MATLAB does not
+% file_, tag_, tree_, check_, info_, corr_, raw_, write_): MATLAB does not
 % search subfolders of private/, so the prefix, not a folder, carries the
 % layer. The native engine fiff_engine (an oct-file in Octave, a MEX file
 % in MATLAB, built from engine/ and the module's kernels) sits beside them:
@@ -21,6 +21,7 @@
 %                            (zor_core:...) become zor:badStructure.
 %   base_engine_error      - The same for errors of the toolbox's engine.
 %   base_engine_warn       - The warnings a native reader of the engine returned.
+%   base_opts              - Name-value options: names checked, values set.
 %
 % 1. File: open a file
 %   file_open              - Check, list every tag, keep the bytes readers need,
@@ -55,11 +56,20 @@
 %                            forward or inverse solution, turned and moved by
 %                            the host's own linear algebra.
 %
+% 5b. Corrections: what the info's projectors and compensation matrices do
+%    to the samples, as MNE builds it; the engine applies the matrix
+%   corr_opts              - The 'proj' and 'grade' options of the readers.
+%   corr_projector         - The projectors' orthonormal basis (make_projector).
+%   corr_grade             - The compensation grade of the MEG channels.
+%   corr_compensator       - The matrix from one grade to another (make_compensator).
+%   corr_mix               - A correction as the engine's factors I + A * B.
+%
 % 6. Raw: the buffers of a recording and its parts
 %   raw_part               - The buffer table of one part.
 %   raw_join               - The parts joined into one recording.
 %   raw_segment            - Calibrated samples of a range.
 %   raw_round_even         - Rounding as Python rounds (times to samples).
+%   raw_correct            - zor_raw_open's corrections on an opened recording.
 %
 % 7. Writing: FIFF bytes out, never a broken file under its final name
 %   write_check_info, write_check_projs, write_check_annotations,
