@@ -23,14 +23,16 @@ function stc = zor_read_stc(filename, varargin)
 %               for a surface, 0 for a volume (as MNE)
 %     subject   '' (the files hold none), or the option 'subject'
 %   As MNE, a surface estimate whose vertex numbers are not increasing in a
-%   hemisphere is returned sorted, its data rows with it.
+%   hemisphere is returned sorted, its data rows with it; a volume estimate
+%   must have increasing vertex numbers.
 %   Option 'subject' (''): the subject name to give the estimate.
 %
 %   Errors: zor:fileNotFound (no such file, or a hemisphere missing),
 %   zor:wrongKind (another extension, or an HDF5 estimate, which is not
 %   read), zor:truncated (a file shorter than its counts say),
 %   zor:badStructure (counts that do not fit the file's size, repeated
-%   vertex numbers, halves that disagree on the times), zor:badArgument.
+%   vertex numbers, a volume estimate's out of order, halves that disagree
+%   on the times), zor:badArgument.
 %
 %   Example:
 %     stc = zor_read_stc('sample_audvis-meg');   % -lh.stc and -rh.stc
@@ -51,6 +53,10 @@ if strcmp(kind, 'volume')
     h.tstep = 0;
   else
     h = stc_read_file(files{1});
+  end
+  if any(diff(h.vertices) <= 0)
+    % MNE refuses a volume estimate whose vertices are not increasing.
+    base_fail('badStructure', files{1}, 'the vertex numbers of a volume estimate are not increasing');
   end
   stc = struct('data', h.data, 'vertices', {{h.vertices}}, 'tmin', h.tmin, 'tstep', h.tstep, ...
                'subject', o.subject);
