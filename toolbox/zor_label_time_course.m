@@ -211,7 +211,7 @@ for k = 1:n
   end
 end
 if ~isempty(empty)
-  base_fail('badArgument', '', 'the source space holds no vertex of %d label(s) in the estimate: %s', ...
+  base_fail('badArgument', '', '%d label(s) hold no source of the estimate (no vertex in use): %s', ...
             numel(empty), strjoin(empty, ', '));
 end
 end
