@@ -35,7 +35,7 @@ if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
 end
 subject = label_subject(filename, varargin);
 [hemi, name] = label_name(filename);
-text = char(plain_read(filename).');
+text = char(file_read_bytes(filename).');
 breaks = find(text == 10, 2);
 if numel(breaks) < 1
   base_fail('truncated', filename, 'the file ends inside its first line (the comment)');

@@ -174,18 +174,18 @@ function h = stc_read_file(file)
 % One .stc file: tmin and tstep (ms, float32), the vertex count and
 % vertices (uint32), the time count, then the data (float32) time by time;
 % all big-endian.
-b = plain_read(file);
+b = file_read_bytes(file);
 n = numel(b);
 if n < 12
   base_fail('truncated', file, 'the file ends after %d bytes, inside its 12-byte header', n);
 end
-head = plain_be(b, 0, 2, 'single');
-nv = plain_be(b, 8, 1, 'uint32');
+head = file_be_values(b, 0, 2, 'single');
+nv = file_be_values(b, 8, 1, 'uint32');
 if n < 16 + 4 * nv
   base_fail('truncated', file, 'the file of %d bytes ends inside its %d vertex numbers', n, nv);
 end
-vertices = plain_be(b, 12, nv, 'uint32');
-nt = plain_be(b, 12 + 4 * nv, 1, 'uint32');
+vertices = file_be_values(b, 12, nv, 'uint32');
+nt = file_be_values(b, 12 + 4 * nv, 1, 'uint32');
 % The data words after the header, as MNE counts them (whole words): MNE
 % refuses a count that is not a whole number of nv x nt blocks, and reads
 % the first block.
@@ -205,7 +205,7 @@ end
 h.tmin = head(1) / 1000;
 h.tstep = head(2) / 1000;
 h.vertices = vertices.' + 1;
-h.data = reshape(plain_be(b, 16 + 4 * nv, nv * nt, 'single'), nv, nt);
+h.data = reshape(file_be_values(b, 16 + 4 * nv, nv * nt, 'single'), nv, nt);
 stc_check_unique(file, h.vertices);
 end
 
@@ -213,7 +213,7 @@ function h = stc_read_w(file)
 % One .w file: two bytes unused, the vertex count (3 bytes), then a record
 % of a vertex number (3 bytes) and its value (float32) for each vertex; all
 % big-endian. A .w file holds one time point.
-b = plain_read(file);
+b = file_read_bytes(file);
 n = numel(b);
 if n < 5
   base_fail('truncated', file, 'the file ends after %d bytes, inside its 5-byte header', n);
@@ -224,7 +224,7 @@ if n < 5 + 7 * nv
 end
 rec = reshape(b(6:5 + 7 * nv), 7, nv);
 h.vertices = double(rec(1, :)) * 65536 + double(rec(2, :)) * 256 + double(rec(3, :)) + 1;
-h.data = plain_be(reshape(rec(4:7, :), [], 1), 0, nv, 'single');
+h.data = file_be_values(reshape(rec(4:7, :), [], 1), 0, nv, 'single');
 h.tmin = 0;
 h.tstep = 1;
 stc_check_unique(file, h.vertices);

@@ -29,7 +29,7 @@ function surf = zor_read_surface(filename)
 if nargin < 1
   base_fail('badArgument', '', 'call as zor_read_surface(filename)');
 end
-b = plain_read(filename);
+b = file_read_bytes(filename);
 n = numel(b);
 if n < 3
   base_fail('truncated', filename, 'the file ends after %d bytes, inside its 3-byte magic number', n);
@@ -46,7 +46,7 @@ switch magic
     if n < p + 8
       base_fail('truncated', filename, 'the file ends before its vertex and triangle counts');
     end
-    counts = plain_be(b, p, 2, 'int32');
+    counts = file_be_values(b, p, 2, 'int32');
     if any(counts < 0)
       base_fail('badStructure', filename, 'negative counts: %d vertices, %d triangles', counts(1), counts(2));
     end
@@ -57,8 +57,8 @@ switch magic
       base_fail('truncated', filename, 'the file of %d bytes ends before its %d vertices and %d triangles', ...
                 n, nv, nf);
     end
-    rr = reshape(plain_be(b, p, 3 * nv, 'single'), 3, nv).';
-    tris = reshape(plain_be(b, p + 12 * nv, 3 * nf, 'int32'), 3, nf).';
+    rr = reshape(file_be_values(b, p, 3 * nv, 'single'), 3, nv).';
+    tris = reshape(file_be_values(b, p + 12 * nv, 3 * nf, 'int32'), 3, nf).';
     volume_info = surf_volume_info(filename, b, p + 12 * nv + 12 * nf);
   case {16777215, 16777213}   % quads: int16 in 0.01 units, or float32
     if n < 9
@@ -75,9 +75,9 @@ switch magic
                 n, nv, nq);
     end
     if w == 2
-      rr = plain_be(b, 9, 3 * nv, 'int16') / 100;
+      rr = file_be_values(b, 9, 3 * nv, 'int16') / 100;
     else
-      rr = plain_be(b, 9, 3 * nv, 'single');
+      rr = file_be_values(b, 9, 3 * nv, 'single');
     end
     rr = reshape(rr, 3, nv).';
     q = reshape(b(9 + 3 * w * nv + (1:12 * nq)), 3, []);
@@ -120,12 +120,12 @@ n = numel(b);
 if n < p + 4
   return;
 end
-head = plain_be(b, p, 1, 'int32');
+head = file_be_values(b, p, 1, 'int32');
 if head ~= 20
   if n < p + 12
     return;
   end
-  head = plain_be(b, p, 3, 'int32');
+  head = file_be_values(b, p, 3, 'int32');
   if ~isequal(head, [2; 0; 20])
     return;
   end

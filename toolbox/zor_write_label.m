@@ -75,7 +75,7 @@ end
 filename = label_file_name(filename, hemi);
 rows = [v.' - 1; 1e3 * double(pos).'; double(values(:)).'];
 text = [sprintf('#%s\n%d\n', comment, n), sprintf('%d %f %f %f %f\n', rows)];
-plain_write({filename}, o, {uint8(text(:))});
+write_plain({filename}, o, {uint8(text(:))});
 end
 
 function file = label_file_name(file, hemi)

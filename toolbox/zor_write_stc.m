@@ -70,7 +70,7 @@ for k = 1:numel(files)
     contents{k} = stc_bytes(vertices{k}, data(rows{k}, :), tmin, tstep);
   end
 end
-plain_write(files, o, contents);
+write_plain(files, o, contents);
 end
 
 function [data, vertices, tmin, tstep] = stc_check(file, stc, w)

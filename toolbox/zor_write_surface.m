@@ -51,7 +51,7 @@ tail = surf_volume_bytes(filename, o.volume_info);
 t = double(tris) - 1;
 bytes = [uint8([255; 255; 254]); uint8(stamp(:)); uint8([10; 10]); write_be_bytes([nv; size(tris, 1)], 'int32'); ...
          write_be_bytes(double(rr).', 'single'); write_be_bytes(t.', 'int32'); tail];
-plain_write({filename}, o, {bytes});
+write_plain({filename}, o, {bytes});
 end
 
 function b = surf_volume_bytes(file, info)

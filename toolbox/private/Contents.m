@@ -28,6 +28,9 @@
 %                            in one call of the engine.
 %   file_reopen            - Open the file again (the one "cannot be opened
 %                            again" error).
+%   file_read_bytes        - The whole of a file of another format (source
+%                            estimates, labels, surfaces) in one fread.
+%   file_be_values         - Big-endian values decoded from such bytes.
 %
 % 2. Types: what the writers need to know of FIFF's element types, taken
 %    from the engine's table (fiff_engine 'kinds')
@@ -84,6 +87,9 @@
 %   write_small_file, write_raw_file
 %                          - Whole files (a small one written and put in
 %                            place in one engine call).
+%   write_plain            - Files of other formats (source estimates,
+%                            labels, surfaces) from their bytes, put in place
+%                            together by the engine's commit.
 %
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...

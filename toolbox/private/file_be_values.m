@@ -1,5 +1,5 @@
-function v = plain_be(bytes, offset, n, cls)
-% PLAIN_BE  N big-endian values of class CLS ('single', 'int16', 'int32',
+function v = file_be_values(bytes, offset, n, cls)
+% FILE_BE_VALUES  N big-endian values of class CLS ('single', 'int16', 'int32',
 %   'uint32') from the uint8 column BYTES, starting OFFSET bytes in, as a
 %   double column. The caller has checked that the bytes are there.
 w = struct('single', 4, 'int16', 2, 'int32', 4, 'uint32', 4);
@@ -9,13 +9,13 @@ if n == 0
   return;
 end
 v = typecast(bytes(offset + 1:offset + n * w), cls);
-if plain_little()
+if file_little()
   v = swapbytes(v);
 end
 v = double(v(:));
 end
 
-function yes = plain_little()
+function yes = file_little()
 persistent little
 if isempty(little)
   [~, ~, e] = computer();

@@ -1,5 +1,5 @@
-function bytes = plain_read(file)
-% PLAIN_READ  The whole of FILE (a file of a format that is not FIFF: a
+function bytes = file_read_bytes(file)
+% FILE_READ_BYTES  The whole of FILE (a file of a format that is not FIFF: a
 %   source estimate, a label, a surface) as a uint8 column, read with one
 %   fread, so that the caller decodes it vectorised. A name that is not a
 %   char row is zor:badArgument; a missing file, a folder or a file that

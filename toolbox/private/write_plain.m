@@ -1,5 +1,5 @@
-function plain_write(names, o, contents)
-% PLAIN_WRITE  Write the files NAMES (a cell of names) with the uint8
+function write_plain(names, o, contents)
+% WRITE_PLAIN  Write the files NAMES (a cell of names) with the uint8
 %   contents CONTENTS (a cell, one array each) safely, as the FIFF writers
 %   do (see WRITE_PARTS): every name is checked first (an existing file
 %   without o.overwrite is zor:fileExists, a missing folder
