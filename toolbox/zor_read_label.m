@@ -79,17 +79,18 @@ label = struct('vertices', vertices + 1, 'pos', 1e-3 * data(2:4, order).', 'valu
 end
 
 function ok = label_five(rest, nv)
-% Every line holds five fields: the fields' starts counted by line, in one
-% pass over the text (a row of four beside one of six, ten numbers in all,
-% is caught).
+% Every line holds five fields (a row of four beside one of six, ten
+% numbers in all, is caught): the fields' starts counted up to each line's
+% end, in a few passes over the text.
 if nv == 0
   ok = true;
   return;
 end
-space = isspace(rest);
-starts = ~space & [true, space(1:end - 1)];
-line = cumsum([1, rest(1:end - 1) == 10]);
-ok = all(accumarray(line(starts).', 1, [nv 1]) == 5);
+space = rest <= 32;
+starts = cumsum(~space & [true, space(1:end - 1)]);
+ends = [find(rest == 10), numel(rest)];
+ends = ends(1:nv);
+ok = all(diff([0, starts(ends)]) == 5);
 end
 
 function subject = label_subject(file, args)

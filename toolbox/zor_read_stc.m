@@ -11,8 +11,9 @@ function stc = zor_read_stc(filename, varargin)
 %   Given a stem, the .stc pair is read when both halves are there, else
 %   the .w pair.
 %   stc is a struct:
-%     data      nsource x ntimes double: the values the file stores as
-%               float32, exactly (about 7 significant digits)
+%     data      nsource x ntimes single: the float32 values the file
+%               stores, as MNE reads them (about 7 significant digits;
+%               double(stc.data) for double arithmetic)
 %     vertices  1 x k cell of 1-based vertex numbers (rows, as the source
 %               spaces' vertno): {lh, rh} for a surface estimate, one cell
 %               for a volume; the files store them 0-based
@@ -173,19 +174,20 @@ end
 function h = stc_read_file(file)
 % One .stc file: tmin and tstep (ms, float32), the vertex count and
 % vertices (uint32), the time count, then the data (float32) time by time;
-% all big-endian.
-b = file_read_bytes(file);
-n = numel(b);
+% all big-endian. The counts are checked against the file's size before
+% anything is read; the data come in one fread, decoded natively.
+[fid, n] = file_plain_open(file);
+closer = onCleanup(@() fclose(fid));
 if n < 12
   base_fail('truncated', file, 'the file ends after %d bytes, inside its 12-byte header', n);
 end
-head = file_be_values(b, 0, 2, 'single');
-nv = file_be_values(b, 8, 1, 'uint32');
+head = fread(fid, 2, 'float32=>double');
+nv = fread(fid, 1, 'uint32=>double');
 if n < 16 + 4 * nv
   base_fail('truncated', file, 'the file of %d bytes ends inside its %d vertex numbers', n, nv);
 end
-vertices = file_be_values(b, 12, nv, 'uint32');
-nt = file_be_values(b, 12 + 4 * nv, 1, 'uint32');
+vertices = fread(fid, nv, 'uint32=>double');
+nt = fread(fid, 1, 'uint32=>double');
 % The data words after the header, as MNE counts them (whole words): MNE
 % refuses a count that is not a whole number of nv x nt blocks, and reads
 % the first block.
@@ -202,10 +204,14 @@ if nv > 0
               n, nv, nt);
   end
 end
+[data, count] = fread(fid, [nv nt], 'float32=>single');
+if count ~= nv * nt || numel(vertices) ~= nv
+  base_fail('readFailed', file, 'reading the file failed');
+end
 h.tmin = head(1) / 1000;
 h.tstep = head(2) / 1000;
-h.vertices = vertices.' + 1;
-h.data = reshape(file_be_values(b, 16 + 4 * nv, nv * nt, 'single'), nv, nt);
+h.vertices = reshape(vertices, 1, []) + 1;
+h.data = reshape(data, nv, nt);
 stc_check_unique(file, h.vertices);
 end
 
@@ -224,7 +230,7 @@ if n < 5 + 7 * nv
 end
 rec = reshape(b(6:5 + 7 * nv), 7, nv);
 h.vertices = double(rec(1, :)) * 65536 + double(rec(2, :)) * 256 + double(rec(3, :)) + 1;
-h.data = file_be_values(reshape(rec(4:7, :), [], 1), 0, nv, 'single');
+h.data = single(file_be_values(reshape(rec(4:7, :), [], 1), 0, nv, 'single'));
 h.tmin = 0;
 h.tstep = 1;
 stc_check_unique(file, h.vertices);

@@ -39,6 +39,8 @@ function test_tb_source_files()
   % The cases the table must hold to mean anything.
   s = zor_read_stc(f('tb_sf_unsorted-lh.stc'));
   assert(isequal(s.vertices, {[4 6 9], [2 5]}), 'the unsorted estimate was not sorted');
+  s = zor_read_stc(f('tb_sf_vol1-vl.w'));
+  assert(isa(s.data, 'single') && isa(reads{1, 2}.data, 'single'), 'estimates read as float32, as MNE');
   s = zor_read_stc(f('tb_sf_lhonly-rh.stc'));
   assert(isempty(s.vertices{2}) && size(s.data, 1) == 3, 'the estimate with an empty hemisphere');
   assert(A.stc_vol.tstep ~= 1 / 600, 'a tstep of 1/600 s should not survive float32 ms');

@@ -1,25 +1,22 @@
 function v = file_be_values(bytes, offset, n, cls)
-% FILE_BE_VALUES  N big-endian values of class CLS ('single', 'int16', 'int32',
-%   'uint32') from the uint8 column BYTES, starting OFFSET bytes in, as a
-%   double column. The caller has checked that the bytes are there.
-w = struct('single', 4, 'int16', 2, 'int32', 4, 'uint32', 4);
-w = w.(cls);
+% FILE_BE_VALUES  N big-endian values of class CLS ('single', 'int16',
+%   'int32', 'uint32') from the uint8 column BYTES, starting OFFSET bytes
+%   in, as a double column, decoded by the module's big-endian readers (one
+%   native pass; uint32 through int32, the negative ones moved up by 2^32).
+%   The caller has checked that the bytes are there.
 if n == 0
   v = zeros(0, 1);
   return;
 end
-v = typecast(bytes(offset + 1:offset + n * w), cls);
-if file_little()
-  v = swapbytes(v);
+switch cls
+  case 'single'
+    v = double(zor_core(4, bytes(offset + 1:end), n));
+  case 'int16'
+    v = double(zor_core(5, bytes(offset + 1:end), n));
+  otherwise
+    v = double(zor_core(3, bytes(offset + 1:end), n));
+    if strcmp(cls, 'uint32')
+      v(v < 0) = v(v < 0) + 2 ^ 32;
+    end
 end
-v = double(v(:));
-end
-
-function yes = file_little()
-persistent little
-if isempty(little)
-  [~, ~, e] = computer();
-  little = (e == 'L');
-end
-yes = little;
 end
