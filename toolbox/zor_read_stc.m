@@ -46,7 +46,10 @@ end
 if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
   base_fail('badArgument', '', 'the file name must be a non-empty char row');
 end
-o = stc_opts(filename, varargin);
+subject = '';
+if ~isempty(varargin)
+  subject = stc_subject(filename, varargin);
+end
 [kind, files] = stc_find(filename);
 if strcmp(kind, 'volume')
   if stc_ends(files{1}, {'.w'})
@@ -57,10 +60,11 @@ if strcmp(kind, 'volume')
   end
   if any(diff(h.vertices) <= 0)
     % MNE refuses a volume estimate whose vertices are not increasing.
+    stc_check_unique(files{1}, sort(h.vertices));
     base_fail('badStructure', files{1}, 'the vertex numbers of a volume estimate are not increasing');
   end
   stc = struct('data', h.data, 'vertices', {{h.vertices}}, 'tmin', h.tmin, 'tstep', h.tstep, ...
-               'subject', o.subject);
+               'subject', subject);
   return;
 end
 if strcmp(kind, 'w')
@@ -82,16 +86,18 @@ vertices = {lh.vertices, rh.vertices};
 if any(diff(lh.vertices) <= 0) || any(diff(rh.vertices) <= 0)
   [vertices{1}, il] = sort(lh.vertices);
   [vertices{2}, ir] = sort(rh.vertices);
+  stc_check_unique(files{1}, vertices{1});
+  stc_check_unique(files{2}, vertices{2});
   data = data([il, numel(il) + ir], :);
 end
-stc = struct('data', data, 'vertices', {vertices}, 'tmin', lh.tmin, 'tstep', lh.tstep, 'subject', o.subject);
+stc = struct('data', data, 'vertices', {vertices}, 'tmin', lh.tmin, 'tstep', lh.tstep, 'subject', subject);
 end
 
-function o = stc_opts(file, args)
-o = struct('subject', '');
+function subject = stc_subject(file, args)
 if mod(numel(args), 2) ~= 0
   base_fail('badArgument', file, 'options come in name-value pairs');
 end
+subject = '';
 for k = 1:2:numel(args)
   if ~ischar(args{k}) || ~strcmpi(args{k}, 'subject')
     base_fail('badArgument', file, 'unknown option (the option is ''subject'')');
@@ -100,47 +106,49 @@ for k = 1:2:numel(args)
   if ~ischar(v) || (~isempty(v) && size(v, 1) ~= 1)
     base_fail('badArgument', file, 'subject must be text');
   end
-  o.subject = v;
+  subject = v;
 end
 end
 
 function [kind, files] = stc_find(filename)
 % The kind of estimate and its files, as read_source_estimate finds them.
+filename = file_plain_name(filename);
 stem = filename;
 kind = '';
 if exist(filename, 'file') == 2
-  if stc_ends(filename, {'-vl.stc', '-vol.stc', '-vl.w', '-vol.w'})
-    kind = 'volume';
-    files = {filename};
-    return;
-  elseif stc_ends(filename, {'.stc'})
-    if ~stc_ends(filename, {'-lh.stc', '-rh.stc'})
-      base_fail('badArgument', filename, ['an .stc file name must end in -lh.stc or -rh.stc ' ...
-                '(a hemisphere), or -vl.stc or -vol.stc (a volume)']);
-    end
-    kind = 'stc';
-    stem = filename(1:end - 7);
-  elseif stc_ends(filename, {'.w'})
-    if ~stc_ends(filename, {'-lh.w', '-rh.w'})
-      base_fail('badArgument', filename, ['a .w file name must end in -lh.w or -rh.w ' ...
-                '(a hemisphere), or -vl.w or -vol.w (a volume)']);
-    end
-    kind = 'w';
-    stem = filename(1:end - 5);
-  elseif stc_ends(filename, {'.h5'})
-    base_fail('wrongKind', filename, 'an HDF5 source estimate: only .stc and .w files are read');
-  else
-    base_fail('wrongKind', filename, 'not a source-estimate file name (.stc or .w)');
+  % The name's ending, as read_source_estimate tells the kind by it.
+  tail = regexp(filename, '(-(lh|rh|vl|vol))?\.(stc|w|h5)$', 'match', 'once');
+  switch tail
+    case {'-vl.stc', '-vol.stc', '-vl.w', '-vol.w'}
+      kind = 'volume';
+      files = {filename};
+      return;
+    case {'-lh.stc', '-rh.stc'}
+      kind = 'stc';
+      stem = filename(1:end - 7);
+    case {'-lh.w', '-rh.w'}
+      kind = 'w';
+      stem = filename(1:end - 5);
+    case {'.stc', '.w'}
+      base_fail('badArgument', filename, ['a %s file name must end in -lh%s or -rh%s (a hemisphere), ' ...
+                'or -vl%s or -vol%s (a volume)'], tail, tail, tail, tail, tail);
+    otherwise
+      if ~isempty(tail) && strcmp(tail(end - 2:end), '.h5')
+        base_fail('wrongKind', filename, 'an HDF5 source estimate: only .stc and .w files are read');
+      end
+      base_fail('wrongKind', filename, 'not a source-estimate file name (.stc or .w)');
   end
 end
 stcs = {[stem '-lh.stc'], [stem '-rh.stc']};
 ws = {[stem '-lh.w'], [stem '-rh.w']};
 have_stc = [exist(stcs{1}, 'file'), exist(stcs{2}, 'file')] == 2;
-have_w = [exist(ws{1}, 'file'), exist(ws{2}, 'file')] == 2;
 if all(have_stc) && ~strcmp(kind, 'w')
   kind = 'stc';
   files = stcs;
-elseif all(have_w)
+  return;
+end
+have_w = [exist(ws{1}, 'file'), exist(ws{2}, 'file')] == 2;
+if all(have_w)
   kind = 'w';
   files = ws;
 elseif exist([stem '.h5'], 'file') == 2 || exist([stem '-stc.h5'], 'file') == 2
@@ -177,7 +185,16 @@ function h = stc_read_file(file)
 % all big-endian. The counts are checked against the file's size before
 % anything is read; the data come in one fread, decoded natively.
 [fid, n] = file_plain_open(file);
-closer = onCleanup(@() fclose(fid));
+try
+  h = stc_decode(fid, n, file);
+catch err
+  fclose(fid);
+  rethrow(err);
+end
+fclose(fid);
+end
+
+function h = stc_decode(fid, n, file)
 if n < 12
   base_fail('truncated', file, 'the file ends after %d bytes, inside its 12-byte header', n);
 end
@@ -212,7 +229,6 @@ h.tmin = head(1) / 1000;
 h.tstep = head(2) / 1000;
 h.vertices = reshape(vertices, 1, []) + 1;
 h.data = reshape(data, nv, nt);
-stc_check_unique(file, h.vertices);
 end
 
 function h = stc_read_w(file)
@@ -233,11 +249,10 @@ h.vertices = double(rec(1, :)) * 65536 + double(rec(2, :)) * 256 + double(rec(3,
 h.data = single(file_be_values(reshape(rec(4:7, :), [], 1), 0, nv, 'single'));
 h.tmin = 0;
 h.tstep = 1;
-stc_check_unique(file, h.vertices);
 end
 
-function stc_check_unique(file, v)
-s = sort(v);
+function stc_check_unique(file, s)
+% S: sorted vertex numbers.
 k = find(diff(s) == 0, 1);
 if ~isempty(k)
   base_fail('badStructure', file, 'vertex %d appears more than once', s(k) - 1);

@@ -7,11 +7,11 @@ function [fid, n] = file_plain_open(file)
 if ~ischar(file) || isempty(file) || size(file, 1) ~= 1
   base_fail('badArgument', '', 'the file name must be a non-empty char row');
 end
-if exist(file, 'dir')
-  base_fail('fileNotFound', file, 'is a folder, not a file');
-end
-fid = fopen(file, 'r', 'ieee-be');
+fid = fopen(file_plain_name(file), 'r', 'ieee-be');
 if fid < 0
+  if exist(file_plain_name(file), 'dir')
+    base_fail('fileNotFound', file, 'is a folder, not a file');
+  end
   base_fail('fileNotFound', file, 'no such file, or it cannot be opened for reading');
 end
 if fseek(fid, 0, 'eof') ~= 0
