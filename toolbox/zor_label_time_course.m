@@ -66,7 +66,7 @@ if vector && ~any(strcmp(mode, {'mean', 'max'}))
   base_fail('badArgument', '', 'a vector estimate takes the modes ''mean'' and ''max'' only, not ''%s''', mode);
 end
 vertno = ltc_vertices(stc(1), 1);
-subject = ltc_subject(stc(1));
+subject = ltc_text(stc(1), 'subject');
 ltc_same_subject(subject, src(1).subject_his_id, 'the estimate''s', 'the source space''s');
 for h = 1:2
   missing = sum(~ismember(vertno{h}, src(h).vertno));
@@ -134,20 +134,13 @@ end
 for k = 1:numel(labels)
   l = labels(k);
   if ~ischar(l.hemi) || ~any(strcmp(l.hemi, {'lh', 'rh'}))
-    base_fail('badArgument', '', 'label %d (%s) has the hemisphere ''%s'': lh or rh', k, ltc_name(l), ...
+    base_fail('badArgument', '', 'label %d (%s) has the hemisphere ''%s'': lh or rh', k, ltc_text(l, 'name'), ...
               num2str(l.hemi));
   end
   v = l.vertices;
   if ~isnumeric(v) || ~isreal(v) || any(v(:) ~= round(v(:)))
-    base_fail('badArgument', '', 'label %d (%s): vertices must be 1-based vertex numbers', k, ltc_name(l));
+    base_fail('badArgument', '', 'label %d (%s): vertices must be 1-based vertex numbers', k, ltc_text(l, 'name'));
   end
-end
-end
-
-function name = ltc_name(l)
-name = '';
-if isfield(l, 'name') && ischar(l.name)
-  name = l.name;
 end
 end
 
@@ -172,10 +165,11 @@ if size(stc.data, 1) ~= numel(v{1}) + numel(v{2})
 end
 end
 
-function s = ltc_subject(x)
-s = '';
-if isfield(x, 'subject') && ischar(x.subject)
-  s = x.subject;
+function t = ltc_text(x, field)
+% The text field FIELD of a label or estimate, '' where it has none.
+t = '';
+if isfield(x, field) && ischar(x.(field))
+  t = x.(field);
 end
 end
 
@@ -195,7 +189,7 @@ empty = {};
 offset = [0, numel(vertno{1})];
 for k = 1:n
   l = labels(k);
-  ls = ltc_subject(l);
+  ls = ltc_text(l, 'subject');
   ltc_same_subject(ls, subject, 'the label''s', 'the estimate''s');
   ltc_same_subject(ls, src(1).subject_his_id, 'the label''s', 'the source space''s');
   h = 1 + strcmp(l.hemi, 'rh');
@@ -203,7 +197,7 @@ for k = 1:n
   r = find(sel);
   rows{k} = offset(h) + r(:);
   if isempty(r)
-    empty{end + 1} = ltc_name(l); %#ok<AGROW>
+    empty{end + 1} = ltc_text(l, 'name'); %#ok<AGROW>
     continue;
   end
   if any(strcmp(mode, {'mean_flip', 'pca_flip'}))

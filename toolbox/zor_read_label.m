@@ -30,10 +30,7 @@ function label = zor_read_label(filename, varargin)
 if nargin < 1
   base_fail('badArgument', '', 'call as zor_read_label(filename, ...)');
 end
-if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
-  base_fail('badArgument', '', 'the file name must be a non-empty char row');
-end
-subject = label_subject(filename, varargin);
+subject = file_subject(filename, varargin);
 [hemi, name] = label_name(filename);
 text = char(file_read_bytes(filename).');
 breaks = find(text == 10, 2);
@@ -91,23 +88,6 @@ starts = cumsum(~space & [true, space(1:end - 1)]);
 ends = [find(rest == 10), numel(rest)];
 ends = ends(1:nv);
 ok = all(diff([0, starts(ends)]) == 5);
-end
-
-function subject = label_subject(file, args)
-subject = '';
-if mod(numel(args), 2) ~= 0
-  base_fail('badArgument', file, 'options come in name-value pairs');
-end
-for k = 1:2:numel(args)
-  if ~ischar(args{k}) || ~strcmpi(args{k}, 'subject')
-    base_fail('badArgument', file, 'unknown option (the option is ''subject'')');
-  end
-  v = args{k + 1};
-  if ~ischar(v) || (~isempty(v) && size(v, 1) ~= 1)
-    base_fail('badArgument', file, 'subject must be text');
-  end
-  subject = v;
-end
 end
 
 function [hemi, name] = label_name(file)

@@ -43,13 +43,7 @@ function stc = zor_read_stc(filename, varargin)
 if nargin < 1
   base_fail('badArgument', '', 'call as zor_read_stc(filename, ...)');
 end
-if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
-  base_fail('badArgument', '', 'the file name must be a non-empty char row');
-end
-subject = '';
-if ~isempty(varargin)
-  subject = stc_subject(filename, varargin);
-end
+subject = file_subject(filename, varargin);
 [kind, files] = stc_find(filename);
 if strcmp(kind, 'volume')
   if stc_ends(files{1}, {'.w'})
@@ -93,23 +87,7 @@ end
 stc = struct('data', data, 'vertices', {vertices}, 'tmin', lh.tmin, 'tstep', lh.tstep, 'subject', subject);
 end
 
-function subject = stc_subject(file, args)
-if mod(numel(args), 2) ~= 0
-  base_fail('badArgument', file, 'options come in name-value pairs');
-end
 subject = '';
-for k = 1:2:numel(args)
-  if ~ischar(args{k}) || ~strcmpi(args{k}, 'subject')
-    base_fail('badArgument', file, 'unknown option (the option is ''subject'')');
-  end
-  v = args{k + 1};
-  if ~ischar(v) || (~isempty(v) && size(v, 1) ~= 1)
-    base_fail('badArgument', file, 'subject must be text');
-  end
-  subject = v;
-end
-end
-
 function [kind, files] = stc_find(filename)
 % The kind of estimate and its files, as read_source_estimate finds them.
 filename = file_plain_name(filename);

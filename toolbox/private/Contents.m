@@ -30,7 +30,11 @@
 %                            again" error).
 %   file_read_bytes        - The whole of a file of another format (source
 %                            estimates, labels, surfaces) in one fread.
+%   file_plain_open, file_plain_name
+%                          - Open such a file (big-endian, with its size),
+%                            its name taken in the current folder.
 %   file_be_values         - Big-endian values decoded from such bytes.
+%   file_subject           - The readers' 'subject' option.
 %
 % 2. Types: what the writers need to know of FIFF's element types, taken
 %    from the engine's table (fiff_engine 'kinds')
@@ -75,7 +79,7 @@
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_open, write_bytes, write_buffers, write_finish,
-%   write_commit, write_abort, write_parts
+%   write_commit, write_abort, write_guarded, write_parts
 %                          - Writing under a temporary name, synced and
 %                            put in place by the engine when whole (every
 %                            part of a split file at once, the old ones

@@ -1,36 +1,27 @@
 function write_plain(names, o, contents)
 % WRITE_PLAIN  Write the files NAMES (a cell of names) with the uint8
 %   contents CONTENTS (a cell, one array each) safely, as the FIFF writers
-%   do (see WRITE_PARTS): every name is checked first (an existing file
-%   without o.overwrite is zor:fileExists, a missing folder
-%   zor:badArgument) before any byte is written, each file is written
-%   under a temporary name, and all of them are put in place together by
-%   one engine commit (WRITE_COMMIT, with o.sync) once every one is whole.
-%   An error or an interrupt on the way removes what was written and leaves
-%   the old files as they were. Used by the writers of the formats that are
-%   not FIFF (source estimates, labels, surfaces), whose names are never
-%   gzipped.
+%   do: every name is checked first (an existing file without o.overwrite
+%   is zor:fileExists, a missing folder zor:badArgument) before any byte is
+%   written, each file is written under a temporary name, and all of them
+%   are put in place together (WRITE_GUARDED, with o.sync) once every one
+%   is whole. Used by the writers of the formats that are not FIFF (source
+%   estimates, labels, surfaces), whose names are never gzipped.
 for k = 1:numel(names)
   write_open(names{k}, o.overwrite, true);
 end
-guard = containers.Map('KeyType', 'char', 'ValueType', 'any');
-guard('ws') = [];
-guard('state') = 'open';
-cleanup = onCleanup(@() write_abort(guard)); %#ok<NASGU>
-try
-  for k = 1:numel(names)
-    w = write_open(names{k}, o.overwrite, false, guard);
-    w.gz = false;   % the formats are read plain: no name is gzipped
-    ws = guard('ws');
-    ws(k) = w;
-    guard('ws') = ws;
-    w = write_bytes(w, contents{k}(:));
-    ws(k) = write_finish(w);
-    guard('ws') = ws;
-  end
-  write_commit(guard, o.sync);
-catch err
-  write_abort(guard);
-  rethrow(err);
+write_guarded(o, @(guard) plain_fill(guard, names, o, contents));
+end
+
+function plain_fill(guard, names, o, contents)
+for k = 1:numel(names)
+  w = write_open(names{k}, o.overwrite, false, guard);
+  w.gz = false;   % the formats are read plain: no name is gzipped
+  ws = guard('ws');
+  ws(k) = w;
+  guard('ws') = ws;
+  w = write_bytes(w, contents{k}(:));
+  ws(k) = write_finish(w);
+  guard('ws') = ws;
 end
 end
