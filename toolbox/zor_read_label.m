@@ -32,34 +32,52 @@ if nargin < 1
 end
 subject = file_subject(filename, varargin);
 [hemi, name] = label_name(filename);
-text = char(file_read_bytes(filename).');
-breaks = find(text == 10, 2);
+b = file_read_bytes(filename);
+if any(b == 13)
+  % Python reads the text with universal newlines: "\r\n" and a lone "\r"
+  % end a line as "\n" does.
+  cr = find(b == 13);
+  pair = cr(cr < numel(b));
+  b(pair(b(pair + 1) == 10)) = [];
+  b(b == 13) = 10;
+end
+breaks = find(b == 10, 2);
 if numel(breaks) < 1
   base_fail('truncated', filename, 'the file ends inside its first line (the comment)');
 end
-comment = text(2:breaks(1) - 1);
+comment = char(b(2:breaks(1) - 1).');
 if numel(breaks) < 2
-  line = text(breaks(1) + 1:end);
-  rest = '';
+  line = char(b(breaks(1) + 1:end).');
+  rest = zeros(0, 1, 'uint8');
 else
-  line = text(breaks(1) + 1:breaks(2) - 1);
-  rest = text(breaks(2) + 1:end);
+  line = char(b(breaks(1) + 1:breaks(2) - 1).');
+  rest = b(breaks(2) + 1:end);
 end
 nv = str2double(line);
 if ~isfinite(nv) || nv ~= round(nv) || nv < 0 || isempty(regexp(line, '^\s*[+-]?\d+\s*$', 'once'))
   base_fail('badStructure', filename, 'the second line holds no vertex count: ''%s''', strtrim(line));
 end
-% The rows: one a line, five numbers each (MNE refuses a line of another
-% count and rows past the count; it would leave rows missing unset).
-rows = sum(rest == 10) + (~isempty(rest) && rest(end) ~= 10);
+% The rows: one a line, five numbers each, read natively as float() reads
+% them (MNE refuses a line of another count and rows past the count; it
+% would leave rows missing unset).
+try
+  [data, per_line, bad] = fiff_engine('numbers', rest);
+catch err
+  base_engine_error(err, filename);
+end
+rows = numel(per_line);
 if rows < nv
   base_fail('truncated', filename, 'the file holds %d of its %d rows', rows, nv);
 elseif rows > nv
   base_fail('badStructure', filename, 'the file holds %d rows where its count says %d', rows, nv);
 end
-[data, count] = sscanf(rest, '%f');
-if count ~= 5 * nv || ~label_five(rest, nv)
-  base_fail('badStructure', filename, 'the %d rows are not five numbers each', nv);
+if bad > 0
+  base_fail('badStructure', filename, 'row %d holds a field that is not a number', ...
+            find(cumsum(per_line) >= bad, 1));
+end
+r = find(per_line ~= 5, 1);
+if ~isempty(r)
+  base_fail('badStructure', filename, 'row %d holds %d fields, not the five numbers of a row', r, per_line(r));
 end
 data = reshape(data, 5, nv);
 vertices = fix(data(1, :)).';
@@ -73,21 +91,6 @@ if ~isempty(k)
 end
 label = struct('vertices', vertices + 1, 'pos', 1e-3 * data(2:4, order).', 'values', data(5, order).', ...
                'hemi', hemi, 'comment', comment, 'name', name, 'subject', subject, 'filename', filename);
-end
-
-function ok = label_five(rest, nv)
-% Every line holds five fields (a row of four beside one of six, ten
-% numbers in all, is caught): the fields' starts counted up to each line's
-% end, in a few passes over the text.
-if nv == 0
-  ok = true;
-  return;
-end
-space = rest <= 32;
-starts = cumsum(~space & [true, space(1:end - 1)]);
-ends = [find(rest == 10), numel(rest)];
-ends = ends(1:nv);
-ok = all(diff([0, starts(ends)]) == 5);
 end
 
 function [hemi, name] = label_name(file)

@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save or commit)'];
+             'open, load, check, link, sync, tags, save, commit or numbers)'];
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -203,6 +203,12 @@ function test_tb_engine_calls()
     1, {'commit', 0}, bad, 'the files come in threes'
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
+    % numbers
+    1, {'numbers'}, bad, 'missing argument: the text'
+    1, {'numbers', '1 2'}, bad, 'the text must be a uint8 array'
+    1, {'numbers', uint8('1'), 2}, bad, 'too many arguments for the operation ''numbers'''
+    4, {'numbers', uint8('1')}, bad, 'the operation ''numbers'' gives at most 3 outputs'
+    1, {'numbers', uint8(sprintf('1 2\n3 x'))}, bad, 'numbers: field 4 is not a number'
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

@@ -44,6 +44,7 @@ function test_tb_source_files_errors()
   w('count-lh.label', sprintf('#c\nthree\n1 0 0 0 1\n'));
   w('twice-lh.label', sprintf('#c\n2\n4 0 0 0 1\n4 1 1 1 1\n'));
   w('nohemi.label', sprintf('#c\n0\n'));
+  w('word-lh.label', sprintf('#c\n2\n1 0 0 0 1\n2 0 0 zero 1\n'));
   % Surfaces: a wrong magic, coordinates cut, a triangle past the vertices,
   % a negative count, a damaged volume info, a quad file cut.
   T = tb_bytes(f('lh.tb_sf_tri'));                  % 9 vertices, 5 triangles
@@ -112,8 +113,9 @@ function test_tb_source_files_errors()
     '.w cut',               @() zor_read_stc(t('cut-rh.w')),      'zor:truncated', 'cut-lh.w: '
     'stc bad option',       @() zor_read_stc(f('tb_sf_vol-vl.stc'), 'subj', 'x'), 'zor:badArgument', 'unknown option'
     'label row short',      @() zor_read_label(t('short-lh.label')), 'zor:truncated', 'zor_read_label: short-lh.label: '
-    'label row of four',    @() zor_read_label(t('four-lh.label')),  'zor:badStructure', 'five numbers'
+    'label row of four',    @() zor_read_label(t('four-lh.label')),  'zor:badStructure', 'row 1 holds 4 fields'
     'label row too many',   @() zor_read_label(t('extra-lh.label')), 'zor:badStructure', 'count says 1'
+    'label not a number',   @() zor_read_label(t('word-lh.label')),  'zor:badStructure', 'row 2 holds a field that is not'
     'label no count',       @() zor_read_label(t('count-lh.label')), 'zor:badStructure', 'no vertex count'
     'label vertex twice',   @() zor_read_label(t('twice-lh.label')), 'zor:badStructure', 'vertex 4 appears'
     'label no hemisphere',  @() zor_read_label(t('nohemi.label')),   'zor:badArgument', 'hemisphere'
