@@ -115,24 +115,19 @@ end
 end
 
 function labels = ltc_labels(labels)
-if iscell(labels)
-  ok = all(cellfun(@(l) isstruct(l) && numel(l) == 1, labels));
-  if ok && ~isempty(labels)
-    try
-      labels = [labels{:}];
-    catch
-      ok = false;
-    end
-  end
-  if ~ok
-    base_fail('badArgument', '', 'labels must be a struct array of labels or a cell of label structs');
-  end
+% The labels as a cell of label structs (a cell may hold structs of
+% different fields: read ones beside ones made by hand).
+if isstruct(labels)
+  labels = num2cell(labels);
 end
-if ~isstruct(labels) || isempty(labels) || ~all(isfield(labels, {'vertices', 'hemi'}))
-  base_fail('badArgument', '', 'labels must be one or more labels (structs with vertices and hemi)');
+if ~iscell(labels) || isempty(labels)
+  base_fail('badArgument', '', 'labels must be a struct array of labels or a cell of label structs');
 end
 for k = 1:numel(labels)
-  l = labels(k);
+  l = labels{k};
+  if ~isstruct(l) || numel(l) ~= 1 || ~all(isfield(l, {'vertices', 'hemi'}))
+    base_fail('badArgument', '', 'label %d is not a label (a struct with vertices and hemi)', k);
+  end
   if ~ischar(l.hemi) || ~any(strcmp(l.hemi, {'lh', 'rh'}))
     base_fail('badArgument', '', 'label %d (%s) has the hemisphere ''%s'': lh or rh', k, ltc_text(l, 'name'), ...
               num2str(l.hemi));
@@ -188,7 +183,7 @@ flips = cell(1, n);
 empty = {};
 offset = [0, numel(vertno{1})];
 for k = 1:n
-  l = labels(k);
+  l = labels{k};
   ls = ltc_text(l, 'subject');
   ltc_same_subject(ls, subject, 'the label''s', 'the estimate''s');
   ltc_same_subject(ls, src(1).subject_his_id, 'the label''s', 'the source space''s');

@@ -144,6 +144,9 @@ function test_tb_source_files()
   % a cell of labels is the struct array.
   same(zor_label_time_course(stc, num2cell(labels), src), zor_label_time_course(stc, labels, src, 'mean_flip'), ...
        'the default mode, labels in a cell');
+  bare = struct('vertices', labels(2).vertices, 'hemi', labels(2).hemi);   % made by hand, fewer fields
+  tc = zor_label_time_course(stc, {labels(1), bare}, src, 'pca_flip');
+  close_to(tc, L.one_pca_flip(1:2, :), 'a cell of a read label and a hand-made one');
   same(zor_label_time_course(vec, labels, src), zor_label_time_course(vec, labels, src, 'mean'), ...
        'the default mode of a vector estimate');
   % The case must flip: some labels have sources whose normals MNE turns.
