@@ -20,7 +20,8 @@ function label = zor_read_label(filename, varargin)
 %   Errors: zor:fileNotFound, zor:badArgument (a file name that tells no
 %   hemisphere), zor:truncated (fewer rows than the count says),
 %   zor:badStructure (no count, rows that are not five numbers, more rows
-%   than the count, a vertex number that is negative or repeats).
+%   than the count, a field that is not a number, a vertex number that is
+%   negative or repeats), zor:readFailed (the system's read failed).
 %
 %   Example:
 %     label = zor_read_label('subjects/sample/label/lh.BA1.label');
@@ -95,8 +96,9 @@ end
 
 function [hemi, name] = label_name(file)
 % The hemisphere and name as mne.read_label finds them from the base name.
-[~, b, e] = fileparts(file);
-base = [b e];
+% The base name (what os.path.basename gives; fileparts costs more than
+% the rest of a small read).
+base = file(find(file == '/' | file == filesep(), 1, 'last') + 1:end);
 ends = @(s, t) numel(s) >= numel(t) && strcmp(s(end - numel(t) + 1:end), t);
 if ends(base, 'lh.label') || strncmp(base, 'lh.', 3)
   hemi = 'lh';

@@ -33,7 +33,8 @@ function stc = zor_read_stc(filename, varargin)
 %   read), zor:truncated (a file shorter than its counts say),
 %   zor:badStructure (counts that do not fit the file's size, repeated
 %   vertex numbers, a volume estimate's out of order, halves that disagree
-%   on the times), zor:badArgument.
+%   on the times), zor:readFailed (the system's read failed),
+%   zor:badArgument.
 %
 %   Example:
 %     stc = zor_read_stc('sample_audvis-meg');   % -lh.stc and -rh.stc

@@ -19,7 +19,8 @@ function surf = zor_read_surface(filename)
 %   Errors: zor:fileNotFound, zor:wrongKind (not a FreeSurfer surface),
 %   zor:truncated (a file shorter than its counts say), zor:badStructure
 %   (negative counts, a triangle naming a vertex the file does not have, a
-%   volume info that cannot be parsed), zor:badArgument.
+%   volume info that cannot be parsed), zor:readFailed (the system's read
+%   failed), zor:badArgument.
 %
 %   Example:
 %     s = zor_read_surface('subjects/sample/surf/lh.white');
