@@ -88,7 +88,6 @@ end
 stc = struct('data', data, 'vertices', {vertices}, 'tmin', lh.tmin, 'tstep', lh.tstep, 'subject', subject);
 end
 
-subject = '';
 function [kind, files] = stc_find(filename)
 % The kind of estimate and its files, as read_source_estimate finds them.
 filename = file_plain_name(filename);
