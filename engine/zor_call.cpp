@@ -112,6 +112,14 @@
 //   B = fiff_engine('projs', projs, ch_names, cut, what, file)
 //       an info writer's projector block, its names mapped from ch_names to
 //       cut (cells of names), faults named after the field `what`
+//   [v, per_line, bad] = fiff_engine('numbers', text)
+//       the white-space-separated fields of the uint8 array `text` read as
+//       numbers (zor_text.h: as Python's float() reads them, correctly
+//       rounded): v, one double a field, and per_line, the fields of each
+//       line ('\n' ends a line), as columns; bad is 0, or the 1-based index
+//       of the first field that is not a number (v is then zeros from it
+//       on, per_line counts the fields up to it, its line's last). Asked
+//       for fewer outputs, a bad field is the error zor:badArgument
 //
 // Every argument and every range is checked before an output is made, and
 // every count that becomes an array before the array is asked for: one past
@@ -141,6 +149,7 @@
 #include "zor_open.h"
 #include "zor_readers.h"
 #include "zor_write_small.h"
+#include "zor_text.h"
 
 namespace {
 
@@ -919,6 +928,40 @@ void proj_block(Call &c) {
     if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
 }
 
+void numbers(Call &c) {
+    const ZorArg &t = c.arg(1, "the text");
+    if (t.cls() != ZorClass::kUint8 || !real_full(t)) raise("zor:badArgument", "the text must be a uint8 array");
+    const char *text = static_cast<const char *>(t.data());
+    const int64_t n = t.numel();
+    const ZorTextCounts counts = zor_TextCount(text, n);
+    c.fits(static_cast<double>(counts.fields), "fiff_engine('numbers')");
+    const int64_t vdims[2] = {counts.fields, 1};
+    const int64_t ldims[2] = {counts.lines, 1};
+    double *values = c.out.doubles(0, vdims, 2);
+    double *per_line = nullptr;
+    std::vector<double> lines_unasked;
+    if (c.out.slots() > 1) {
+        per_line = c.out.doubles(1, ldims, 2);
+    } else {
+        lines_unasked.resize(static_cast<size_t>(counts.lines));
+        per_line = lines_unasked.data();
+    }
+    // What a bad field leaves unwritten is returned as zeros.
+    for (int64_t k = 0; k < counts.lines; ++k) per_line[k] = 0;
+    const int64_t bad = zor_TextNumbers(text, n, values, per_line);
+    if (bad > 0) {
+        for (int64_t k = bad - 1; k < counts.fields; ++k) values[k] = 0;
+    }
+    if (c.out.slots() > 2) {
+        const int64_t one[2] = {1, 1};
+        *c.out.doubles(2, one, 2) = static_cast<double>(bad);
+    } else if (bad > 0) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "numbers: field %lld is not a number", static_cast<long long>(bad));
+        raise("zor:badArgument", buf);
+    }
+}
+
 void commit_files(Call &c) {
     const bool sync = flag(c, 1, "sync");
     if (c.count() < 5 || (c.count() - 2) % 3 != 0)
@@ -963,6 +1006,7 @@ const Row<Operation> kOperations[] = {
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
+    {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
 };
 
 }  // namespace

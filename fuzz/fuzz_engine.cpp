@@ -25,6 +25,7 @@
 #include "zor_checks.h"
 #include "zor_engine.h"
 #include "zor_fiff_encode.h"
+#include "zor_text.h"
 #include "zor_fiff_kinds.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
@@ -232,6 +233,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         } else {
             check_error(berr, "epochs");
         }
+    }
+    // The text-number decoder (zor_text.h): the image as text. Its counts
+    // size the outputs exactly (a write past them is a heap overflow), and
+    // a whole read gives every line its fields.
+    {
+        const int64_t n = static_cast<int64_t>(img.size());
+        const ZorTextCounts tc = zor_TextCount(img.data(), n);
+        std::vector<double> tv(static_cast<size_t>(tc.fields)), tl(static_cast<size_t>(tc.lines), 0.0);
+        const int64_t bad = zor_TextNumbers(img.data(), n, tv.data(), tl.data());
+        if (bad < 0 || bad > tc.fields) finding("numbers", "a bad field outside the fields");
+        double sum = 0;
+        for (double k : tl) sum += k;
+        if (bad == 0 && sum != static_cast<double>(tc.fields)) finding("numbers", "the lines' fields do not add up");
     }
     // The writers' encoder (fiff/zor_fiff_encode.h): the image's bytes as
     // samples, divisors and a type from the last quarter of the control

@@ -60,6 +60,17 @@
 %   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
 %                            or epoched data.
 %
+% Source estimates, labels and surfaces (not FIFF: .stc, .w, .label and
+% FreeSurfer surface files)
+%   zor_read_stc           - A source estimate: name-lh/rh.stc, -vl.stc, .w.
+%   zor_write_stc          - Write one as .stc or .w files.
+%   zor_read_label         - A FreeSurfer label.
+%   zor_write_label        - Write one.
+%   zor_read_surface       - A FreeSurfer surface (triangle or quad format).
+%   zor_write_surface      - Write one (triangle format, with its volume info).
+%   zor_label_time_course  - Label time courses of estimates (mean, mean_flip,
+%                            pca_flip, max).
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of

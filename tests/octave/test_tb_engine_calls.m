@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs or mix)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, mix or numbers)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -251,6 +251,12 @@ function test_tb_engine_calls()
        'f.fif: info.projs must be a struct array with desc, kind, active, col_names and data'
     1, {'projs', pj(1), {'a'}, {}, 'info.projs', ''}, bad, 'the channel names and the names stored must be cells of as many names'
     1, {'projs', pj(1), {}, {}, 'info.projs', 'f.fif', 1}, bad, 'too many arguments for the operation ''projs'''
+    % numbers
+    1, {'numbers'}, bad, 'missing argument: the text'
+    1, {'numbers', '1 2'}, bad, 'the text must be a uint8 array'
+    1, {'numbers', uint8('1'), 2}, bad, 'too many arguments for the operation ''numbers'''
+    4, {'numbers', uint8('1')}, bad, 'the operation ''numbers'' gives at most 3 outputs'
+    1, {'numbers', uint8(sprintf('1 2\n3 x'))}, bad, 'numbers: field 4 is not a number'
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

@@ -29,6 +29,13 @@
 %                            in one call of the engine.
 %   file_reopen            - Open the file again (the one "cannot be opened
 %                            again" error).
+%   file_read_bytes        - The whole of a file of another format (source
+%                            estimates, labels, surfaces) in one fread.
+%   file_plain_open, file_plain_name
+%                          - Open such a file (big-endian, with its size),
+%                            its name taken in the current folder.
+%   file_be_values         - Big-endian values decoded from such bytes.
+%   file_subject           - The readers' 'subject' option.
 %
 % 2. Types: what the writers need to know of FIFF's element types, taken
 %    from the engine's table (fiff_engine 'kinds')
@@ -93,7 +100,7 @@
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_field            - A field that may be left out, or its default.
 %   write_open, write_bytes, write_buffers, write_finish,
-%   write_commit, write_abort, write_parts
+%   write_commit, write_abort, write_guarded, write_parts
 %                          - Writing under a temporary name, synced and
 %                            put in place by the engine when whole (every
 %                            part of a split file at once, the old ones
@@ -107,6 +114,9 @@
 %                            place in one engine call; the events,
 %                            transformation, projector and covariance
 %                            files checked and built by the engine too).
+%   write_plain            - Files of other formats (source estimates,
+%                            labels, surfaces) from their bytes, put in place
+%                            together by the engine's commit.
 %
 % 8. ICA: MNE's parameter texts and the cleaning of ICA.apply
 %   ica_value, ica_json    - JSON values as the engine decodes them, and
