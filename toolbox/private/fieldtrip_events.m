@@ -1,7 +1,8 @@
 function event = fieldtrip_events(hdr)
 % FIELDTRIP_EVENTS  FieldTrip's events of a file read by fieldtrip_header.
 %   event = fieldtrip_events(hdr) gives a struct array (type, sample,
-%   value, offset, duration), in sample order:
+%   value, offset, duration) in sample order (a column for a raw
+%   recording, else a row, as FieldTrip's own):
 %   - raw: the up-going steps of every trigger channel (digital, analog or
 %     other; without typed ones the channels 'STI 014', 'STI 015' and
 %     'STI 016'), as FieldTrip detects them with its defaults: the step's
@@ -59,6 +60,12 @@ end
 if ~isempty(event)
   [~, order] = sort([event.sample]);
   event = event(order);
+end
+% FieldTrip's own reader gives a column of raw events, a row of others.
+if strcmp(orig.zor_kind, 'raw')
+  event = event(:);
+else
+  event = reshape(event, 1, []);
 end
 end
 
