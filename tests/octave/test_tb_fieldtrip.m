@@ -74,6 +74,12 @@ function test_tb_fieldtrip()
         close_to(mine(~notes), theirs, 0, [what ': events']);
       end
     end
+    if strcmp(what, 'tb_fw_neuromag_raw.fif')
+      % The fixture holds every kind of raw event: digital and analog lines,
+      % analog lines read together, annotations.
+      assert(all(ismember({'STI101', 'STI001', 'STI002', 'Trigger', 'annotation'}, {mine.type})), '%s: event types', what);
+      assert(isequal([mine(strcmp({mine.type}, 'Trigger')).value], [1 3 2]), '%s: Trigger codes', what);
+    end
     if strcmp(hdr.orig.zor_kind, 'raw')
       m = mne_read('raw', file, 'mne_read_framework.py');
       n = mine(notes);

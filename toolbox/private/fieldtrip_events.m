@@ -12,7 +12,9 @@ function event = fieldtrip_events(hdr)
 %     values below 5 taken as 0; a channel whose values change at more
 %     than 30 % of its samples a median 5 samples apart or less is noise
 %     (ignored) or, when the skewness of its steps' sizes is above 5,
-%     analog pulses (thresholded halfway between its extremes). Then one
+%     analog pulses (thresholded halfway between its extremes); and the
+%     analog lines STI001 to STI008 together as 'Trigger' events (value
+%     the code of the lines stepping up within a sample). Then one
 %     'annotation' event an annotation: value its description, sample its
 %     onset's, duration its length in samples.
 %   - epochs: a 'trial' event an epoch (value the name of its event, or
@@ -70,8 +72,8 @@ end
 end
 
 function event = fieldtrip_triggers(hdr)
-% The steps of the trigger channels of a raw recording.
-event = struct('type', {}, 'sample', {}, 'value', {}, 'offset', {}, 'duration', {});
+% The steps of the trigger channels of a raw recording, gathered as
+% columns and made a struct array once (a recording may hold thousands).
 kinds = {'digital trigger', 'other trigger', 'analog trigger'};
 groups = cell(1, 3);
 for g = 1:3
@@ -81,25 +83,71 @@ if all(cellfun(@isempty, groups))
   [~, groups{1}] = ismember({'STI 014', 'STI 015', 'STI 016'}, hdr.label);
   groups{1} = sort(groups{1}(groups{1} > 0));
 end
+types = {};
+samples = [];
+values = [];
 for g = 1:3
   chans = groups{g};
   if isempty(chans)
     continue;
   end
   dat = zor_raw_read(hdr.orig, 1, hdr.nSamples, chans);
+  analog = {};
   for i = 1:numel(chans)
     x = fieldtrip_clean(dat(i, :), hdr.label{chans(i)});
     if g == 1 && any(x < 0)
       x = double(typecast(int16(x), 'uint16'));
     elseif g == 3
-      x(x < 5) = 0;
+      x(x < 5) = 0;        % the noise floor of Neuromag's analog triggers
     end
     up = find(diff([x(1) x]) > 0);
-    for j = up
-      event(end + 1) = struct('type', hdr.label{chans(i)}, 'sample', j, 'value', x(j), ...
-        'offset', [], 'duration', []); %#ok<AGROW>
-    end
+    types = [types, repmat(hdr.label(chans(i)), 1, numel(up))]; %#ok<AGROW>
+    samples = [samples, up]; %#ok<AGROW>
+    values = [values, x(up)]; %#ok<AGROW>
+    analog{i} = up; %#ok<AGROW>
   end
+  if g == 3
+    [t, s, v] = fieldtrip_combined(hdr.label(chans), analog);
+    types = [types, t]; %#ok<AGROW>
+    samples = [samples, s]; %#ok<AGROW>
+    values = [values, v]; %#ok<AGROW>
+  end
+end
+n = numel(samples);
+event = struct('type', reshape(types, 1, n), 'sample', num2cell(reshape(samples, 1, n)), ...
+               'value', num2cell(reshape(values, 1, n)), 'offset', cell(1, n), 'duration', cell(1, n));
+end
+
+function [types, samples, values] = fieldtrip_combined(names, ups)
+% Neuromag's analog trigger lines STI001 to STI008 read together as one
+% 'Trigger' code, as FieldTrip does: the lines that step up at a sample or
+% at most one sample after it (a shift of one sample is forgiven) make the
+% bits of the code, STI001 the lowest.
+lines = {'STI001', 'STI002', 'STI003', 'STI004', 'STI005', 'STI006', 'STI007', 'STI008'};
+at = [];
+bit = [];
+for i = 1:numel(names)
+  b = find(strcmp(lines, names{i}));
+  if ~isempty(b)
+    at = [at, ups{i}]; %#ok<AGROW>
+    bit = [bit, repmat(b, 1, numel(ups{i}))]; %#ok<AGROW>
+  end
+end
+types = {};
+samples = [];
+values = [];
+all_ = unique(at);
+i = 1;
+while i <= numel(all_)
+  j = i;
+  while j + 1 <= numel(all_) && all_(j + 1) - all_(i) <= 1
+    j = j + 1;
+  end
+  in = ismember(at, all_(i:j));
+  types{end + 1} = 'Trigger'; %#ok<AGROW>
+  samples(end + 1) = all_(i); %#ok<AGROW>
+  values(end + 1) = sum(2 .^ (bit(in) - 1)); %#ok<AGROW>
+  i = j + 1;
 end
 end
 
