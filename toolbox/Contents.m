@@ -23,6 +23,11 @@
 %   zor_write_proj, zor_write_trans
 %                          - Write what the readers above return.
 %
+% Frameworks
+%   zor_fieldtrip          - FieldTrip's reader plug-in: header, data and events
+%                            (cfg.headerformat = 'zor_fieldtrip', and the same
+%                            for cfg.dataformat and cfg.eventformat).
+%
 % Anatomy
 %   zor_read_bem           - Boundary-element surfaces.
 %   zor_read_source_spaces - Source spaces.
