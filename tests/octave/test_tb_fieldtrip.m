@@ -206,7 +206,7 @@ function test_tb_fieldtrip()
   % Never stale: a file rewritten (same size, same second) under a header
   % read before is read again.
   tmp = [tempname() '_raw.fif'];
-  cleanup = onCleanup(@() delete(tmp));
+  cleanup = onCleanup(@() remove_if_there(tmp));
   copyfile(plain, tmp);
   hdr = zor_fieldtrip(tmp);
   raw = zor_raw_open(plain);
@@ -216,6 +216,7 @@ function test_tb_fieldtrip()
   close_to(zor_fieldtrip(tmp, hdr, 1, hdr.nSamples, []), again, 0, 'rewritten file: data');
   ev = zor_fieldtrip(tmp, hdr);
   assert(~any(strcmp({ev.type}, 'annotation')), 'rewritten file (no annotations): events');
+  stale = hdr;
 
   % Refused calls.
   hdr = zor_fieldtrip(plain);
@@ -224,7 +225,23 @@ function test_tb_fieldtrip()
   expect_error(@() zor_fieldtrip(plain, hdr, 1, 10, hdr.nChans + 1), 'zor:badArgument', 'channels');
   expect_error(@() zor_fieldtrip(plain, struct('label', {{}}), 1, 10, 1), 'zor:badArgument', 'not read by zor_fieldtrip');
   expect_error(@() zor_fieldtrip(plain, hdr, 1), 'zor:badArgument', 'call it as');
-  expect_error(@() zor_fieldtrip(tb_fixture('tb_events-eve.fif')), 'zor:wrongKind');
+  expect_error(@() zor_fieldtrip(tb_fixture('tb_events-eve.fif')), 'zor:wrongKind', 'zor_fieldtrip: tb_events-eve.fif');
+  expect_error(@() zor_fieldtrip([tmp '.missing']), 'zor:fileNotFound', 'zor_fieldtrip: ');
+  notfiff = [tempname() '.fif'];
+  cleanup2 = onCleanup(@() delete(notfiff));
+  fid = fopen(notfiff, 'w');
+  fwrite(fid, uint8('not a FIFF file at all, only text'));
+  fclose(fid);
+  expect_error(@() zor_fieldtrip(notfiff), 'zor:notFiff', 'zor_fieldtrip: ');
+  % A header whose file was removed: the data call says the file is gone.
+  delete(tmp);
+  expect_error(@() zor_fieldtrip(tmp, stale, 1, 10, 1), 'zor:fileNotFound', 'zor_fieldtrip: ');
+end
+
+function remove_if_there(file)
+  if exist(file, 'file')
+    delete(file);
+  end
 end
 
 function restore = fieldtrip_on_path()

@@ -51,23 +51,19 @@ hdr.orig = orig;
 end
 
 function [orig, kind] = fieldtrip_open(filename)
-% The file read by the reader of its kind.
-try
-  orig = zor_raw_open(filename);
-  kind = 'raw';
-  return;
-catch err
-  if ~strcmp(err.identifier, 'zor:wrongKind')
-    rethrow(err);
-  end
-end
-try
-  orig = zor_read_epochs(filename);
-  kind = 'epochs';
-  return;
-catch err
-  if ~strcmp(err.identifier, 'zor:wrongKind')
-    rethrow(err);
+% The file read by the reader of its kind: each refuses a file of another
+% kind with zor:wrongKind, and the next is tried.
+readers = {@zor_raw_open, 'raw'; @zor_read_epochs, 'epochs'};
+for r = 1:size(readers, 1)
+  try
+    reader = readers{r, 1};
+    orig = reader(filename);
+    kind = readers{r, 2};
+    return;
+  catch err
+    if ~strcmp(err.identifier, 'zor:wrongKind')
+      rethrow(err);
+    end
   end
 end
 ev = zor_read_evoked(filename);
