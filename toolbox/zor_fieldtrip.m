@@ -23,7 +23,9 @@ function out = zor_fieldtrip(filename, hdr, begsample, endsample, chanindx)
 %   right):
 %     label, nChans, Fs   channel names (column cell), count, sampling rate
 %     nSamples, nTrials   samples a trial and trials: a raw recording is one
-%                         trial; an epochs file one trial an epoch; an
+%                         trial (of a recording cut short, the samples the
+%                         files still hold: it opens with the warning
+%                         zor:truncated); an epochs file one trial an epoch; an
 %                         evoked file one trial a set when the sets are of
 %                         equal length, else one trial of all sets in turn
 %     nSamplesPre         -first_samp for a raw recording; the samples

@@ -218,6 +218,14 @@ function test_tb_fieldtrip()
   assert(~any(strcmp({ev.type}, 'annotation')), 'rewritten file (no annotations): events');
   stale = hdr;
 
+  % A recording cut short inside a data buffer: the samples still there,
+  % with ZOR_RAW_OPEN's warning.
+  cut = tb_fixture('tb_engine_cut_raw.fif');
+  hdr = tb_warns(@() zor_fieldtrip(cut), 'zor:truncated', 'cut short');
+  raw = tb_warns(@() zor_raw_open(cut), 'zor:truncated', 'cut short');
+  assert(hdr.nSamples == raw.n_available && raw.n_available < raw.n_times, 'cut recording: nSamples');
+  close_to(zor_fieldtrip(cut, hdr, 1, hdr.nSamples, []), zor_raw_read(raw, 1, raw.n_available), 0, 'cut recording: data');
+
   % Refused calls.
   hdr = zor_fieldtrip(plain);
   expect_error(@() zor_fieldtrip(plain, hdr, 0, 10, 1), 'zor:badArgument', 'outside the file');

@@ -12,7 +12,7 @@ hdr.nChans = info.nchan;
 hdr.Fs = info.sfreq;
 switch kind
   case 'raw'
-    hdr.nSamples = orig.n_times;
+    hdr.nSamples = orig.n_available;   % of a recording cut short, what is left
     hdr.nSamplesPre = -orig.first_samp;
     hdr.nTrials = 1;
     files = orig.files;
