@@ -49,7 +49,13 @@ function test_tb_fieldtrip()
     total = hdr.nSamples * hdr.nTrials;
     whole = {'begtrial', 1, 'endtrial', hdr.nTrials};
     mine = quiet(@ft_read_data, file, 'header', hdr, 'dataformat', 'zor_fieldtrip', whole{:});
-    if ~any(strcmp(skip, 'nSamples'))
+    if any(strcmp(skip, 'nSamples'))
+      % A split recording: FieldTrip's own sees the first part only, and
+      % reads it as the plug-in does.
+      assert(own.nSamples < hdr.nSamples, '%s: FieldTrip''s own sees every part', what);
+      theirs = quiet(@ft_read_data, tb_fixture(cases{c, 2}), 'header', own);
+      close_to(mine(:, 1:own.nSamples), theirs, 0, [what ': the first part']);
+    else
       theirs = quiet(@ft_read_data, tb_fixture(cases{c, 2}), 'header', own, whole{:});
       close_to(mine, theirs, 0, [what ': whole data']);
       if own.nTrials == 1
@@ -67,7 +73,10 @@ function test_tb_fieldtrip()
     mine = quiet(@ft_read_event, file, 'header', hdr, 'eventformat', 'zor_fieldtrip');
     theirs = quiet(@ft_read_event, tb_fixture(cases{c, 2}), 'header', own);
     notes = strcmp({mine.type}, 'annotation');
-    if ~any(strcmp(skip, 'nSamples'))
+    if any(strcmp(skip, 'nSamples'))
+      inside = ~notes & [mine.sample] <= own.nSamples;
+      close_to(mine(inside), theirs, 0, [what ': events of the first part']);
+    else
       if isempty(theirs)
         assert(~any(~notes), '%s: events where FieldTrip finds none', what);
       else
