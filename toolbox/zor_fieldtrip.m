@@ -55,17 +55,25 @@ function out = zor_fieldtrip(filename, hdr, begsample, endsample, chanindx)
 %   event is a struct array (type, sample, value, offset, duration): for a
 %   raw recording the up-going steps of each trigger channel (type the
 %   channel's name, value the new value; a recording without typed trigger
-%   channels uses 'STI 014', 'STI 015', 'STI 016'), and each annotation
-%   (type 'annotation', value its description, duration in samples); for
+%   channels uses 'STI 014', 'STI 015', 'STI 016'; Neuromag's analog lines
+%   STI001 to STI008 also read together as 'Trigger' codes, as FieldTrip
+%   reads them), and each annotation (type 'annotation', value its
+%   description, sample its onset's, duration in samples); for
 %   epochs a 'trial' event an epoch (value its event name, or its code
 %   when every name holds '_'); for evoked files an 'average' event a set
 %   (value its comment, offset its first sample, duration its length).
 %   Every call checks that the files are those hdr.orig was read from and
 %   reads them again when they are not, so a file rewritten in the same
 %   session is never read with an old header.
-%   Errors: those of ZOR_RAW_OPEN, ZOR_READ_EPOCHS and ZOR_READ_EVOKED;
+%   Errors: those of ZOR_RAW_OPEN, ZOR_READ_EPOCHS and ZOR_READ_EVOKED
+%   (zor:wrongKind for a file that holds none of the three);
 %   zor:badArgument for a sample range outside the file, channels outside
-%   1..nChans or another number of arguments.
+%   1..nChans, a header not read by zor_fieldtrip or another number of
+%   arguments. Warnings: zor:truncated (see ZOR_RAW_OPEN); zor:noisyTrigger
+%   for a trigger channel that looks like noise (ignored) or like analog
+%   pulses (thresholded), as FieldTrip judges them; zor:badCompensation for
+%   a CTF compensation matrix that does not fit its channel names (left
+%   out of grad.balance).
 %   MNE equivalent: mne.io.read_raw_fif / mne.read_epochs /
 %   mne.read_evokeds with get_data.
 %

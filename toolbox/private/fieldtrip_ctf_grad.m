@@ -14,7 +14,9 @@ function grad = fieldtrip_ctf_grad(info, chantype, T, coordsys)
 %   [I -C; 0 I] with C the (calibrated) matrix. The grade the data are
 %   stored at (the coil types' upper 16 bits) names balance.current and is
 %   applied to grad.tra, so that ft_denoise_synthetic can take the data to
-%   another grade. grad.type is 'ctf64', 'ctf151' or 'ctf275' by the
+%   another grade (a matrix whose size does not fit its channel names, or
+%   that holds values that are not finite, is left out with the warning
+%   zor:badCompensation). grad.type is 'ctf64', 'ctf151' or 'ctf275' by the
 %   number of MEG channels, else 'ctf'.
 k = base_kinds();
 chs = info.chs;
@@ -85,6 +87,12 @@ for c = 1:numel(info.comps)
   cols = reshape(d.col_names, [], 1);
   nr = numel(rows);
   nc = numel(cols);
+  if ~isequal(size(d.data), [nr nc]) || ~all(isfinite(d.data(:)))
+    base_warn('badCompensation', '', ['the compensation matrix of grade %d holds %d x %d values for %d x %d ' ...
+              'channel names, or values that are not finite: it is left out of grad.balance'], ...
+              comp.kind, size(d.data, 1), size(d.data, 2), nr, nc);
+    continue;
+  end
   labels = [rows; cols];
   grad.balance.(names{comp.kind}) = struct('labelold', {labels}, 'labelnew', {labels}, ...
     'tra', [eye(nr) -d.data; zeros(nc, nr) eye(nc)]);

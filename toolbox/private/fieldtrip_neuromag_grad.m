@@ -9,7 +9,8 @@ function grad = fieldtrip_neuromag_grad(info, T, coordsys)
 %   fieldtrip_sensors). Channels of other coil types are left out. balance
 %   holds one montage a projector (named by fieldtrip_name of its
 %   description): the projector I - U*U' of its own vectors over all
-%   channels, none of them left out as bad. [] without such channels.
+%   channels, none of them left out as bad (all NaN for a projector that
+%   holds values that are not finite). [] without such channels.
 k = base_kinds();
 coil = mod([info.chs.coil_type], 65536);
 mags = [k.coil.vv_mag_t1 k.coil.vv_mag_t2 k.coil.vv_mag_t3 k.coil.np_mag];
@@ -95,6 +96,10 @@ for v = 1:size(vecs, 2)
   end
 end
 P = eye(n);
+if ~all(isfinite(vecs(:)))
+  P(:) = NaN;            % a damaged projector: a montage nothing can use
+  return;
+end
 if ~any(vecs(:))
   return;
 end
