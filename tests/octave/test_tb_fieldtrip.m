@@ -203,6 +203,16 @@ function test_tb_fieldtrip()
     close_to(zor_fieldtrip(file, hdr, r(1), r(2), [2 14 1]), flat([2 14 1], r(1):r(2)), 0, ...
              sprintf('epochs: samples %d to %d', r(1), r(2)));
   end
+  % Event names that all hold '_': the trial events' values are the
+  % codes (FieldTrip's own takes the code for the name's place in the
+  % list: empty for codes 10 and 20).
+  file = tb_fixture('tb_fw_coded-epo.fif');
+  hdr = quiet(@ft_read_header, file, 'headerformat', 'zor_fieldtrip');
+  ev = quiet(@ft_read_event, file, 'header', hdr, 'eventformat', 'zor_fieldtrip');
+  ep = zor_read_epochs(file);
+  assert(isequal(sort(ep.event_codes), [10 20]) && all(~cellfun(@isempty, strfind(ep.event_names, '_'))), ...
+         'coded epochs: the fixture''s names and codes');
+  assert(isequal([ev.value], ep.events(:, 3)') && numel(ev) == hdr.nTrials, 'coded epochs: trial values');
   file = tb_fixture('tb_fw_unequal-ave.fif');
   hdr = zor_fieldtrip(file);
   ev = zor_read_evoked(file);
