@@ -23,6 +23,7 @@ function test_tb_fieldtrip()
     'tb_fw_unequal-ave.fif',     'tb_fw_unequal-ave.fif',  {}
     'tb_fw_eeg64_raw.fif',       'tb_fw_eeg64_raw.fif',    {'chanunit', 'elec'}
     'tb_fw_ctf_raw.fif',         'tb_fw_ctf_raw.fif',      {'chantype', 'chanunit', 'grad'}
+    'tb_fw_kit_raw.fif',         'tb_fw_kit_raw.fif',      {'chantype', 'chanunit', 'grad'}
   };
   for c = 1:size(cases, 1)
     file = tb_fixture(cases{c, 1});
@@ -146,6 +147,29 @@ function test_tb_fieldtrip()
     want = m.(sprintf('data%d', grade));
     scale = max(abs(want(:)));
     close_to(to.trial{1}(1:6, :) / scale, want(1:6, :) / scale, 1e-9, sprintf('ctf: ft_denoise_synthetic to grade %d', grade));
+  end
+
+  % The coils of CTF and KIT channels (FieldTrip's own gives no grad for
+  % either) at MNE's integration points, in the grad's coordinates; the
+  % KIT grad unbalanced, its references typed and in tesla.
+  for f = {'tb_fw_ctf_raw.fif', 'tb_fw_kit_raw.fif'}
+    file = tb_fixture(f{1});
+    own = quiet(@ft_read_header, file);
+    hdr = quiet(@ft_read_header, file, 'headerformat', 'zor_fieldtrip');
+    assert(~isfield(own, 'grad') && isfield(hdr, 'grad'), '%s: grad', f{1});
+    m = mne_read('coils', file, 'mne_read_framework.py');
+    info = hdr.orig.info;
+    X = info.dev_head_t.trans;
+    if ~isempty(info.ctf_head_t)
+      X = info.ctf_head_t.trans \ X;
+    end
+    close_to(hdr.grad.coilpos, 100 * (X(1:3, 1:3) * m.rmag' + X(1:3, 4))', 1e-9, [f{1} ': coil positions']);
+    close_to(hdr.grad.coilori, (X(1:3, 1:3) * m.cosmag')', 1e-9, [f{1} ': coil orientations']);
+    if ~isempty(strfind(f{1}, 'kit'))
+      close_to(hdr.grad.tra, full(sparse(m.chan, 1:numel(m.w), m.w)), 0, [f{1} ': coil weights']);
+      assert(isequal(hdr.chantype', {'megaxial', 'megaxial', 'megaxial', 'megaxial', 'refmag', 'refmag'}) && ...
+             all(strcmp(hdr.chanunit, 'T')) && isequal(hdr.grad.label, hdr.label), '%s: types, units, labels', f{1});
+    end
   end
 
   % ft_definetrial + ft_preprocessing (demean, low-pass at 40 Hz) both

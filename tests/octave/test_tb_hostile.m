@@ -26,6 +26,7 @@ function test_tb_hostile()
     'tb_fw_neuromag_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
     'tb_fw_neuromag-epo.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
     'tb_fw_ctf_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
+    'tb_fw_kit_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
   };
   calls = 0;
   for c = 1:size(cases, 1)

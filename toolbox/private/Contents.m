@@ -90,8 +90,11 @@
 %   fieldtrip_header       - The header of a raw, epochs or evoked file.
 %   fieldtrip_chantypes    - FieldTrip's channel types and units.
 %   fieldtrip_sensors      - grad and elec, in head coordinates and cm;
-%   fieldtrip_neuromag_grad, fieldtrip_ctf_grad
-%                          - the grad of Neuromag-type and of CTF channels;
+%   fieldtrip_neuromag_grad, fieldtrip_coil_grad
+%                          - the grad of Neuromag-type channels, and of CTF's
+%                            and other systems' from their coil definitions;
+%   fieldtrip_coil_points  - the integration points of a coil type;
+%   fieldtrip_projector    - projectors as balance montages;
 %   fieldtrip_name         - a projector's description as a field name.
 %   fieldtrip_data         - Samples of a range, across trials and sets.
 %   fieldtrip_events       - Trigger, annotation, trial and average events.

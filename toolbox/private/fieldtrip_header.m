@@ -37,7 +37,7 @@ switch kind
     files = orig.files;
 end
 [hdr.chantype, hdr.chanunit] = fieldtrip_chantypes(info);
-[grad, elec] = fieldtrip_sensors(info, hdr.chantype);
+[grad, elec] = fieldtrip_sensors(info, hdr.chantype, hdr.chanunit);
 if ~isempty(grad)
   hdr.grad = grad;
 end

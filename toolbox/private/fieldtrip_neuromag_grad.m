@@ -7,10 +7,8 @@ function grad = fieldtrip_neuromag_grad(info, T, coordsys)
 %   a BabySQUID axial gradiometer as two coils 50 mm apart (+1, -1), in cm;
 %   T holds each channel's coil frame in the target coordinates (see
 %   fieldtrip_sensors). Channels of other coil types are left out. balance
-%   holds one montage a projector (named by fieldtrip_name of its
-%   description): the projector I - U*U' of its own vectors over all
-%   channels, none of them left out as bad (all NaN for a projector that
-%   holds values that are not finite). [] without such channels.
+%   holds one montage a projector (fieldtrip_projector). [] without such
+%   channels.
 k = base_kinds();
 coil = mod([info.chs.coil_type], 65536);
 mags = [k.coil.vv_mag_t1 k.coil.vv_mag_t2 k.coil.vv_mag_t3 k.coil.np_mag];
@@ -73,38 +71,5 @@ elseif nPlanar > 122 && nMag > 0
 elseif nPlanar <= 122 && nMag == 0
   grad.type = 'neuromag122';
 end
-grad.balance = struct('current', {{}});
-names = info.ch_names;
-for p = 1:numel(info.projs)
-  montage = struct('tra', fieldtrip_projector(info.projs(p), names), 'labelorg', {names}, 'labelnew', {names});
-  grad.balance.(fieldtrip_name(info.projs(p).desc)) = montage;
-end
-end
-
-function P = fieldtrip_projector(proj, names)
-% I - U*U' over the channels NAMES, U an orthonormal basis of the
-% projector's vectors (each scaled to unit length first; columns whose
-% singular value falls below 1 % of the largest are dropped).
-n = numel(names);
-[found, col] = ismember(names, proj.col_names);
-vecs = zeros(n, size(proj.data, 1));
-vecs(found, :) = proj.data(:, col(found))';
-for v = 1:size(vecs, 2)
-  len = sqrt(vecs(:, v)' * vecs(:, v));
-  if len > 0
-    vecs(:, v) = vecs(:, v) / len;
-  end
-end
-P = eye(n);
-if ~all(isfinite(vecs(:)))
-  P(:) = NaN;            % a damaged projector: a montage nothing can use
-  return;
-end
-if ~any(vecs(:))
-  return;
-end
-[U, S] = svd(vecs, 0);
-s = diag(S);
-U = U(:, s / s(1) >= 1e-2);
-P = P - U * U';
+grad.balance = fieldtrip_projector(info);
 end

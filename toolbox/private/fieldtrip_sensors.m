@@ -1,15 +1,18 @@
-function [grad, elec] = fieldtrip_sensors(info, chantype)
+function [grad, elec] = fieldtrip_sensors(info, chantype, chanunit)
 % FIELDTRIP_SENSORS  FieldTrip's grad and elec of an info, in cm.
-%   [grad, elec] = fieldtrip_sensors(info, chantype) describes the MEG
+%   [grad, elec] = fieldtrip_sensors(info, chantype, chanunit) describes the MEG
 %   sensors in head coordinates (through dev_head_t; further into CTF head
 %   coordinates when the info holds ctf_head_t, as FieldTrip does) and the
 %   EEG electrodes, each from its channel's own position. Either is []
-%   when the info has no such channels. CHANTYPE is the header's, from
-%   fieldtrip_chantypes.
+%   when the info has no such channels. CHANTYPE and CHANUNIT are the
+%   header's, from fieldtrip_chantypes.
 %   A CTF system (a channel with a CTF coil type) gets the coils of its
 %   coil definitions and its compensation matrices as balance montages
-%   (fieldtrip_ctf_grad); any other gets FieldTrip's model of Neuromag
-%   coils with one balance montage a projector (fieldtrip_neuromag_grad).
+%   (fieldtrip_coil_grad); a Neuromag-type one FieldTrip's model of its
+%   coils with one balance montage a projector (fieldtrip_neuromag_grad);
+%   any other (KIT, BTi/4D, Artemis, OPMs, ...), for which FieldTrip's own
+%   FIFF reader gives no grad, the coils of its coil definitions with the
+%   projector montages (fieldtrip_coil_grad).
 k = base_kinds();
 chs = info.chs;
 kind = [chs.kind];
@@ -36,9 +39,13 @@ else
 end
 ctf = [k.coil.ctf_grad k.coil.ctf_ref_mag k.coil.ctf_ref_grad k.coil.ctf_offdiag_ref_grad];
 if any(ismember(coil(sensors), ctf))
-  grad = fieldtrip_ctf_grad(info, chantype, T, coordsys);
+  grad = fieldtrip_coil_grad(info, chantype, chanunit, T, coordsys, true);
 else
   grad = fieldtrip_neuromag_grad(info, T, coordsys);
+  if isempty(grad)
+    % A system FieldTrip's FIFF reader gives no grad for.
+    grad = fieldtrip_coil_grad(info, chantype, chanunit, T, coordsys, false);
+  end
 end
 eeg = find(kind == k.ch.eeg);
 if isempty(eeg)

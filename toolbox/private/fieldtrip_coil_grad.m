@@ -1,49 +1,45 @@
-function grad = fieldtrip_ctf_grad(info, chantype, T, coordsys)
-% FIELDTRIP_CTF_GRAD  The grad of a CTF system in FIFF, as FieldTrip's CTF
-%   dataset reader gives it.
-%   grad = fieldtrip_ctf_grad(info, chantype, T, coordsys) lists the MEG
-%   channels and then the reference channels, each with the integration
-%   points of its coil type at the simplest accuracy of MNE's coil
-%   definitions (axial gradiometer: two coils 50 mm apart, weights +1 and
-%   -1; reference magnetometer: one coil; reference gradiometers: two
-%   coils 78.6 mm apart along the normal, or 78.6 mm apart along x for the
-%   off-diagonal kind), positions in cm, T each channel's coil frame (see
-%   fieldtrip_sensors). Each compensation matrix of the info of grade 1,
-%   2 or 3 becomes the balance montage G1BR, G2BR or G3BR: over its
-%   compensated channels and its reference channels,
-%   [I -C; 0 I] with C the (calibrated) matrix. The grade the data are
-%   stored at (the coil types' upper 16 bits) names balance.current and is
-%   applied to grad.tra, so that ft_denoise_synthetic can take the data to
-%   another grade (a matrix whose size does not fit its channel names, or
-%   that holds values that are not finite, is left out with the warning
-%   zor:badCompensation). grad.type is 'ctf64', 'ctf151' or 'ctf275' by the
-%   number of MEG channels, else 'ctf'.
+function grad = fieldtrip_coil_grad(info, chantype, chanunit, T, coordsys, ctf)
+% FIELDTRIP_COIL_GRAD  A grad of the MEG and reference channels from their
+%   coil definitions: CTF's as FieldTrip's CTF dataset reader gives it, and
+%   other systems FieldTrip's FIFF reader gives none for (KIT, BTi/4D,
+%   Artemis, BabyMEG, KRISS, Compumedics, OPMs).
+%   grad = fieldtrip_coil_grad(info, chantype, chanunit, T, coordsys, ctf)
+%   lists the MEG channels and then the reference channels of a coil type
+%   it knows, each with the integration points of the simplest accuracy of
+%   MNE's coil definitions (fieldtrip_coil_points), positions in cm, T each
+%   channel's coil frame in the target coordinates (see fieldtrip_sensors),
+%   CHANTYPE and CHANUNIT the header's. [] without such channels.
+%   With CTF true, each compensation matrix of the info of grade 1, 2 or 3
+%   becomes the balance montage G1BR, G2BR or G3BR: over its compensated
+%   channels and its reference channels, [I -C; 0 I] with C the
+%   (calibrated) matrix. The grade the data are stored at (the coil types'
+%   upper 16 bits) names balance.current and is applied to grad.tra, so
+%   that ft_denoise_synthetic can take the data to another grade (a matrix
+%   whose size does not fit its channel names, or that holds values that
+%   are not finite, is left out with the warning zor:badCompensation).
+%   grad.type is then 'ctf64', 'ctf151' or 'ctf275' by the number of MEG
+%   channels, else 'ctf'. Otherwise balance holds one montage a projector
+%   (fieldtrip_projector) and FieldTrip names the type.
 k = base_kinds();
 chs = info.chs;
 kind = [chs.kind];
-coil = mod([chs.coil_type], 65536);
-meg = find(kind == k.ch.meg & coil == k.coil.ctf_grad);
-ref = find(kind == k.ch.ref_meg & ismember(coil, [k.coil.ctf_ref_mag k.coil.ctf_ref_grad k.coil.ctf_offdiag_ref_grad]));
+known = false(1, numel(chs));
+for c = find(kind == k.ch.meg | kind == k.ch.ref_meg)
+  known(c) = ~isempty(fieldtrip_coil_points(mod(chs(c).coil_type, 65536)));
+end
+meg = find(known & kind == k.ch.meg);
+ref = find(known & kind == k.ch.ref_meg);
 chans = [meg ref];
+if isempty(chans)
+  grad = [];
+  return;
+end
 pos = cell(numel(chans), 1);
 ori = cell(numel(chans), 1);
 weights = cell(numel(chans), 1);
 for i = 1:numel(chans)
   c = chans(i);
-  switch coil(c)
-    case k.coil.ctf_grad
-      p = [0 0 0; 0 0 0.05];
-      w = [1 -1];
-    case k.coil.ctf_ref_mag
-      p = [0 0 0];
-      w = 1;
-    case k.coil.ctf_ref_grad
-      p = [0 0 0; 0 0 0.0786];
-      w = [1 -1];
-    otherwise
-      p = [0.0393 0 0; -0.0393 0 0];
-      w = [1 -1];
-  end
+  [p, w] = fieldtrip_coil_points(mod(chs(c).coil_type, 65536));
   t = T(:, :, c);
   pos{i} = 100 * (p * t(1:3, 1:3)' + repmat(t(1:3, 4)', size(p, 1), 1));
   ori{i} = repmat(t(1:3, 3)', size(p, 1), 1);
@@ -63,8 +59,12 @@ grad.tra = tra;
 grad.unit = 'cm';
 grad.label = reshape(info.ch_names(chans), [], 1);
 grad.chantype = reshape(chantype(chans), [], 1);
-grad.chanunit = repmat({'T'}, numel(chans), 1);
+grad.chanunit = reshape(chanunit(chans), [], 1);
 grad.coordsys = coordsys;
+if ~ctf
+  grad.balance = fieldtrip_projector(info);
+  return;
+end
 switch numel(meg)
   case 64
     grad.type = 'ctf64';
