@@ -41,7 +41,11 @@ function out = zor_fieldtrip(filename, hdr, begsample, endsample, chanindx)
 %                         the compensation matrices as G1BR, G2BR, G3BR
 %                         montages, balance.current naming the stored grade
 %                         and grad.tra balanced to match, so that
-%                         ft_denoise_synthetic changes the grade)
+%                         ft_denoise_synthetic changes the grade; other
+%                         systems (KIT, BTi/4D, Artemis, OPMs, ...), for
+%                         which FieldTrip's own FIFF reader gives none: the
+%                         coils at the simplest accuracy of MNE's coil
+%                         definitions, with the projector montages)
 %     elec                EEG electrodes from each channel's own position, cm
 %     orig                the recording as zor_raw_open gives it (info
 %                         included), or for epochs and evoked files their
