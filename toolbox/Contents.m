@@ -32,6 +32,11 @@
 %   zor_read_fiducials     - Fiducial points and their frame.
 %   zor_write_fiducials    - Write digitized points as a fiducials file.
 %
+% Frameworks
+%   zor_fieldtrip          - FieldTrip's reader plug-in: header, data and events
+%                            (cfg.headerformat = 'zor_fieldtrip', and the same
+%                            for cfg.dataformat and cfg.eventformat).
+%
 % Anatomy
 %   zor_read_bem           - Boundary-element surfaces.
 %   zor_read_source_spaces - Source spaces.

@@ -25,6 +25,10 @@ function test_tb_hostile()
     'tb_events-eve.fif', {'zor_read_events', @(file) zor_read_events(file)}
     'tb_ica_proj-ica.fif', {'zor_read_ica', @(file) zor_read_ica(file)}
     'tb_ica_noinfo-ica.fif', {'zor_read_ica', @(file) zor_read_ica(file)}
+    'tb_fw_neuromag_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
+    'tb_fw_neuromag-epo.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
+    'tb_fw_ctf_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
+    'tb_fw_kit_raw.fif', {'zor_fieldtrip', @tb_fieldtrip_all}
   };
   calls = 0;
   for c = 1:size(cases, 1)
@@ -72,5 +76,15 @@ function tb_raw_all(file)
     if ~any(strcmp(err.identifier, {'zor:shortEvents', 'zor:noStimChannel'}))
       rethrow(err);
     end
+  end
+end
+
+function tb_fieldtrip_all(file)
+  % The FieldTrip plug-in's three calls: the header (its grad, projector
+  % montages and balance), the events, every sample.
+  hdr = zor_fieldtrip(file);
+  zor_fieldtrip(file, hdr);
+  if hdr.nSamples * hdr.nTrials > 0
+    zor_fieldtrip(file, hdr, 1, hdr.nSamples * hdr.nTrials, []);
   end
 end

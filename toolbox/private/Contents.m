@@ -2,7 +2,7 @@
 % above it in this list and never those below, so reading from the top
 % gives the toolbox in the order it is built. Every layer may raise errors
 % through the first. Each helper's name starts with its layer (base_,
-% file_, tag_, tree_, check_, info_, corr_, raw_, write_): MATLAB does not
+% file_, tag_, tree_, check_, info_, corr_, raw_, write_, fieldtrip_): MATLAB does not
 % search subfolders of private/, so the prefix, not a folder, carries the
 % layer. The native engine fiff_engine (an oct-file in Octave, a MEX file
 % in MATLAB, built from engine/ and the module's kernels) sits beside them:
@@ -124,6 +124,21 @@
 %   ica_labels             - labels_ with its component indices moved.
 %   ica_projector          - The projection operator of the ICA's active
 %                            projectors (MNE's make_projector).
+%
+% 9. Frameworks: FieldTrip's reader plug-in (zor_fieldtrip), named fieldtrip_
+%    (no FieldTrip function has that prefix, so none is shadowed)
+%   fieldtrip_header       - The header of a raw, epochs or evoked file.
+%   fieldtrip_chantypes    - FieldTrip's channel types and units.
+%   fieldtrip_sensors      - grad and elec, in head coordinates and cm;
+%   fieldtrip_neuromag_grad, fieldtrip_coil_grad
+%                          - the grad of Neuromag-type channels, and of CTF's
+%                            and other systems' from their coil definitions;
+%   fieldtrip_coil_points  - the integration points of a coil type;
+%   fieldtrip_projector    - projectors as balance montages;
+%   fieldtrip_name         - a projector's description as a field name.
+%   fieldtrip_data         - Samples of a range, across trials and sets.
+%   fieldtrip_events       - Trigger, annotation, trial and average events.
+%   fieldtrip_stamp        - Sizes, times and first bytes of the files read.
 %
 % The opened-file struct f (file_open). Tag fields are 1 x ntags doubles in
 % file order; tag i is f.kind(i), f.type(i), ...

@@ -11,6 +11,8 @@ function K = base_kinds()
 %               K.type.matrix is the flag bit of matrix types
 %     K.ch      channel kinds (K.ch.meg, K.ch.eeg, K.ch.stim, K.ch.ref_meg, ...)
 %     K.coord   coordinate frames (K.coord.device, K.coord.head, K.coord.mri, ...)
+%     K.unit    channel units (K.unit.t, K.unit.t_m, K.unit.v, K.unit.am)
+%     K.coil    coil types (K.coil.ctf_grad, K.coil.ctf_ref_mag, ...)
 %   The table is built once and kept, so calling it in a loop costs little.
 persistent table
 if isempty(table)
@@ -422,4 +424,21 @@ K.coord.ctf_device = 1001;
 K.coord.ctf_head = 1004;
 K.coord.mri_voxel = 2001;          % MNE's MRI voxel and scanner RAS frames
 K.coord.ras = 2002;
+K.unit.v = 107;
+K.unit.t = 112;
+K.unit.t_m = 201;
+K.unit.am = 202;
+K.coil.vv_planar_t1 = 3012;         % Neuromag planar gradiometers and magnetometers
+K.coil.vv_planar_t2 = 3013;
+K.coil.vv_planar_t3 = 3014;
+K.coil.vv_mag_t1 = 3022;
+K.coil.vv_mag_t2 = 3023;
+K.coil.vv_mag_t3 = 3024;
+K.coil.np_mag = 8101;
+K.coil.neuromag122 = 2;
+K.coil.babysquid = 7001;
+K.coil.ctf_grad = 5001;             % CTF axial gradiometer and references
+K.coil.ctf_ref_mag = 5002;
+K.coil.ctf_ref_grad = 5003;
+K.coil.ctf_offdiag_ref_grad = 5004;
 end
