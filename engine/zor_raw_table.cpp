@@ -339,7 +339,7 @@ ZorValue read_raw_table(Reader &R, double nchan, int64_t cut) {
     v["available"] = ZorValue::scalar(available);
     const std::string next = next_part(R);
     v["next"] = next.empty() ? ZorValue::no_text() : ZorValue::str(next);
-    v["annotations"] = read_annotations(R, false);
+    v["annotations"] = read_annotations(R, true);   // with their channel names, sorted, as MNE reads them
     return v;
 }
 

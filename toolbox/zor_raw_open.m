@@ -15,9 +15,12 @@ function raw = zor_raw_open(filename, varargin)
 %     files         cell of the parts opened, in order, as full paths
 %     annotations   struct of onset and duration (columns, seconds; onsets
 %                   counted from the measurement date, so they include
-%                   first_samp / sfreq) and description (cell); a
+%                   first_samp / sfreq), description (cell) and
+%                   ch_names (cell: for each annotation a 1 x k cell of
+%                   the channels it is for, 1 x 0 for all of them); a
 %                   'BAD_ACQ_SKIP' annotation for every data skip inside
-%                   the recording; clipped to the parts opened
+%                   the recording; clipped to the parts opened, sorted by
+%                   onset as MNE sorts them
 %     n_available   the samples the files still hold (n_times unless the
 %                   recording was cut short inside a data buffer)
 %     cut_short     true when the last file ends early (inside a tag or

@@ -16,7 +16,9 @@ function zor_raw_save(raw, filename, first, last, picks, varargin)
 %       info.comps as stored), as MNE writes it after apply_proj and
 %       apply_gradient_compensation;
 %     - the annotations are kept whole (readers clip them to the samples
-%       the file holds), and data skips that fall on buffer boundaries
+%       the file holds; a channel-specific one keeps the channels picked,
+%       and is dropped when none of its channels is, as MNE's pick drops
+%       it), and data skips that fall on buffer boundaries
 %       stay data skips; when one falls elsewhere (after a crop, or in
 %       buffers of another buffer_seconds), none does: their samples are
 %       written as they read (zeros where the recording skipped them),
@@ -83,6 +85,7 @@ o = write_opts(filename, defaults, varargin);
 o.first_samp = raw.first_samp + first - 1;
 info = write_pick_info(info, sel);
 info = write_check_info(info, filename);
+o.annotations = write_prune_annotations(o.annotations, info.ch_names);
 r = write_raw_opts(filename, o, info);
 r.skip_first = raw.first_samp;
 r.start = first - 1;

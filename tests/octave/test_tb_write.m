@@ -120,6 +120,21 @@ function test_tb_write()
     [a, b] = deal(read_back(j.kind, j.ours), read_back(j.kind, j.mne));
     assert(isequaln(a, b), '%s: our readers read our file otherwise than MNE''s', cases{i, 1});
   end
+
+  % Channel-specific annotations keep the channels picked, and one left
+  % with none is dropped, as MNE's pick prunes them (MNE's own save with
+  % picks keeps them whole and then cannot read its file back).
+  short = zor_raw_open(raws.short);
+  assert(isequal(short.annotations.ch_names{2}, {'MEG 0111', 'EEG 001'}), 'tb_raw_short: channel-specific annotation');
+  % {picks, the channel lists MNE reads back}
+  prunes = {[1 2 3], '[(), (''MEG 0111'',), ()]'; [2 3 5], '[(), ()]'};
+  for r = 1:size(prunes, 1)
+    out = at(sprintf('pruned%d_raw.fif', r));
+    zor_raw_save(short, out, [], [], prunes{r, 1});
+    [status, text] = system(sprintf(['/usr/bin/python3 -c "import mne; mne.set_log_level(''ERROR''); ' ...
+                                     'print(list(mne.io.read_raw_fif(''%s'').annotations.ch_names))"'], out));
+    assert(status == 0 && strcmp(strtrim(text), prunes{r, 2}), 'pruned annotations %d: MNE reads %s', r, text);
+  end
 end
 
 function write_whole(file, src, fmt, seconds, varargin)

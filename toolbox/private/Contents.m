@@ -92,6 +92,7 @@
 %                          - The info and its parts as blocks; the channel
 %                            records (and their extended blocks).
 %   write_bem_surfs        - The surface blocks of a BEM file.
+%   write_prune_annotations - Annotations of the channels a file keeps.
 %   write_source_space_blocks
 %                          - Source spaces as MNE's blocks (checked first), for
 %                            every file that holds them.

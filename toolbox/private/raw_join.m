@@ -78,7 +78,7 @@ function out = fiff_raw_annotations(a, info, first_samp, n_times, skips)
 % microseconds as MNE's date arithmetic does: onsets always, durations
 % where an annotation is clipped. Data skips add BAD_ACQ_SKIP.
 sfreq = info.sfreq;
-out = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)});
+out = struct('onset', zeros(0, 1), 'duration', zeros(0, 1), 'description', {cell(0, 1)}, 'ch_names', {cell(0, 1)});
 us = @(x) round(x * 1e6);
 if ~isempty(a) && ~isempty(a.onset)
   first_time = first_samp / sfreq;
@@ -111,11 +111,13 @@ if ~isempty(a) && ~isempty(a.onset)
   out.onset = on_us(inside) / 1e6 + shift;
   out.duration = duration(inside);
   out.description = a.description(inside);
+  out.ch_names = a.ch_names(inside);
 end
 if ~isempty(skips)
   out.onset = [out.onset; skips(1, :)' / sfreq];
   out.duration = [out.duration; skips(2, :)' / sfreq];
   out.description = [out.description; repmat({'BAD_ACQ_SKIP'}, size(skips, 2), 1)];
+  out.ch_names = [out.ch_names; repmat({cell(1, 0)}, size(skips, 2), 1)];
 end
 % Sorted by onset, then duration, then the order they came in (none or
 % one needs no sort).
@@ -124,5 +126,6 @@ if numel(out.onset) > 1
   out.onset = out.onset(order);
   out.duration = out.duration(order);
   out.description = out.description(order);
+  out.ch_names = out.ch_names(order);
 end
 end
