@@ -7,6 +7,7 @@
 #include "zor_fiff_types.h"
 #include "zor_info_kinds.h"
 #include "zor_info_parts.h"
+#include "zor_mne_parts.h"
 #include "zor_readers.h"
 
 namespace {
@@ -22,6 +23,25 @@ std::vector<double> cov_values(Reader &R, int64_t i) {
     return R.numbers(i);
 }
 
+// The n x n sparse matrix of diagonal d, as the host's sparse() builds it
+// (zeros dropped).
+ZorValue sparse_diagonal(const std::vector<double> &d) {
+    const int64_t n = static_cast<int64_t>(d.size());
+    ZorValue s;
+    s.kind = ZorValue::kSparse;
+    s.dims = {n, n};
+    s.jc.assign(static_cast<size_t>(n + 1), 0);
+    for (int64_t k = 0; k < n; ++k) {
+        const double x = d[static_cast<size_t>(k)];
+        if (x != 0) {
+            s.ir.push_back(k);
+            s.num.push_back(x);
+        }
+        s.jc[static_cast<size_t>(k + 1)] = static_cast<int64_t>(s.num.size());
+    }
+    return s;
+}
+
 // n x n zeros, column-major; a matrix too large to address is out of memory.
 std::vector<double> square(int64_t n) {
     std::vector<double> m;
@@ -30,8 +50,10 @@ std::vector<double> square(int64_t n) {
     return m;
 }
 
-// The covariance block b: of a kind given twice the first tag counts.
-ZorValue read_cov(Reader &R, int64_t b) {
+}  // namespace
+
+// Of a kind given twice the first tag counts.
+ZorValue zor_cov_block(Reader &R, int64_t b, bool sparse_diag) {
     const Tags tags = R.own(b);
     auto one = [&](int32_t k) { return R.first_of(tags, k); };
     if (one(tag::mne_cov_dim) < 0) R.fail("zor:badStructure", "the covariance has no dimension");
@@ -49,7 +71,7 @@ ZorValue read_cov(Reader &R, int64_t b) {
             R.fail("zor:badStructure", "the covariance has %lld names for dimension %lld",
                    static_cast<long long>(names.size()), static_cast<long long>(n));
     }
-    std::vector<double> data;
+    std::vector<double> data, diag;
     bool is_diag = false;
     if (one(tag::mne_cov) >= 0) {
         // The lower triangle row by row: element (r, c), r >= c, at
@@ -74,8 +96,12 @@ ZorValue read_cov(Reader &R, int64_t b) {
         if (static_cast<int64_t>(v.size()) != n)
             R.fail("zor:badStructure", "the diagonal covariance holds %zu values for dimension %lld", v.size(),
                    static_cast<long long>(n));
-        data = square(n);
-        for (int64_t k = 0; k < n; ++k) data[static_cast<size_t>(k * n + k)] = v[static_cast<size_t>(k)];
+        if (!sparse_diag) {
+            data = square(n);
+            for (int64_t k = 0; k < n; ++k) data[static_cast<size_t>(k * n + k)] = v[static_cast<size_t>(k)];
+        } else {
+            diag = v;
+        }
         is_diag = true;
     } else {
         R.fail("zor:badStructure", "the covariance block holds no matrix");
@@ -94,7 +120,7 @@ ZorValue read_cov(Reader &R, int64_t b) {
     ZorValue loglik = score < 0 ? ZorValue::empty() : ZorValue::scalar(tag_number(R, score, "log-likelihood", nullptr));
     ZorValue cov = ZorValue::record(
         {"data", "names", "nfree", "bads", "projs", "is_diag", "dim", "eig", "eigvec", "method", "loglik"});
-    cov["data"] = ZorValue::matrix(n, n, std::move(data));
+    cov["data"] = is_diag && sparse_diag ? sparse_diagonal(diag) : ZorValue::matrix(n, n, std::move(data));
     cov["names"] = names_value(names);
     cov["nfree"] = ZorValue::scalar(nfree);
     cov["bads"] = names_value(read_bads(R, b));
@@ -108,19 +134,23 @@ ZorValue read_cov(Reader &R, int64_t b) {
     return cov;
 }
 
-}  // namespace
+int64_t zor_cov_find(Reader &R, int64_t within, double kind) {
+    for (int64_t b : R.blocks({block::mne_cov}, within)) {
+        const int64_t k = R.first_of(R.own(b), tag::mne_cov_kind);
+        if (k >= 0 && tag_number(R, k, "covariance kind", nullptr) == kind) return b;
+    }
+    return -1;
+}
 
 // The file's first noise covariance (a covariance block of kind 1): its
 // dimension, names, full or diagonal values, eigen decomposition, method,
 // score, bad channels and projectors. The registry checks first that the
 // file is complete.
 bool zor_ReadCov(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err) {
-    for (int64_t b : R.blocks({block::mne_cov})) {
-        const int64_t k = R.first_of(R.own(b), tag::mne_cov_kind);
-        if (k >= 0 && tag_number(R, k, "covariance kind", nullptr) == 1) {
-            out->value = read_cov(R, b);
-            return true;
-        }
+    const int64_t b = zor_cov_find(R, -1, 1);
+    if (b >= 0) {
+        out->value = zor_cov_block(R, b, false);
+        return true;
     }
     return zor_ReaderFail(f, err, "zor:wrongKind", "the file holds %s, not a noise covariance",
                           zor_CheckHolds(f.table, f.tree).c_str());

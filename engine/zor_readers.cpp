@@ -23,6 +23,7 @@ bool zor_ReadDig(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *
 bool zor_ReadFiducials(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);    // zor_read_dig.cpp
 bool zor_ReadMorphMap(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);     // zor_read_morph_map.cpp
 bool zor_ReadBemSolution(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_bem_solution.cpp
+bool zor_ReadInverse(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *err);  // zor_read_inverse.cpp
 
 namespace {
 
@@ -42,6 +43,7 @@ const ZorReaderEntry kReaders[] = {
     {"fiducials", zor_ReadFiducials, true, false},
     {"morph_map", zor_ReadMorphMap, true, false},
     {"bem_solution", zor_ReadBemSolution, true, false},
+    {"inverse", zor_ReadInverse, true, false},
 };
 
 }  // namespace

@@ -157,6 +157,13 @@ constexpr int32_t mne_cov_eigenvectors = 3535;
 constexpr int32_t mne_cov_nfree = 3536;
 constexpr int32_t mne_cov_method = 3537;
 constexpr int32_t mne_cov_score = 3538;
+// The inverse operator.
+constexpr int32_t mne_inverse_leads = 3540;
+constexpr int32_t mne_inverse_fields = 3541;
+constexpr int32_t mne_inverse_sing = 3542;
+constexpr int32_t mne_inverse_source_orientations = 3545;
+constexpr int32_t mne_inverse_leads_weighted = 3546;
+constexpr int32_t mne_inverse_source_unit = 3547;
 constexpr int32_t mne_proj_item_active = 3560;
 constexpr int32_t mne_event_list = 3561;
 constexpr int32_t mne_custom_ref = 3567;

@@ -9,7 +9,9 @@ packages=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           gnuplot-nox fonts-freefont-otf    # the demo's plots, drawn without a display
           ghostscript                       # which Octave's print needs for PNG
           eatmydata                         # the benchmarks' writers timed without syncs, as MNE writes
-          strace)                           # the writers' sync test watches the system calls
+          strace                            # the writers' sync test watches the system calls
+          libopenblas0-pthread)             # the BLAS of Octave's and numpy's matrix products
+                                            # (source estimates), as Debian users have it
 # Cross-build of the module and the unit suite for 64-bit ARM, run under
 # emulation (scripts/test-aarch64.sh).
 packages+=(g++-aarch64-linux-gnu qemu-user googletest)

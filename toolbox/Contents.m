@@ -39,6 +39,11 @@
 %   zor_write_bem_solution - Write a BEM solution.
 %   zor_read_morph_map     - The morph maps between two subjects.
 %
+% Source estimates
+%   zor_read_inverse       - An inverse operator and its source spaces.
+%   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
+%                            or epoched data.
+%
 % Sample numbers
 %   A recording's samples are numbered in two ways. FIFF's sample numbers
 %   count from the start of the acquisition: first_samp and last_samp of

@@ -53,25 +53,8 @@ function fwd = fiff_fwd_finish(v, file)
 % transform stored the other way round, the source spaces in their stored
 % frames, the sources in use, and solution parts left in the file.
 fwd = v.fwd;
-if v.turn
-  t = fwd.mri_head_t;
-  fiff_fwd_invertible(t.trans, file, 'head-to-MRI');
-  fwd.mri_head_t = struct('from', t.to, 'to', t.from, 'trans', inv(t.trans));
-  fwd.info.mri_head_t = fwd.mri_head_t;
-end
-% Move the source spaces into the frame of the solution: points moved and
-% normals turned by the MRI-to-head transform or its inverse.
-for k = find(v.move)
-  T = fwd.mri_head_t.trans;
-  if v.move(k) < 0
-    fiff_fwd_invertible(T, file, 'MRI-to-head');
-    T = inv(T);
-  end
-  R = T(1:3, 1:3);
-  fwd.src(k).rr = bsxfun(@plus, fwd.src(k).rr * R.', T(1:3, 4).');
-  fwd.src(k).nn = fwd.src(k).nn * R.';
-  fwd.src(k).coord_frame = fwd.coord_frame;
-end
+[fwd.mri_head_t, fwd.src] = info_src_frames(fwd.mri_head_t, v.turn, fwd.src, v.move, fwd.coord_frame, file);
+fwd.info.mri_head_t = fwd.mri_head_t;
 n = numel(fwd.src);
 rr = cell(n, 1);
 nn = cell(n, 1);
@@ -90,12 +73,6 @@ if ~isempty(v.sol)
 end
 if ~isempty(v.grad)
   fwd.sol_grad = fiff_fwd_join(v.file, v.grad, file, true);
-end
-end
-
-function fiff_fwd_invertible(T, file, what)
-if ~all(isfinite(T(:))) || rcond(T) < eps
-  base_fail('badStructure', file, 'the %s transform cannot be turned round (it is singular)', what);
 end
 end
 

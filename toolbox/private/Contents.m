@@ -46,11 +46,14 @@
 % 5. Info: the measurement info, decoded by the engine (fiff_engine 'info');
 %    the whole-file readers (fiff_engine 'load': events, transforms,
 %    projectors, covariances, BEM surfaces, source spaces, forward
-%    solutions, evoked sets, epochs) decode every tag in the engine too
+%    solutions, inverse operators, evoked sets, epochs) decode every tag in the engine too
 %   info_meas              - The measurement info, as MNE's read_info.
 %   info_transforms        - The two transforms of an info the host finishes
 %                            with its own linear algebra (for info_meas and the
 %                            engine's whole-file readers).
+%   info_src_frames        - The MRI-to-head transform and source spaces of a
+%                            forward or inverse solution, turned and moved by
+%                            the host's own linear algebra.
 %
 % 6. Raw: the buffers of a recording and its parts
 %   raw_part               - The buffer table of one part.

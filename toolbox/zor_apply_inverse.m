@@ -1,0 +1,415 @@
+function stc = zor_apply_inverse(data, inv, lambda2, method, varargin)
+% ZOR_APPLY_INVERSE  Source estimates (MNE, dSPM, sLORETA) of evoked, raw or
+%   epoched data through an inverse operator.
+%   stc = zor_apply_inverse(data, inv, lambda2, method, ...) applies the
+%   inverse operator inv (from zor_read_inverse) with the regularisation
+%   lambda2 (>= 0, finite; 1 / SNR^2, commonly 1 / 9) and method 'MNE',
+%   'dSPM' or 'sLORETA' to data, which is one of:
+%     - one evoked set (one element of what zor_read_evoked returns): as
+%       mne.minimum_norm.apply_inverse; the noise covariance is scaled to
+%       the set's nave;
+%     - a recording opened by zor_raw_open: as apply_inverse_raw on the
+%       samples 'first' to 'last' (1-based, as zor_raw_read counts them;
+%       default the whole recording), nave 1;
+%     - epochs from zor_read_epochs: as apply_inverse_epochs, nave 1; stc is
+%       then a 1 x n struct array, one estimate an epoch.
+%   Options (name-value pairs):
+%     'pick_ori'  [] (default): a free or loose orientation's three
+%                 components combined into their length, as MNE combines
+%                 them; 'normal': the component along the surface normal
+%                 (a free or loose operator on surface source spaces; a
+%                 free one is first turned to the normals averaged over
+%                 each source's patch, as MNE does); 'vector': the three
+%                 components in the operator's frame (for a fixed operator
+%                 the source's normal times its amplitude)
+%     'first', 'last'  the sample range of a recording
+%   A source estimate is a struct:
+%     data      nsource x ntimes; nsource x 3 x ntimes for 'vector'
+%     vertices  1 x k cell of the 1-based vertex numbers of the sources,
+%               one cell a source space ({lh, rh} for two hemispheres)
+%     tmin      the time of the first sample (s): an evoked set's first
+%               time, (first - 1) / sfreq for a recording (not counting
+%               first_samp, as MNE), the epochs' tmin
+%     tstep     1 / sfreq (s)
+%     subject   the subject of the source spaces ('' when not stored)
+%   The operator is prepared as MNE prepares it: the noise covariance, its
+%   eigenvalues and the source covariance scaled by inv.nave / nave; the
+%   projector made of all the operator's projectors, active or not, on the
+%   noise covariance's channels; the whitener from the stored eigenvalues
+%   and eigenvectors (zero rows for eigenvalues that are not positive);
+%   only the first rank singular values inverted; for dSPM and sLORETA
+%   the noise normalisation of each source, the three components of a
+%   free or loose one combined first. The data channels are taken by name
+%   in the operator's order. The matrix products run in the host's BLAS.
+%   Errors (zor:badArgument, before anything is computed): data of another
+%   kind (or an evoked set of nave 0), an operator channel missing from the data (or eigenfields and
+%   noise covariance of other channels), an unknown method or pick_ori,
+%   'normal' on a fixed operator, on one whose orientation prior is not
+%   loose or on source spaces that are not surfaces, lambda2 negative, not
+%   finite or not a real scalar, a sample range outside the recording.
+%
+%   Example:
+%     inv = zor_read_inverse('sample-meg-oct-6-inv.fif');
+%     ev = zor_read_evoked('sample-ave.fif');
+%     stc = zor_apply_inverse(ev(1), inv, 1 / 9, 'dSPM');
+%     [peak, at] = max(max(stc.data, [], 2));
+%
+%   See also ZOR_READ_INVERSE, ZOR_READ_EVOKED, ZOR_RAW_OPEN,
+%   ZOR_READ_EPOCHS.
+[kind, opts] = inv_args(data, inv, lambda2, method, varargin);
+switch kind
+  case 'evoked'
+    names = data.info.ch_names;
+    nave = data.nave;
+  case 'raw'
+    names = data.info.ch_names;
+    nave = 1;
+  otherwise
+    names = data.info.ch_names;
+    nave = 1;
+end
+P = inv_prepare(inv, nave, lambda2, method, opts.pick_ori, names);
+switch kind
+  case 'evoked'
+    X = data.data(P.sel, :);
+    stc = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.times(1), 1 / data.sfreq);
+  case 'raw'
+    n = opts.last - opts.first + 1;
+    read = @(c) zor_raw_read(data, opts.first + c(1) - 1, opts.first + c(end) - 1, P.sel);
+    stc = inv_stc(P, inv_solve(P, read, n), (opts.first - 1) / data.sfreq, 1 / data.sfreq);
+  otherwise
+    ne = size(data.data, 3);
+    stc = repmat(inv_stc(P, [], 0, 0), 1, ne);
+    tstep = 1 / data.info.sfreq;
+    for k = 1:ne
+      X = data.data(P.sel, :, k);
+      stc(k) = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.tmin, tstep);
+    end
+end
+end
+
+function [kind, opts] = inv_args(data, inv, lambda2, method, args)
+% Every check, before anything is computed.
+if nargin < 4 || ~isstruct(data)
+  base_fail('badArgument', '', 'give the data, the inverse operator, lambda2 and the method');
+end
+if isfield(data, 'fiff') && isfield(data, 'first_samp') && isfield(data, 'n_times')
+  kind = 'raw';
+elseif isfield(data, 'events') && isfield(data, 'tmin') && isfield(data, 'data')
+  kind = 'epochs';
+elseif isfield(data, 'nave') && isfield(data, 'times') && isfield(data, 'data')
+  kind = 'evoked';
+else
+  base_fail('badArgument', '', ['the data must be one evoked set (zor_read_evoked), a recording ' ...
+            '(zor_raw_open) or epochs (zor_read_epochs)']);
+end
+if numel(data) ~= 1
+  base_fail('badArgument', '', 'the data must be one %s, not a struct array of %d', ...
+            strrep(kind, 'evoked', 'evoked set'), numel(data));
+end
+if strcmp(kind, 'evoked') && ~(isnumeric(data.nave) && isscalar(data.nave) && data.nave > 0)
+  base_fail('badArgument', '', 'the evoked set''s nave must be positive');
+end
+need = {'eigen_leads', 'eigen_fields', 'sing', 'noise_cov', 'source_cov', 'source_nn', ...
+        'source_ori', 'src', 'projs', 'nave', 'orient_prior', 'eigen_leads_weighted', 'nsource'};
+if ~isstruct(inv) || numel(inv) ~= 1 || ~all(isfield(inv, need))
+  base_fail('badArgument', '', 'the second argument must be an inverse operator (zor_read_inverse)');
+end
+if ~(isnumeric(lambda2) && isreal(lambda2) && isscalar(lambda2) && isfinite(lambda2) && lambda2 >= 0)
+  base_fail('badArgument', '', 'lambda2 must be a finite real number >= 0');
+end
+methods = {'MNE', 'dSPM', 'sLORETA'};
+if ~ischar(method) || ~any(strcmp(method, methods))
+  base_fail('badArgument', '', 'unknown method %s: it must be ''MNE'', ''dSPM'' or ''sLORETA''', ...
+            inv_show(method));
+end
+opts = struct('pick_ori', '', 'first', [], 'last', []);
+if mod(numel(args), 2) ~= 0
+  base_fail('badArgument', '', 'options come in name-value pairs');
+end
+for k = 1:2:numel(args)
+  name = args{k};
+  if ~ischar(name) || ~any(strcmpi(name, {'pick_ori', 'first', 'last'}))
+    base_fail('badArgument', '', 'unknown option %s (options: pick_ori, first, last)', inv_show(name));
+  end
+  opts.(lower(name)) = args{k + 1};
+end
+ori = opts.pick_ori;
+if isempty(ori) && (isnumeric(ori) || ischar(ori))
+  opts.pick_ori = '';
+elseif ~ischar(ori) || ~any(strcmp(ori, {'normal', 'vector'}))
+  base_fail('badArgument', '', 'unknown pick_ori %s: it must be [], ''normal'' or ''vector''', inv_show(ori));
+end
+if strcmp(opts.pick_ori, 'normal')
+  types = {inv.src.type};
+  if ~(all(strcmp(types, 'surf')) || all(strcmp(types, 'discrete')))
+    base_fail('badArgument', '', ['pick_ori ''normal'' needs surface source spaces; the operator''s ' ...
+              'are %s'], strjoin(unique(types), ', '));
+  end
+  if inv.source_ori ~= 2
+    base_fail('badArgument', '', 'pick_ori ''normal'' needs a free or loose operator; this one is fixed');
+  end
+  prior = inv.orient_prior;
+  if isempty(prior) || ~(prior.data(1) > 0 && prior.data(1) <= 1)
+    base_fail('badArgument', '', 'pick_ori ''normal'' needs a loose orientation prior (0 < loose <= 1)');
+  end
+end
+if strcmp(kind, 'raw')
+  if isempty(opts.first)
+    opts.first = 1;
+  end
+  if isempty(opts.last)
+    opts.last = data.n_times;
+  end
+  r = [opts.first opts.last];
+  if ~(isnumeric(r) && isreal(r) && numel(r) == 2 && all(r == round(r)) && r(1) >= 1 && ...
+       r(1) <= r(2) && r(2) <= data.n_times)
+    base_fail('badArgument', '', 'first and last must be whole samples with 1 <= first <= last <= %d', ...
+              data.n_times);
+  end
+  opts.first = double(opts.first);
+  opts.last = double(opts.last);
+elseif ~isempty(opts.first) || ~isempty(opts.last)
+  base_fail('badArgument', '', 'first and last apply to a recording, not to %s', kind);
+end
+% The channels: the noise covariance's (the eigenfields'), each found in
+% the data by name.
+cov_names = inv.noise_cov.names;
+if ~isequal(cov_names(:), inv.eigen_fields.col_names(:))
+  base_fail('badArgument', '', ['the operator''s eigenfields and noise covariance are of ' ...
+            'different channels']);
+end
+nc = inv.noise_cov;
+if ~nc.is_diag && ~(numel(nc.eig) == numel(cov_names) && isequal(size(nc.eigvec), numel(cov_names) * [1 1]))
+  base_fail('badArgument', '', ['the operator''s noise covariance lacks the eigen decomposition ' ...
+            'of its %d channels that its whitener is made of'], numel(cov_names));
+end
+missing = setdiff(cov_names, data.info.ch_names);
+if ~isempty(missing)
+  base_fail('badArgument', '', '%d channels of the inverse operator are not in the data (%s)', ...
+            numel(missing), strjoin(missing, ', '));
+end
+end
+
+function s = inv_show(v)
+if ischar(v)
+  s = ['''' v ''''];
+elseif isnumeric(v) && isempty(v)
+  s = '[]';
+else
+  s = ['of class ' class(v)];
+end
+end
+
+function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
+% The kernel and noise normalisation of MNE's prepare_inverse_operator and
+% _assemble_kernel.
+scale = inv.nave / nave;
+nc = inv.noise_cov;
+n = numel(nc.names);
+[~, P.sel] = ismember(nc.names, names);
+if nc.is_diag
+  % MNE scales a diagonal covariance's data and then takes its
+  % (scaled) eigenvalues from it, which it scales again.
+  eig = scale * (scale * full(diag(nc.data)));
+  eigvec = eye(n);
+else
+  eig = scale * nc.eig(:);
+  eigvec = nc.eigvec;
+end
+sc = scale * full(diag(inv.source_cov.data));
+leads = inv.eigen_leads.data;
+if inv.eigen_leads_weighted
+  leads = sqrt(scale) * leads;
+end
+[proj, ncomp] = inv_projector(inv.projs, nc.names);
+% The regularised inverse of the first rank singular values.
+sing = inv.sing(:);
+if nc.is_diag
+  rank = n - ncomp;
+else
+  rank = sum(eig > 0);
+end
+reginv = zeros(size(sing));
+s = sing(1:rank);
+pos = s > 0;
+r = zeros(rank, 1);
+r(pos) = s(pos) ./ (s(pos) .^ 2 + lambda2);
+reginv(1:rank) = r;
+% The whitener: the rows of eigvec over the square roots of their
+% eigenvalues; zero rows where an eigenvalue is not positive.
+w = zeros(n, 1);
+nz = eig > 0;
+w(nz) = 1 ./ sqrt(eig(nz));
+W = bsxfun(@times, w, eigvec);
+P.free = inv.source_ori == 2;
+P.noisenorm = [];
+if ~strcmp(method, 'MNE')
+  if strcmp(method, 'dSPM')
+    weight = reginv;
+  else
+    weight = reginv .* sqrt(1 + sing .^ 2 / lambda2);
+  end
+  norms = sqrt(sum(bsxfun(@times, leads, weight.') .^ 2, 2));
+  if ~inv.eigen_leads_weighted
+    norms = sqrt(sc) .* norms;
+  end
+  if P.free
+    norms = sqrt(norms(1:3:end) .^ 2 + norms(2:3:end) .^ 2 + norms(3:3:end) .^ 2);
+  end
+  P.noisenorm = 1 ./ abs(norms);
+end
+P.source_nn = inv.source_nn;
+normal = strcmp(pick_ori, 'normal');
+if normal
+  % A free operator (its orientations the identity blocks) on surface
+  % spaces is first turned so that its third component lies along each
+  % source's normal, averaged over its patch; only that component is kept.
+  blocks = reshape(inv.source_nn.', 3, 3, []);
+  eyes = repmat(eye(3), [1 1 size(blocks, 3)]);
+  if all(strcmp({inv.src.type}, 'surf')) && all(abs(blocks(:) - eyes(:)) <= 1e-6 + 1e-5 * abs(eyes(:)))
+    nn = inv_patch_normals(inv.src);
+    rows = zeros(size(nn, 1), size(leads, 2));
+    for j = 1:3
+      rows = rows + bsxfun(@times, nn(:, j), leads(j:3:end, :));
+    end
+    leads(3:3:end, :) = rows;
+  end
+end
+trans = bsxfun(@times, reginv, inv.eigen_fields.data * (W * proj));
+K = leads * trans;
+if ~inv.eigen_leads_weighted
+  K = bsxfun(@times, sqrt(sc), K);
+end
+if normal
+  K = K(3:3:end, :);
+end
+P.K = K;
+P.combine = P.free && ~normal && ~strcmp(pick_ori, 'vector');
+P.vector = strcmp(pick_ori, 'vector');
+P.three = P.free && ~normal;   % the kernel's rows are the three components of each source
+P.vertices = cell(1, numel(inv.src));
+for k = 1:numel(inv.src)
+  P.vertices{k} = inv.src(k).vertno;
+end
+P.subject = inv.src(1).subject_his_id;
+end
+
+function nn = inv_patch_normals(src)
+% MNE's normals of the sources in use with patch statistics (use_cps): the
+% sum of the normals of every point whose nearest source it is, made unit
+% length; the point's own normal when the space has no nearest points.
+parts = cell(numel(src), 1);
+for k = 1:numel(src)
+  s = src(k);
+  if isempty(s.nearest)
+    parts{k} = s.nn(s.vertno, :);
+  else
+    S = sparse(s.nearest(:), (1:s.np).', 1, s.np, s.np);
+    sums = S(s.vertno, :) * s.nn;
+    parts{k} = bsxfun(@rdivide, sums, sqrt(sum(sums .^ 2, 2)));
+  end
+end
+nn = vertcat(parts{:});
+end
+
+function [P, ncomp] = inv_projector(projs, names)
+% MNE's make_projector: every projector's vectors on the channels `names`
+% (active or not, none of them bad), each made unit length; the projector
+% I - U U' onto what is orthogonal to the singular vectors U whose
+% singular values exceed 1 % of the largest.
+n = numel(names);
+P = eye(n);
+ncomp = 0;
+vecs = zeros(n, 0);
+nonzero = 0;
+for k = 1:numel(projs)
+  p = projs(k);
+  cols = p.col_names;
+  if numel(unique(cols)) ~= numel(cols)
+    base_fail('badArgument', '', 'the channel names of projector %d (%s) repeat', k, p.desc);
+  end
+  [hit, at] = ismember(names, cols);
+  v = zeros(n, size(p.data, 1));
+  v(hit, :) = p.data(:, at(hit)).';
+  for j = 1:size(v, 2)
+    len = norm(v(:, j));
+    if len > 0
+      v(:, j) = v(:, j) / len;
+      nonzero = nonzero + 1;
+    end
+  end
+  vecs = [vecs v]; %#ok<AGROW>
+end
+if nonzero == 0
+  return;
+end
+[U, S] = svd(vecs, 'econ');
+S = diag(S);
+ncomp = sum(S / S(1) > 1e-2);
+U = U(:, 1:ncomp);
+P = P - U * U.';
+end
+
+function sol = inv_solve(P, X, nt)
+% The estimate of nt samples, the data read a column block at a time
+% (X(c) the data of columns c) so that a free orientation's three
+% components need no more than a block's room before they are combined.
+K = P.K;
+rows = size(K, 1);
+if P.combine
+  nrow = rows / 3;
+else
+  nrow = rows;
+end
+sol = zeros(nrow, nt);
+step = max(1, floor(2 ^ 21 / max(rows, 1)));   % blocks of about 16 MB
+norm3 = [];
+if ~isempty(P.noisenorm)
+  norm3 = P.noisenorm;
+  if P.three && P.vector
+    norm3 = kron(norm3, [1; 1; 1]);
+  end
+end
+for c0 = 1:step:nt
+  c = c0:min(nt, c0 + step - 1);
+  s = K * X(c);
+  if P.combine
+    s = sqrt(s(1:3:end, :) .^ 2 + s(2:3:end, :) .^ 2 + s(3:3:end, :) .^ 2);
+  end
+  if ~isempty(norm3)
+    s = bsxfun(@times, norm3, s);
+  end
+  sol(:, c) = s;
+end
+end
+
+function stc = inv_stc(P, sol, tmin, tstep)
+% The source estimate; a vector estimate turned from the operator's
+% source orientations into its frame's x, y, z.
+if P.vector && ~isempty(sol)
+  nt = size(sol, 2);
+  N = P.source_nn;
+  if P.three
+    n = size(sol, 1) / 3;
+    d = reshape(sol, 3, n, nt);
+    out = zeros(n, 3, nt);
+    for j = 1:3
+      acc = zeros(n, 1, nt);
+      for i = 1:3
+        acc = acc + bsxfun(@times, N(i:3:end, j), reshape(d(i, :, :), n, 1, nt));
+      end
+      out(:, j, :) = acc;
+    end
+  else
+    n = size(sol, 1);
+    out = zeros(n, 3, nt);
+    for j = 1:3
+      out(:, j, :) = reshape(bsxfun(@times, N(:, j), sol), n, 1, nt);
+    end
+  end
+  sol = out;
+end
+stc = struct('data', sol, 'vertices', {P.vertices}, 'tmin', tmin, 'tstep', tstep, ...
+             'subject', P.subject);
+end
