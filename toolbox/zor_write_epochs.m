@@ -68,21 +68,21 @@ ev = epochs.events;
 if ~isnumeric(ev) || ~isequal(size(ev), [ne 3]) || any(ev(:) ~= round(ev(:)))
   base_fail('badArgument', filename, 'epochs.events must be an n_epochs (%d) x 3 matrix of whole numbers', ne);
 end
-names = fiff_ep_field(epochs, 'event_names', {});
-codes = fiff_ep_field(epochs, 'event_codes', []);
+names = write_field(epochs, 'event_names', {});
+codes = write_field(epochs, 'event_codes', []);
 if ~iscellstr(names) || numel(names) ~= numel(codes)
   base_fail('badArgument', filename, 'epochs.event_names and epochs.event_codes must be of one length');
 end
 if ~isnumeric(epochs.tmin) || ~isscalar(epochs.tmin) || ~isfinite(epochs.tmin)
   base_fail('badArgument', filename, 'epochs.tmin must be a finite number');
 end
-sel = fiff_ep_field(epochs, 'selection', 0:ne - 1);
+sel = write_field(epochs, 'selection', 0:ne - 1);
 if ~isnumeric(sel) || numel(sel) ~= ne
   base_fail('badArgument', filename, 'epochs.selection must hold one number an epoch');
 end
-drop = fiff_ep_field(epochs, 'drop_log', repmat({{}}, 1, ne));
-raw_sfreq = fiff_ep_field(epochs, 'raw_sfreq', info.sfreq);
-baseline = fiff_ep_field(epochs, 'baseline', []);
+drop = write_field(epochs, 'drop_log', repmat({{}}, 1, ne));
+raw_sfreq = write_field(epochs, 'raw_sfreq', info.sfreq);
+baseline = write_field(epochs, 'baseline', []);
 idstr = '';
 for k = 1:numel(names)
   idstr = [idstr sprintf('%s:%d', names{k}, codes(k))]; %#ok<AGROW>
@@ -188,14 +188,6 @@ pdrop(setdiff(1:c.ne, idx)) = {{'IGNORED'}};
 w = write_bytes(w, [write_be_bytes([nt; info.nchan; m; 3], 'int32')', ...
                     write_tag(K.tag.mne_epochs_drop_log, K.type.string, fiff_drop_json(pdrop)), ...
                     write_tag(K.tag.mne_epochs_selection, K.type.int, c.sel(idx))]);
-end
-
-function v = fiff_ep_field(s, name, default)
-if isfield(s, name) && ~isempty(s.(name))
-  v = s.(name);
-else
-  v = default;
-end
 end
 
 function s = fiff_drop_json(drop)

@@ -195,16 +195,7 @@ end
 
 function diffs = mne_roundtrip(jobs, tmp)
   % Runs tests/fixtures/mne_roundtrip.py once over every job.
-  here = fileparts(mfilename('fullpath'));
-  in = fullfile(tmp, 'cases.json');
-  out = fullfile(tmp, 'diffs.json');
-  fid = fopen(in, 'w');
-  fprintf(fid, '%s', jsonencode(jobs));
-  fclose(fid);
-  [status, text] = system(sprintf('/usr/bin/python3 "%s" "%s" "%s" 2>&1', ...
-                          fullfile(here, '..', 'fixtures', 'mne_roundtrip.py'), in, out));
-  assert(status == 0, ['mne_roundtrip.py failed: ' text]);
-  diffs = jsondecode(fileread(out));
+  diffs = tb_mne_json('mne_roundtrip.py', jobs, tmp);
   if ~iscell(diffs)
     diffs = num2cell(diffs);
   end

@@ -73,9 +73,16 @@
 %   write_meas_info, write_info_parts, write_projs,
 %   write_annotations      - The info and its parts as blocks.
 %   write_bem_surfs        - The surface blocks of a BEM file.
+%   write_annotations, write_ch_infos
+%                          - The info and its parts as blocks; the channel
+%                            records (and their extended blocks).
+%   write_source_space_blocks
+%                          - Source spaces as MNE's blocks (checked first), for
+%                            every file that holds them.
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
+%   write_field            - A field that may be left out, or its default.
 %   write_open, write_bytes, write_buffers, write_finish,
 %   write_commit, write_abort, write_parts
 %                          - Writing under a temporary name, synced and

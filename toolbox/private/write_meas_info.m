@@ -66,19 +66,7 @@ if ~isempty(data_type)
   parts{end + 1} = write_tag(K.tag.data_pack, K.type.int, data_type);
 end
 parts{end + 1} = S.ref;
-% The records get scan numbers 1..n (and range 1 with reset_range); the
-% extended blocks keep the channels as given, as MNE writes them.
-stored = info.chs;
-scan = num2cell(1:numel(stored));
-[stored.scanno] = scan{:};
-if reset_range
-  [stored.range] = deal(1);
-end
-[stored.ch_name] = cut{:};
-parts{end + 1} = write_tag(K.tag.ch_info, K.type.ch_info_struct, stored);
-if mapped
-  parts{end + 1} = fiff_put_ext_chs(info.chs);
-end
+parts{end + 1} = write_ch_infos(info.chs, cut, mapped, reset_range);
 parts{end + 1} = S.tail;
 bytes = [write_block(K.block.meas_info, [parts{:}]), S.history];
 end
@@ -89,31 +77,4 @@ if isfield(s, name)
 else
   v = default;
 end
-end
-
-function bytes = fiff_put_ext_chs(chs)
-% One extended channel block per channel, every field, in MNE's order.
-K = base_kinds();
-n = numel(chs);
-blocks = cell(1, n);
-for k = 1:n
-  c = chs(k);
-  frame = 0;
-  if isfield(c, 'coord_frame') && ~isempty(c.coord_frame)
-    frame = c.coord_frame;
-  end
-  inner = [write_tag(K.tag.ch_scan_no, K.type.int, c.scanno), ...
-           write_tag(K.tag.ch_logical_no, K.type.int, c.logno), ...
-           write_tag(K.tag.ch_kind, K.type.int, c.kind), ...
-           write_tag(K.tag.ch_range, K.type.float, c.range), ...
-           write_tag(K.tag.ch_cal, K.type.float, c.cal), ...
-           write_tag(K.tag.ch_coil_type, K.type.int, c.coil_type), ...
-           write_tag(K.tag.ch_loc, K.type.float, c.loc), ...
-           write_tag(K.tag.ch_unit, K.type.int, c.unit), ...
-           write_tag(K.tag.ch_unit_mul, K.type.int, c.unit_mul), ...
-           write_tag(K.tag.ch_dacq_name, K.type.string, c.ch_name), ...
-           write_tag(K.tag.ch_coord_frame, K.type.int, frame)];
-  blocks{k} = write_block(K.block.ch_info, inner);
-end
-bytes = [blocks{:}];
 end

@@ -7,6 +7,11 @@ function write_small_file(filename, o, inner)
 %   and puts the file in place in one call (fiff_engine 'save', see
 %   WRITE_COMMIT), which no interrupt can stop half-way. A .gz name is
 %   written through WRITE_PARTS, which gzips it.
+%   A piece of the cell may instead be a function handle, w = piece(w),
+%   that writes its bytes itself (WRITE_BYTES, as many calls as it likes):
+%   a file with such a piece is written through WRITE_PARTS too, so that a
+%   large matrix goes to the disk in slices and is never held whole as
+%   bytes.
 persistent head tail
 if isempty(head)
   % The file id is the same for every file a session writes (WRITE_NEW_ID).
@@ -17,7 +22,8 @@ if isempty(head)
   tail = write_file_end([]).';
 end
 n = numel(filename);
-if n > 3 && strcmpi(filename(n - 2:n), '.gz')
+streamed = iscell(inner) && any(cellfun(@(p) isa(p, 'function_handle'), inner));
+if streamed || n > 3 && strcmpi(filename(n - 2:n), '.gz')
   if ~iscell(inner)
     inner = {inner};
   end
@@ -44,6 +50,10 @@ end
 
 function w = fiff_put(w, pieces)
 for k = 1:numel(pieces)
-  w = write_bytes(w, pieces{k});
+  if isa(pieces{k}, 'function_handle')
+    w = pieces{k}(w);
+  else
+    w = write_bytes(w, pieces{k});
+  end
 end
 end
