@@ -1,0 +1,125 @@
+function test_tb_make_inverse()
+  % zor_make_inverse against MNE-Python's make_inverse_operator, on the
+  % forward solutions, covariances and infos of
+  % tests/fixtures/make_make_inverse_fixtures.py: one row a case (surface
+  % and volume spaces; fixed, loose and free; with and without depth and
+  % patch normals; MEG, EEG, both; bad channels of the info and of the
+  % covariance; a diagonal covariance; no projector; the rank from the info
+  % or given), each compared in what does not depend on the
+  % decomposition's signs and tangent directions: the singular values, the
+  % source covariance, the priors, the covariance's eigenvalues, sizes,
+  % codes and channel names, the normals, and the estimates zor_apply_inverse
+  % makes from our operator against those apply_inverse makes from MNE's
+  % (every method and pick_ori), within 1e-8 of the largest magnitude.
+  A = load(tb_fixture('tb_mkinv_answers.mat'));
+  cases = A.cases;
+  names = cell(1, numel(cases));
+  for k = 1:numel(cases)
+    c = cases{k};
+    names{k} = c.name;
+    ev = zor_read_evoked(tb_fixture(c.ave));
+    ev = ev(1);
+    inv = zor_make_inverse(ev.info, zor_read_forward(tb_fixture(c.fwd)), zor_read_cov(tb_fixture(c.cov)), ...
+                           options(c){:});
+    check_operator(inv, c);
+    stcs = c.stcs;
+    if isstruct(stcs)
+      stcs = num2cell(stcs);
+    end
+    for j = 1:numel(stcs)
+      r = stcs{j};
+      stc = zor_apply_inverse(ev, inv, 1 / 9, r.method, 'pick_ori', r.pick_ori);
+      near(stc.data, r.stc.data, 1e-8, sprintf('%s: %s pick_ori=''%s''', c.name, r.method, r.pick_ori));
+      assert(abs(stc.tmin - r.stc.tmin) < 1e-12 && abs(stc.tstep - r.stc.tstep) < 1e-15, '%s: times', c.name);
+    end
+  end
+  % The table holds what the cases are meant to cover.
+  for want = {'loose', 'free', 'fixed_meg', 'fixed_eeg', 'vol', 'cov_bads', 'diag', 'rank_info', ...
+              'rank_dict', 'noproj', 'fixed_fwd'}
+    assert(any(strcmp(names, want{1})), 'no case %s', want{1});
+  end
+
+  % The defaults are MNE's: the default call and the one with every
+  % default given make the same operator.
+  ev = zor_read_evoked(tb_fixture('tb_mkinv-ave.fif'));
+  fwd = zor_read_forward(tb_fixture('tb_mkinv_surf-fwd.fif'));
+  cov = zor_read_cov(tb_fixture('tb_mkinv-cov.fif'));
+  a = zor_make_inverse(ev(1).info, fwd, cov);
+  b = zor_make_inverse(ev(1).info, fwd, cov, 'loose', 'auto', 'depth', 0.8, 'fixed', 'auto', 'rank', [], ...
+                       'use_cps', true);
+  assert(isequaln(a, b), 'the defaults given differ from the default call');
+  % depth 0 is no depth weighting, as in MNE.
+  a = zor_make_inverse(ev(1).info, fwd, cov, 'depth', 0);
+  b = zor_make_inverse(ev(1).info, fwd, cov, 'depth', []);
+  assert(isempty(a.depth_prior) && isequaln(a, b), 'depth 0 is not depth []');
+end
+
+function args = options(c)
+  % MNE's keyword arguments of the case as name-value pairs.
+  args = {};
+  names = c.opt_names;
+  if ischar(names)
+    names = {names};
+  end
+  for k = 1:numel(names)
+    v = c.opts.(names{k});
+    if any(strcmp(names{k}, {'fixed', 'use_cps'}))
+      v = logical(v);
+    end
+    args = [args, {names{k}, v}]; %#ok<AGROW>
+  end
+end
+
+function check_operator(inv, c)
+  what = @(f) sprintf('%s: %s', c.name, f);
+  ref = zor_read_inverse(tb_fixture(['tb_mkinv_' c.name '-inv.fif']));
+  assert(isequal(fieldnames(inv), fieldnames(ref)), what('the fields are not those zor_read_inverse gives'));
+  for f = {'nchan', 'nsource', 'methods', 'source_ori', 'coord_frame'}
+    assert(inv.(f{1}) == c.(f{1}), what(sprintf('%s %g, MNE %g', f{1}, inv.(f{1}), c.(f{1}))));
+  end
+  assert(inv.nave == 1 && strcmp(inv.units, 'Am') && ~inv.eigen_leads_weighted && isempty(inv.fmri_prior), ...
+         what('nave, units, eigen_leads_weighted, fmri_prior'));
+  near(inv.sing, c.sing(:), 1e-8, what('sing'));
+  assert(issparse(inv.source_cov.data) && inv.source_cov.is_diag, what('source_cov is not sparse diagonal'));
+  near(full(diag(inv.source_cov.data)), c.source_cov(:), 1e-8, what('source_cov'));
+  for f = {'depth_prior', 'orient_prior'}
+    p = c.(f{1});
+    if p.none
+      assert(isempty(inv.(f{1})), what([f{1} ' is not []']));
+    else
+      near(full(diag(inv.(f{1}).data)), p.data(:), 1e-8, what(f{1}));
+    end
+  end
+  nc = inv.noise_cov;
+  near(sort(nc.eig(:)), sort(c.noise_eig(:)), 1e-8, what('noise_cov eig'));
+  assert(sum(nc.eig > 0) == sum(c.noise_eig > 0), what('the whitener''s rank'));
+  assert(isequal(nc.data, c.noise_data), what('noise_cov data'));
+  assert(isequal(nc.names(:), cellstr(c.noise_names(:))), what('noise_cov names'));
+  assert(isequal(sort(nc.bads(:)), sort(cellstr(c.noise_bads(:)))) || (isempty(nc.bads) && isempty(c.noise_bads)), ...
+         what('noise_cov bads'));
+  assert(isequal(inv.eigen_fields.col_names(:), cellstr(c.ch_names(:))), what('eigen_fields channels'));
+  assert(isequal(inv.info.ch_names(:), cellstr(c.info_ch_names(:))) && isempty(inv.info.bads), what('info channels'));
+  assert(numel(inv.projs) == c.nprojs, what('projectors'));
+  assert(isequal(size(inv.eigen_leads.data), [inv.eigen_leads.nrow inv.eigen_leads.ncol]) && ...
+         isequal(size(inv.eigen_fields.data), [inv.eigen_fields.nrow inv.eigen_fields.ncol]), what('named matrices'));
+  % The orientations: all of them for fixed and x, y, z operators, the
+  % normals of a loose or free surface-oriented one.
+  nn = c.source_nn;
+  if inv.source_ori == 1 || isequal(nn, repmat(eye(3), inv.nsource, 1))
+    near(inv.source_nn, nn, 1e-8, what('source_nn'));
+  else
+    near(inv.source_nn(3:3:end, :), nn(3:3:end, :), 1e-8, what('source_nn normals'));
+    T = inv.source_nn;
+    for j = 1:3:size(T, 1)
+      B = T(j:j + 2, :);
+      assert(norm(B * B.' - eye(3)) < 1e-12, what('source_nn blocks are not orthonormal'));
+    end
+  end
+end
+
+function near(a, b, rel, what)
+  scale = max(abs(b(:)));
+  err = max(abs(a(:) - b(:)));
+  assert(isequal(size(a), size(b)) && all(isfinite(a(:))) && err <= rel * scale, ...
+         '%s: off by %g of the largest magnitude %g', what, err / scale, scale);
+end
