@@ -52,6 +52,41 @@ function test_tb_make_inverse()
   a = zor_make_inverse(ev(1).info, fwd, cov, 'depth', 0);
   b = zor_make_inverse(ev(1).info, fwd, cov, 'depth', []);
   assert(isempty(a.depth_prior) && isequaln(a, b), 'depth 0 is not depth []');
+
+  % Bad input, refused where MNE refuses it, before anything is computed.
+  info = ev(1).info;
+  vol = zor_read_forward(tb_fixture('tb_mkinv_vol-fwd.fif'));
+  fixed = zor_read_forward(tb_fixture('tb_mkinv_fixed-fwd.fif'));
+  turned = fwd;
+  turned.source_nn = fixed.source_nn(kron((1:fwd.nsource).', [1; 1; 1]), :);
+  other = cov;
+  other.names = strcat('X', cov.names);
+  make = @(varargin) @() zor_make_inverse(varargin{:});
+  tb_error_table({
+    'too few arguments', make(info, fwd), 'zor:badArgument', 'give the info'
+    'not an info', make(1, fwd, cov), 'zor:badArgument', 'measurement info'
+    'not a forward solution', make(info, cov, cov), 'zor:badArgument', 'forward solution'
+    'not a covariance', make(info, fwd, fwd), 'zor:badArgument', 'noise covariance'
+    'unknown option', make(info, fwd, cov, 'snr', 3), 'zor:badArgument', 'unknown option ''snr'''
+    'odd options', make(info, fwd, cov, 'loose'), 'zor:badArgument', 'name-value pairs'
+    'fixed with loose', make(info, fwd, cov, 'fixed', true, 'loose', 0.2), 'zor:badArgument', 'loose must be 0'
+    'loose 0, fixed false', make(info, fwd, cov, 'fixed', false, 'loose', 0), 'zor:badArgument', 'not false'
+    'loose above 1', make(info, fwd, cov, 'loose', 1.5), 'zor:badArgument', 'must be in [0, 1]'
+    'loose of another kind', make(info, fwd, cov, 'loose', 'free'), 'zor:badArgument', 'loose must be'
+    'loose fields', make(info, fwd, cov, 'loose', struct('volume', 1)), 'zor:badArgument', 'fields surface'
+    'loose on a volume', make(info, vol, cov, 'loose', 0.5), 'zor:badArgument', 'volume source space'
+    'fixed on a volume', make(info, vol, cov, 'fixed', true, 'depth', []), 'zor:badArgument', 'volume source space'
+    'negative depth', make(info, fwd, cov, 'depth', -1), 'zor:badArgument', 'depth must be >= 0'
+    'depth of another kind', make(info, fwd, cov, 'depth', 'deep'), 'zor:badArgument', 'depth must be'
+    'fixed forward, loose', make(info, fixed, cov, 'loose', 0.2, 'depth', []), 'zor:badArgument', 'only a fixed-orientation'
+    'fixed forward, depth', make(info, fixed, cov, 'fixed', true), 'zor:badArgument', 'depth weighting needs'
+    'turned free forward', make(info, turned, cov), 'zor:badArgument', 'x, y, z'
+    'rank too large', make(info, fwd, cov, 'rank', struct('meg', 100)), 'zor:badArgument', 'exceeds the number of channels (47)'
+    'rank of no type', make(info, fwd, cov, 'rank', struct('seeg', 1)), 'zor:badArgument', 'seeg is not one'
+    'rank word', make(info, fwd, cov, 'rank', 'auto'), 'zor:badArgument', 'rank must be'
+    'use_cps', make(info, fwd, cov, 'use_cps', 'yes'), 'zor:badArgument', 'use_cps must be'
+    'no common channel', make(info, fwd, other), 'zor:badArgument', 'no channel of the info'
+  });
 end
 
 function args = options(c)
