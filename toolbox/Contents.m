@@ -43,6 +43,10 @@
 %   zor_read_inverse       - An inverse operator and its source spaces.
 %   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
 %                            or epoched data.
+%   zor_make_inverse       - Assemble an inverse operator from a forward
+%                            solution, a noise covariance and an info.
+%   zor_write_inverse      - Write an inverse operator (what zor_read_inverse
+%                            or zor_make_inverse returns).
 %   zor_write_source_spaces - Write source spaces (what zor_read_source_spaces
 %                            returns).
 %   zor_write_forward      - Write a forward solution (what zor_read_forward

@@ -1,8 +1,10 @@
 function nn = info_patch_normals(src)
-% INFO_PATCH_NORMALS  The normals of the sources in use, averaged over their patches.
-% MNE's normals of the sources in use with patch statistics (use_cps): the
-% sum of the normals of every point whose nearest source it is, made unit
-% length; the point's own normal when the space has no nearest points.
+% INFO_PATCH_NORMALS  The normals of the sources in use, averaged over
+%   their patches: nn = info_patch_normals(src) gives, for the source
+%   spaces SRC (as the readers return them), MNE's normals with patch
+%   statistics (use_cps), one row a source in use: the sum of the normals
+%   of every point whose nearest source it is, made unit length; the
+%   point's own normal when a space has no nearest points.
 parts = cell(numel(src), 1);
 for k = 1:numel(src)
   s = src(k);

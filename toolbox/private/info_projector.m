@@ -1,9 +1,11 @@
 function [P, ncomp] = info_projector(projs, names)
-% INFO_PROJECTOR  The projector of a set of SSP projectors on given channels.
-% MNE's make_projector: every projector's vectors on the channels `names`
-% (active or not, none of them bad), each made unit length; the projector
-% I - U U' onto what is orthogonal to the singular vectors U whose
-% singular values exceed 1 % of the largest.
+% INFO_PROJECTOR  The projector of a set of SSP projectors on given
+%   channels: [P, ncomp] = info_projector(projs, names) is MNE's
+%   make_projector: every projector's vectors on the channels NAMES
+%   (active or not), each made unit length; P = I - U U', the projector
+%   onto what is orthogonal to the NCOMP singular vectors U whose singular
+%   values exceed 1 % of the largest (P = I, ncomp = 0 when no vector is
+%   left). Repeated channel names within a projector are zor:badArgument.
 n = numel(names);
 P = eye(n);
 ncomp = 0;
