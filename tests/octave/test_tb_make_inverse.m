@@ -29,7 +29,7 @@ function test_tb_make_inverse()
     for j = 1:numel(stcs)
       r = stcs{j};
       stc = zor_apply_inverse(ev, inv, 1 / 9, r.method, 'pick_ori', r.pick_ori);
-      near(stc.data, r.stc.data, 1e-8, sprintf('%s: %s pick_ori=''%s''', c.name, r.method, r.pick_ori));
+      tb_near(stc.data, r.stc.data, 1e-8, sprintf('%s: %s pick_ori=''%s''', c.name, r.method, r.pick_ori));
       assert(abs(stc.tmin - r.stc.tmin) < 1e-12 && abs(stc.tstep - r.stc.tstep) < 1e-15, '%s: times', c.name);
     end
   end
@@ -114,19 +114,19 @@ function check_operator(inv, c)
   end
   assert(inv.nave == 1 && strcmp(inv.units, 'Am') && ~inv.eigen_leads_weighted && isempty(inv.fmri_prior), ...
          what('nave, units, eigen_leads_weighted, fmri_prior'));
-  near(inv.sing, c.sing(:), 1e-8, what('sing'));
+  tb_near(inv.sing, c.sing(:), 1e-8, what('sing'));
   assert(issparse(inv.source_cov.data) && inv.source_cov.is_diag, what('source_cov is not sparse diagonal'));
-  near(full(diag(inv.source_cov.data)), c.source_cov(:), 1e-8, what('source_cov'));
+  tb_near(full(diag(inv.source_cov.data)), c.source_cov(:), 1e-8, what('source_cov'));
   for f = {'depth_prior', 'orient_prior'}
     p = c.(f{1});
     if p.none
       assert(isempty(inv.(f{1})), what([f{1} ' is not []']));
     else
-      near(full(diag(inv.(f{1}).data)), p.data(:), 1e-8, what(f{1}));
+      tb_near(full(diag(inv.(f{1}).data)), p.data(:), 1e-8, what(f{1}));
     end
   end
   nc = inv.noise_cov;
-  near(sort(nc.eig(:)), sort(c.noise_eig(:)), 1e-8, what('noise_cov eig'));
+  tb_near(sort(nc.eig(:)), sort(c.noise_eig(:)), 1e-8, what('noise_cov eig'));
   assert(sum(nc.eig > 0) == sum(c.noise_eig > 0), what('the whitener''s rank'));
   assert(isequal(nc.data, c.noise_data), what('noise_cov data'));
   assert(isequal(nc.names(:), cellstr(c.noise_names(:))), what('noise_cov names'));
@@ -141,20 +141,13 @@ function check_operator(inv, c)
   % normals of a loose or free surface-oriented one.
   nn = c.source_nn;
   if inv.source_ori == 1 || isequal(nn, repmat(eye(3), inv.nsource, 1))
-    near(inv.source_nn, nn, 1e-8, what('source_nn'));
+    tb_near(inv.source_nn, nn, 1e-8, what('source_nn'));
   else
-    near(inv.source_nn(3:3:end, :), nn(3:3:end, :), 1e-8, what('source_nn normals'));
+    tb_near(inv.source_nn(3:3:end, :), nn(3:3:end, :), 1e-8, what('source_nn normals'));
     T = inv.source_nn;
     for j = 1:3:size(T, 1)
       B = T(j:j + 2, :);
       assert(norm(B * B.' - eye(3)) < 1e-12, what('source_nn blocks are not orthonormal'));
     end
   end
-end
-
-function near(a, b, rel, what)
-  scale = max(abs(b(:)));
-  err = max(abs(a(:) - b(:)));
-  assert(isequal(size(a), size(b)) && all(isfinite(a(:))) && err <= rel * scale, ...
-         '%s: off by %g of the largest magnitude %g', what, err / scale, scale);
 end
