@@ -24,7 +24,9 @@ function inv = zor_make_inverse(info, fwd, cov, varargin)
 %                operator (true) along each source's normal
 %     'rank'     [] (default: estimated per channel type from the
 %                covariance, as MNE's rank=None), 'info' (the number of
-%                channels minus the projectors' components), 'full', or a
+%                channels, for MEG after MaxFilter the number of its
+%                components (info.proc_history), minus the projectors'
+%                components), 'full' (the number of channels), or a
 %                struct of ranks by channel type (fields meg, mag, grad,
 %                eeg); types not given are estimated
 %     'use_cps'  true (default): the normals of the surface sources
@@ -623,7 +625,11 @@ switch o.rank_kind
   case 'full'
     r = numel(pick);
   case 'info'
-    r = numel(pick) - nproj;
+    r = numel(pick);
+    if any(strcmp(group, {'meg', 'mag', 'grad'}))
+      r = mk_rank_sss(info, r);
+    end
+    r = r - nproj;
   otherwise
     A = P * (Cp(pick, pick) * P.');
     SCALE = struct('mag', 1e12, 'grad', 1e11, 'eeg', 1e5);   % MNE's scalings_cov_rank
@@ -636,6 +642,29 @@ switch o.rank_kind
     sv = svd(A);
     r = sum(sv > numel(sv) * max(sv) * eps);
 end
+end
+
+function r = mk_rank_sss(info, r)
+% MNE's rank of MEG data MaxFilter processed (_get_rank_sss): (in_order +
+% 1)^2 - 1 of the first processing record, less the components it left
+% out of those; R (the number of channels) when there is no such record.
+if ~isfield(info, 'proc_history') || isempty(info.proc_history) || ...
+    ~isfield(info.proc_history(1), 'max_info') || ~isstruct(info.proc_history(1).max_info)
+  return;
+end
+m = info.proc_history(1).max_info;
+if ~isfield(m, 'sss_info') || ~isstruct(m.sss_info) || ~isfield(m.sss_info, 'in_order') || ...
+    isempty(m.sss_info.in_order)
+  return;
+end
+sss = m.sss_info;
+nfree = (double(sss.in_order) + 1) ^ 2 - 1;
+comps = [];
+if isfield(sss, 'components')
+  comps = double(sss.components(:));
+end
+comps = comps(1:min(nfree, numel(comps)));
+r = nfree - (numel(comps) - sum(comps));
 end
 
 function c = mk_diag_cov(d)

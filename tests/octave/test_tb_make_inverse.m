@@ -53,6 +53,18 @@ function test_tb_make_inverse()
   b = zor_make_inverse(ev(1).info, fwd, cov, 'depth', []);
   assert(isempty(a.depth_prior) && isequaln(a, b), 'depth 0 is not depth []');
 
+  % rank 'info' after MaxFilter: MEG's rank is the number of its
+  % components ((in_order + 1)^2 - 1 less those left out), as MNE's
+  % _get_rank_sss gives it, less the MEG projector; EEG's its channels less
+  % the average reference.
+  sss = ev(1).info;
+  comps = ones(1, 80);
+  comps([2 9 30]) = 0;
+  sss.proc_history = struct('max_info', struct('sss_info', struct('in_order', 5, 'components', comps)));
+  a = zor_make_inverse(sss, fwd, cov, 'rank', 'info');
+  b = zor_make_inverse(sss, fwd, cov, 'rank', struct('meg', 31, 'eeg', 14));
+  assert(sum(a.noise_cov.eig > 0) == 45 && isequaln(a, b), 'rank ''info'' of MaxFiltered MEG');
+
   % Bad input, refused where MNE refuses it, before anything is computed.
   info = ev(1).info;
   vol = zor_read_forward(tb_fixture('tb_mkinv_vol-fwd.fif'));
