@@ -48,6 +48,10 @@ function test_tb_make_inverse()
   b = zor_make_inverse(ev(1).info, fwd, cov, 'loose', 'auto', 'depth', 0.8, 'fixed', 'auto', 'rank', [], ...
                        'use_cps', true);
   assert(isequaln(a, b), 'the defaults given differ from the default call');
+  % loose as a struct by kind of source space, as MNE's dict.
+  a = zor_make_inverse(ev(1).info, fwd, cov, 'loose', struct('surface', 0.3));
+  b = zor_make_inverse(ev(1).info, fwd, cov, 'loose', 0.3);
+  assert(isequaln(a, b), 'loose as a struct differs from the number');
   % depth 0 is no depth weighting, as in MNE.
   a = zor_make_inverse(ev(1).info, fwd, cov, 'depth', 0);
   b = zor_make_inverse(ev(1).info, fwd, cov, 'depth', []);
