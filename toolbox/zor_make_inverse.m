@@ -53,8 +53,11 @@ function inv = zor_make_inverse(info, fwd, cov, varargin)
 %   option or a bad value; fixed true with loose not 0; loose 0 with fixed
 %   false; loose < 1 on a volume source space or a fixed operator of one;
 %   a fixed-orientation forward solution asked for a loose or free
-%   operator, or for one with depth weighting; a rank larger than the
-%   number of channels of its type; no channel in common.
+%   operator, or for one with depth weighting; a forward solution whose
+%   channels its own info lacks; a rank larger than the number of channels
+%   of its type; no channel in common. Channels of the info that the
+%   forward solution or the covariance lacks are left out, as MNE leaves
+%   them out.
 %
 %   Example:
 %     info = zor_read_info('sample_audvis-ave.fif');
@@ -206,6 +209,15 @@ if ~isnumeric(fwd.sol) || ~isreal(fwd.sol) || size(fwd.sol, 2) ~= ncol || ...
     size(fwd.sol, 1) ~= numel(fwd.ch_names) || ~all(isfinite(fwd.sol(:)))
   base_fail('badArgument', '', 'fwd.sol must be a finite real matrix of %d rows (fwd.ch_names) and %d columns', ...
             numel(fwd.ch_names), ncol);
+end
+finfo = fwd.info;
+if ~isstruct(finfo) || ~all(isfield(finfo, {'ch_names', 'chs'})) || numel(finfo.chs) ~= numel(finfo.ch_names)
+  base_fail('badArgument', '', 'fwd.info must be the forward solution''s light info (ch_names and chs)');
+end
+lacking = setdiff(fwd.ch_names, finfo.ch_names);
+if ~isempty(lacking)
+  base_fail('badArgument', '', '%d channels of the forward solution are not in its info (%s)', ...
+            numel(lacking), strjoin(lacking, ', '));
 end
 if ~fixed_fwd && ~isequal(fwd.source_nn, repmat(eye(3), nsrc, 1))
   base_fail('badArgument', '', ['the free-orientation forward solution must be in x, y, z (as ' ...

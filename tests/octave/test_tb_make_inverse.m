@@ -75,6 +75,9 @@ function test_tb_make_inverse()
   fixed = zor_read_forward(tb_fixture('tb_mkinv_fixed-fwd.fif'));
   turned = fwd;
   turned.source_nn = fixed.source_nn(kron((1:fwd.nsource).', [1; 1; 1]), :);
+  lost = fwd;
+  lost.info.chs = lost.info.chs(2:end);
+  lost.info.ch_names = lost.info.ch_names(2:end);
   other = cov;
   other.names = strcat('X', cov.names);
   make = @(varargin) @() zor_make_inverse(varargin{:});
@@ -96,6 +99,7 @@ function test_tb_make_inverse()
     'depth of another kind', make(info, fwd, cov, 'depth', 'deep'), 'zor:badArgument', 'depth must be'
     'fixed forward, loose', make(info, fixed, cov, 'loose', 0.2, 'depth', []), 'zor:badArgument', 'only a fixed-orientation'
     'fixed forward, depth', make(info, fixed, cov, 'fixed', true), 'zor:badArgument', 'depth weighting needs'
+    'channels its info lacks', make(info, lost, cov), 'zor:badArgument', 'not in its info (MEG 0011)'
     'turned free forward', make(info, turned, cov), 'zor:badArgument', 'x, y, z'
     'rank too large', make(info, fwd, cov, 'rank', struct('meg', 100)), 'zor:badArgument', 'exceeds the number of channels (47)'
     'rank of no type', make(info, fwd, cov, 'rank', struct('seeg', 1)), 'zor:badArgument', 'seeg is not one'
