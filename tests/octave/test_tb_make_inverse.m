@@ -2,7 +2,8 @@ function test_tb_make_inverse()
   % zor_make_inverse against MNE-Python's make_inverse_operator, on the
   % forward solutions, covariances and infos of
   % tests/fixtures/make_make_inverse_fixtures.py: one row a case (surface
-  % and volume spaces; fixed, loose and free; with and without depth and
+  % volume and mixed spaces, loose by kind of space; fixed, loose and free;
+  % with and without depth and
   % patch normals; MEG, EEG, both; bad channels of the info and of the
   % covariance; a diagonal covariance; no projector; the rank from the info
   % or given), each compared in what does not depend on the
@@ -35,7 +36,7 @@ function test_tb_make_inverse()
   end
   % The table holds what the cases are meant to cover.
   for want = {'loose', 'free', 'fixed_meg', 'fixed_eeg', 'vol', 'cov_bads', 'diag', 'rank_info', ...
-              'rank_dict', 'noproj', 'fixed_fwd'}
+              'rank_dict', 'noproj', 'fixed_fwd', 'mixed', 'mixed_auto'}
     assert(any(strcmp(names, want{1})), 'no case %s', want{1});
   end
 
