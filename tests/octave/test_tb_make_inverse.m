@@ -1,12 +1,11 @@
 function test_tb_make_inverse()
   % zor_make_inverse against MNE-Python's make_inverse_operator, on the
   % forward solutions, covariances and infos of
-  % tests/fixtures/make_make_inverse_fixtures.py: one row a case (surface
+  % tests/fixtures/make_make_inverse_fixtures.py: one row a case (surface,
   % volume and mixed spaces, loose by kind of space; fixed, loose and free;
-  % with and without depth and
-  % patch normals; MEG, EEG, both; bad channels of the info and of the
-  % covariance; a diagonal covariance; no projector; the rank from the info
-  % or given), each compared in what does not depend on the
+  % with and without depth and patch normals; MEG, EEG, both; bad channels
+  % of the info and of the covariance; a diagonal covariance; no
+  % projector; the rank from the info or given), each compared in what does not depend on the
   % decomposition's signs and tangent directions: the singular values, the
   % source covariance, the priors, the covariance's eigenvalues, sizes,
   % codes and channel names, the normals, and the estimates zor_apply_inverse
