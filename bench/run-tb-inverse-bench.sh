@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The inverse benchmark: zor_read_inverse beside MNE-Python's
+# The inverse benchmark: zor_make_inverse (a loose operator of the forward
+# solution and noise covariance below) beside MNE-Python's
+# make_inverse_operator, zor_read_inverse beside MNE-Python's
 # read_inverse_operator (its own process, the same run) and the mne-matlab
 # peer's mne_read_inverse_operator (in the same Octave run), and
 # zor_apply_inverse (dSPM) on an evoked set, on a raw recording of 20 s of
@@ -26,7 +28,7 @@ if [ ! -f "$peer/mne_read_inverse_operator.m" ]; then
   exit 1
 fi
 scripts/build-octave.sh build/octave >/dev/null
-if [ ! -f "$data/bench-inv.fif" ]; then
+if [ ! -f "$data/bench-inv.fif" ] || [ ! -f "$data/bench-fwd.fif" ]; then
   # shellcheck disable=SC2086
   /usr/bin/python3 bench/tb_inverse_bench.py make "$data" ${ZOR_BENCH_SIZE:-}
 fi
@@ -41,7 +43,7 @@ quiet() { "$@" 2> >(grep -v 'ignoring const execution_exception' >&2); }
 # freed are not reused unseen.
 export MALLOC_MMAP_THRESHOLD_=131072 MALLOC_TRIM_THRESHOLD_=131072
 : >"$data/memory.txt"
-for job in read evoked raw epochs; do
+for job in make read evoked raw epochs; do
   ours=$(quiet "${octave[@]}" --eval "tb_inverse_bench('memory', '$data', '$job')")
   theirs=$(/usr/bin/python3 bench/tb_inverse_bench.py memory "$data" "$job")
   echo "$job $ours $theirs" >>"$data/memory.txt"

@@ -3,7 +3,8 @@ function tb_inverse_bench(mode, folder, varargin)
 %   (bench/run-tb-inverse-bench.sh), on the files tb_inverse_bench.py makes
 %   in FOLDER:
 %     tb_inverse_bench('time', folder, runs, peer, mnefile)
-%         best of RUNS of zor_read_inverse and of the peer's
+%         best of RUNS of zor_make_inverse (loose 0.2, depth 0.8) of the
+%         forward solution and covariance, of zor_read_inverse and of the peer's
 %         mne_read_inverse_operator (in this same host), and of
 %         zor_apply_inverse (dSPM, lambda2 1/9) on the evoked set, on the
 %         whole raw recording and on the epochs; each estimate's checksum
@@ -11,7 +12,7 @@ function tb_inverse_bench(mode, folder, varargin)
 %         tb_inverse_bench.py time prints), and the table with the ratios
 %         and the peak memory of each job (memory.txt, made before)
 %     tb_inverse_bench('memory', folder, job)
-%         prints the peak memory growth (MB) of one run of JOB (read,
+%         prints the peak memory growth (MB) of one run of JOB (make, read,
 %         evoked, raw, epochs) after a warm-up, in this fresh host, and the
 %         size of its result (MB)
 switch mode
@@ -35,6 +36,12 @@ function [fn, check] = job(folder, key)
 inv = zor_read_inverse(fullfile(folder, 'bench-inv.fif'));
 lambda2 = 1 / 9;
 switch key
+  case 'make'
+    ev = zor_read_evoked(fullfile(folder, 'bench-ave.fif'));
+    fwd = zor_read_forward(fullfile(folder, 'bench-fwd.fif'));
+    cov = zor_read_cov(fullfile(folder, 'bench-cov.fif'));
+    fn = @() zor_make_inverse(ev(1).info, fwd, cov, 'loose', 0.2, 'depth', 0.8);
+    check = @(out) sum(out.sing);
   case 'read'
     fn = @() zor_read_inverse(fullfile(folder, 'bench-inv.fif'));
     check = @(out) sum(out.eigen_leads.data(:));
@@ -79,16 +86,17 @@ fprintf(['operator: %d channels, %d sources (%s), raw %d samples, %d epochs of %
 fprintf('%-34s %9s %9s %9s %9s %9s %9s %9s\n', 'job', 'ours s', 'MNE s', 'peer s', 'ours/MNE', ...
         'ours MB', 'MNE MB', 'result MB');
 peer_read = best(@() mne_read_inverse_operator(fullfile(folder, 'bench-inv.fif')), runs);
-keys = {'read', 'evoked', 'raw', 'epochs'};
-what = {'zor_read_inverse', 'zor_apply_inverse evoked', 'zor_apply_inverse raw (whole)', ...
-        'zor_apply_inverse epochs'};
+keys = {'make', 'read', 'evoked', 'raw', 'epochs'};
+what = {'zor_make_inverse (loose 0.2)', 'zor_read_inverse', 'zor_apply_inverse evoked', ...
+        'zor_apply_inverse raw (whole)', 'zor_apply_inverse epochs'};
 for k = 1:numel(keys)
   [fn, check] = job(folder, keys{k});
   [t, out] = best(fn, runs);
   sum_ours = check(out);
   sum_mne = mne.(keys{k}).sum;
   % The estimates against MNE's: their sums agree to float32 noise (MNE
-  % applies its float32 operator).
+  % applies its float32 operator; it weights the depth of the solution it
+  % reads in float32).
   assert(abs(sum_ours - sum_mne) <= 1e-5 * abs(sum_mne), '%s: checksum %.17g, MNE %.17g', ...
          keys{k}, sum_ours, sum_mne);
   p = NaN;

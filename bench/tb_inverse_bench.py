@@ -8,10 +8,13 @@
         scattered points, a sphere model), its noise covariance, an evoked
         set of 500 samples (bench-ave.fif), a raw recording of SECONDS s at
         1000 Hz (default 20; bench-raw.fif) and NEPOCHS epochs of 200
-        samples (default 100; bench-epo.fif)
+        samples (default 100; bench-epo.fif), and the forward solution
+        (bench-fwd.fif) and noise covariance (bench-cov.fif) the operator
+        is made of
     python3 bench/tb_inverse_bench.py time DIR RUNS
         prints, a line each, "job best_seconds checksum" for
-        read_inverse_operator and apply_inverse, apply_inverse_raw and
+        make_inverse_operator (loose 0.2, depth 0.8, of the forward
+        solution as read), read_inverse_operator and apply_inverse, apply_inverse_raw and
         apply_inverse_epochs (dSPM, lambda2 1/9), then "blas <library>"
     python3 bench/tb_inverse_bench.py memory DIR JOB
         prints the peak memory growth (MB) of one run of JOB after a warm-up
@@ -35,6 +38,7 @@ import tb_write_bench as writes  # noqa: E402
 
 mne.set_log_level("ERROR")
 LAMBDA2 = 1.0 / 9
+LOOSE = 0.2   # the loose operator the maker's job makes
 
 
 def make(d, nsrc, seconds, nepochs):
@@ -54,6 +58,8 @@ def make(d, nsrc, seconds, nepochs):
                                     meg=True, eeg=False, mindist=0.0)
     inv = make_inverse_operator(info, fwd, cov, loose=1.0, depth=0.8)
     write_inverse_operator(os.path.join(d, "bench-inv.fif"), inv, overwrite=True)
+    mne.write_forward_solution(os.path.join(d, "bench-fwd.fif"), fwd, overwrite=True)
+    cov.save(os.path.join(d, "bench-cov.fif"), overwrite=True)
     mne.EvokedArray(scale * rng.standard_normal((n, 500)), info, tmin=-0.1, nave=40).save(
         os.path.join(d, "bench-ave.fif"), overwrite=True)
     mne.io.RawArray(scale * rng.standard_normal((n, int(seconds * 1000))), info, first_samp=1000).save(
@@ -69,7 +75,10 @@ def jobs(d):
     evoked = mne.read_evokeds(os.path.join(d, "bench-ave.fif"), baseline=None, proj=False)[0]
     raw = mne.io.read_raw_fif(os.path.join(d, "bench-raw.fif"))
     epochs = mne.read_epochs(os.path.join(d, "bench-epo.fif"), proj=False)
+    fwd = mne.read_forward_solution(os.path.join(d, "bench-fwd.fif"))
+    cov = mne.read_cov(os.path.join(d, "bench-cov.fif"))
     return {
+        "make": lambda: make_inverse_operator(evoked.info, fwd, cov, loose=LOOSE, depth=0.8),
         "read": lambda: read_inverse_operator(f),
         "evoked": lambda: apply_inverse(evoked, inv, LAMBDA2, "dSPM").data,
         "raw": lambda: apply_inverse_raw(raw, inv, LAMBDA2, "dSPM").data,
@@ -80,6 +89,8 @@ def jobs(d):
 def checksum(key, out):
     if key == "read":
         return float(np.sum(out["eigen_leads"]["data"], dtype=np.float64))
+    if key == "make":
+        return float(np.sum(out["sing"]))
     if key == "epochs":
         return float(sum(np.sum(x) for x in out))
     return float(np.sum(out))

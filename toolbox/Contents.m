@@ -64,6 +64,10 @@
 %   zor_read_inverse       - An inverse operator and its source spaces.
 %   zor_apply_inverse      - MNE, dSPM and sLORETA estimates of evoked, raw
 %                            or epoched data.
+%   zor_make_inverse       - Assemble an inverse operator from a forward
+%                            solution, a noise covariance and an info.
+%   zor_write_inverse      - Write an inverse operator (what zor_read_inverse
+%                            or zor_make_inverse returns).
 %
 % Source estimates, labels and surfaces (not FIFF: .stc, .w, .label and
 % FreeSurfer surface files)

@@ -222,7 +222,7 @@ leads = inv.eigen_leads.data;
 if inv.eigen_leads_weighted
   leads = sqrt(scale) * leads;
 end
-[proj, ncomp] = inv_projector(inv.projs, nc.names);
+[proj, ncomp] = info_projector(inv.projs, nc.names);
 % The regularised inverse of the first rank singular values.
 sing = inv.sing(:);
 if nc.is_diag
@@ -268,7 +268,7 @@ if normal
   blocks = reshape(inv.source_nn.', 3, 3, []);
   eyes = repmat(eye(3), [1 1 size(blocks, 3)]);
   if all(strcmp({inv.src.type}, 'surf')) && all(abs(blocks(:) - eyes(:)) <= 1e-6 + 1e-5 * abs(eyes(:)))
-    nn = inv_patch_normals(inv.src);
+    nn = info_patch_normals(inv.src);
     rows = zeros(size(nn, 1), size(leads, 2));
     for j = 1:3
       rows = rows + bsxfun(@times, nn(:, j), leads(j:3:end, :));
@@ -293,62 +293,6 @@ for k = 1:numel(inv.src)
   P.vertices{k} = inv.src(k).vertno;
 end
 P.subject = inv.src(1).subject_his_id;
-end
-
-function nn = inv_patch_normals(src)
-% MNE's normals of the sources in use with patch statistics (use_cps): the
-% sum of the normals of every point whose nearest source it is, made unit
-% length; the point's own normal when the space has no nearest points.
-parts = cell(numel(src), 1);
-for k = 1:numel(src)
-  s = src(k);
-  if isempty(s.nearest)
-    parts{k} = s.nn(s.vertno, :);
-  else
-    S = sparse(s.nearest(:), (1:s.np).', 1, s.np, s.np);
-    sums = S(s.vertno, :) * s.nn;
-    parts{k} = bsxfun(@rdivide, sums, sqrt(sum(sums .^ 2, 2)));
-  end
-end
-nn = vertcat(parts{:});
-end
-
-function [P, ncomp] = inv_projector(projs, names)
-% MNE's make_projector: every projector's vectors on the channels `names`
-% (active or not, none of them bad), each made unit length; the projector
-% I - U U' onto what is orthogonal to the singular vectors U whose
-% singular values exceed 1 % of the largest.
-n = numel(names);
-P = eye(n);
-ncomp = 0;
-vecs = zeros(n, 0);
-nonzero = 0;
-for k = 1:numel(projs)
-  p = projs(k);
-  cols = p.col_names;
-  if numel(unique(cols)) ~= numel(cols)
-    base_fail('badArgument', '', 'the channel names of projector %d (%s) repeat', k, p.desc);
-  end
-  [hit, at] = ismember(names, cols);
-  v = zeros(n, size(p.data, 1));
-  v(hit, :) = p.data(:, at(hit)).';
-  for j = 1:size(v, 2)
-    len = norm(v(:, j));
-    if len > 0
-      v(:, j) = v(:, j) / len;
-      nonzero = nonzero + 1;
-    end
-  end
-  vecs = [vecs v]; %#ok<AGROW>
-end
-if nonzero == 0
-  return;
-end
-[U, S] = svd(vecs, 'econ');
-S = diag(S);
-ncomp = sum(S / S(1) > 1e-2);
-U = U(:, 1:ncomp);
-P = P - U * U.';
 end
 
 function sol = inv_solve(P, X, nt)

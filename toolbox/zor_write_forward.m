@@ -66,23 +66,7 @@ if ~isempty(write_field(info, 'mri_id', []))
 end
 mri = write_block(K.block.mne_parent_mri_file, ...
                   [mri, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, write_field(info, 'mri_head_t', fwd.mri_head_t))]);
-meas = write_tag(K.tag.mne_file_name, str, write_field(info, 'meas_file', ''));
-if ~isempty(write_field(info, 'meas_id', []))
-  meas = [meas, write_tag(K.tag.parent_block_id, FILE_ID, info.meas_id)];
-end
-meg_head_t = write_field(info, 'dev_head_t', []);
-if isempty(meg_head_t)
-  meg_head_t = info.ctf_head_t;
-end
-[cut, mapped] = write_short_names(info.ch_names);
-meas = [meas, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, meg_head_t), ...
-        write_tag(K.tag.nchan, int, numel(info.chs)), write_ch_infos(info.chs, cut, mapped, false)];
-bads = write_field(info, 'bads', {});
-if ~isempty(bads)
-  meas = [meas, write_block(K.block.mne_bad_channels, ...
-                            write_tag(K.tag.mne_ch_name_list, str, write_names(write_map_names(bads, info.ch_names, cut))))];
-end
-meas = write_block(K.block.mne_parent_meas_file, meas);
+meas = write_parent_meas(info);
 pieces = [{[write_tag(K.tag.block_start, int, K.block.mne), env, mri, meas]}, blocks];
 % The solution blocks: MEG, then EEG, each with its rows' names.
 METHODS = [1 2];   % FIFFV_MNE_MEG, FIFFV_MNE_EEG: the method of each block
@@ -110,9 +94,9 @@ for part = 1:2
   end
   names = write_tag(K.tag.mne_col_names, str, write_names(fwd.ch_names(r)));
   pieces = [pieces, {[write_tag(K.tag.block_start, int, K.block.mne_forward_solution), head, counts]}, ...
-            fiff_fwd_matrix(K, K.tag.mne_forward_solution, fwd.sol, r, names)]; %#ok<AGROW>
+            write_named_matrix(K.tag.mne_forward_solution, fwd.sol, r, names)]; %#ok<AGROW>
   if ~isempty(grad)
-    pieces = [pieces, fiff_fwd_matrix(K, K.tag.mne_forward_solution_grad, grad, r, names)]; %#ok<AGROW>
+    pieces = [pieces, write_named_matrix(K.tag.mne_forward_solution_grad, grad, r, names)]; %#ok<AGROW>
   end
   pieces{end + 1} = write_tag(K.tag.block_end, int, K.block.mne_forward_solution); %#ok<AGROW>
 end
@@ -251,52 +235,4 @@ for k = 1:numel(src)
   src(k).nn = double(src(k).nn) * R.';
   src(k).coord_frame = fwd.mri_head_t.from;
 end
-end
-
-function pieces = fiff_fwd_matrix(K, kind, M, picks, names)
-% A named matrix of the rows PICKS of M, transposed as MNE stores a
-% solution: nrow the columns of M, ncol the rows, the rows' names as the
-% column names, then the float matrix tag: its header and trailer as
-% bytes, the values between them as bytes when they fit one slice, else
-% written by a function a slice at a time (which makes the whole file go
-% to the disk as it is made: see WRITE_SMALL_FILE).
-int = K.type.int;
-nr = numel(picks);
-nc = size(M, 2);
-mtype = bitor(K.type.matrix, K.type.float);
-if nr * nc <= fiff_fwd_slice()
-  values = fiff_engine('encode_epochs', reshape(M(picks, :), 1, []), 1, 1, 1, K.type.float);
-else
-  values = @(w) fiff_fwd_values(w, M, picks, K.type.float);
-end
-pieces = {[write_tag(K.tag.block_start, int, K.block.mne_named_matrix), ...
-           write_tag(K.tag.mne_nrow, int, nc), write_tag(K.tag.mne_ncol, int, nr), names, ...
-           write_be_bytes([kind; mtype; 4 * nr * nc + 12; 0], 'int32').'], ...
-          values, ...
-          [write_be_bytes([nr; nc; 2], 'int32').', write_tag(K.tag.block_end, int, K.block.mne_named_matrix)]};
-end
-
-function w = fiff_fwd_values(w, M, picks, float)
-% The values of M(picks, :) as floats in column order (the stored matrix's
-% row-major order), a slice of FIFF_FWD_SLICE values at a time: the engine
-% rounds each to the nearest float as numpy's astype does.
-nr = numel(picks);
-nc = size(M, 2);
-all_rows = isequal(picks(:)', 1:size(M, 1));
-step = max(1, floor(fiff_fwd_slice() / max(nr, 1)));
-for c0 = 1:step:nc
-  c1 = min(nc, c0 + step - 1);
-  if all_rows
-    X = M(:, c0:c1);
-  else
-    X = M(picks, c0:c1);
-  end
-  w = write_bytes(w, fiff_engine('encode_epochs', reshape(X, 1, []), 1, 1, 1, float));
-end
-end
-
-function n = fiff_fwd_slice()
-% The values of a slice of the solution: 2^20 (4 MB as floats, 8 MB as the
-% doubles copied out of the solution for it).
-n = 2^20;
 end

@@ -43,7 +43,7 @@ function test_tb_inverse()
   got = zor_read_inverse(tb_write(fullfile(tmp, 'turned-inv.fif'), F));
   for t = {got.mri_head_t, got.info.mri_head_t}
     assert(t{1}.from == 5 && t{1}.to == 4, 'turned transform: frames %d to %d', t{1}.from, t{1}.to);
-    near(t{1}.trans, invs.loose.mri_head_t.trans, 1e-6, 'turned transform');
+    tb_near(t{1}.trans, invs.loose.mri_head_t.trans, 1e-6, 'turned transform');
   end
 
   % Source spaces stored in MRI coordinates (their frame tags changed) are
@@ -60,8 +60,8 @@ function test_tb_inverse()
   for k = 1:numel(got.src)
     s = invs.loose.src(k);
     assert(got.src(k).coord_frame == 4, 'space %d not moved into head coordinates', k);
-    near(got.src(k).rr, bsxfun(@plus, s.rr * T(1:3, 1:3).', T(1:3, 4).'), 1e-12, sprintf('moved space %d', k));
-    near(got.src(k).nn, s.nn * T(1:3, 1:3).', 1e-12, sprintf('moved space %d normals', k));
+    tb_near(got.src(k).rr, bsxfun(@plus, s.rr * T(1:3, 1:3).', T(1:3, 4).'), 1e-12, sprintf('moved space %d', k));
+    tb_near(got.src(k).nn, s.nn * T(1:3, 1:3).', 1e-12, sprintf('moved space %d normals', k));
   end
 
   ev = zor_read_evoked(tb_fixture('tb_inv-ave.fif'));
@@ -111,12 +111,12 @@ function test_tb_inverse()
   part = zor_apply_inverse(raw, invs.fixed, 1 / 9, 'dSPM', 'first', 11, 'last', 30, 'pick_ori', []);
   assert(size(whole.data, 2) == raw.n_times && whole.tmin == 0, 'the whole recording');
   assert(part.tmin == 10 / raw.sfreq, 'a range''s tmin');
-  near(part.data, whole.data(:, 11:30), 1e-13, 'a range against the whole recording');
+  tb_near(part.data, whole.data(:, 11:30), 1e-13, 'a range against the whole recording');
   % A recording read in column blocks (many samples through a large
   % free kernel) gives what one product gives.
   K = zor_apply_inverse(raw, invs.vol, 0.5, 'sLORETA', 'pick_ori', 'vector');
   F = zor_apply_inverse(raw, invs.vol, 0.5, 'sLORETA');
-  near(F.data, squeeze(sqrt(sum(K.data .^ 2, 2))), 1e-12, 'combined against the vector estimate');
+  tb_near(F.data, squeeze(sqrt(sum(K.data .^ 2, 2))), 1e-12, 'combined against the vector estimate');
 end
 
 function check_read(inv, m, name)
@@ -189,7 +189,7 @@ function check_stc(s, r, vector, what)
   assert(isequal(size(s.data), size(r.data)), '%s: data %s, MNE %s', what, mat2str(size(s.data)), ...
          mat2str(size(r.data)));
   assert(~vector || size(s.data, 2) == 3, '%s: a vector estimate is not n x 3 x t', what);
-  near(s.data, r.data, 1e-10, what);
+  tb_near(s.data, r.data, 1e-10, what);
   assert(numel(s.vertices) == numel(r.vertices), '%s: vertex sets', what);
   for k = 1:numel(s.vertices)
     same(s.vertices{k}(:), r.vertices{k}(:) + 1, sprintf('%s: vertices %d', what, k));
@@ -201,13 +201,6 @@ end
 
 function same(a, b, what)
   assert(isequal(size(a), size(b)) && isequaln(double(a), double(b)), '%s differs from MNE''s', what);
-end
-
-function near(a, b, rel, what)
-  scale = max(abs(b(:)));
-  err = max(abs(a(:) - b(:)));
-  assert(isequal(size(a), size(b)) && all(isfinite(a(:))) && err <= rel * scale, ...
-         '%s: off by %g of the largest magnitude %g', what, err / scale, scale);
 end
 
 function names(a, b, what)

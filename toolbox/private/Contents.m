@@ -62,6 +62,11 @@
 %   info_src_frames        - The MRI-to-head transform and source spaces of a
 %                            forward or inverse solution, turned and moved by
 %                            the host's own linear algebra.
+%   info_projector         - The projector of a set of SSP projectors on given
+%                            channels (MNE's make_projector), for the inverse
+%                            operator's maker and its application.
+%   info_patch_normals     - The normals of the sources in use, averaged over
+%                            their patches (MNE's use_cps).
 %
 % 5b. Corrections: what the info's projectors and compensation matrices do
 %    to the samples, as MNE builds it; the engine applies the matrix
@@ -96,6 +101,10 @@
 %   write_source_space_blocks
 %                          - Source spaces as MNE's blocks (checked first), for
 %                            every file that holds them.
+%   write_parent_meas      - The parent measurement block of a forward
+%                            solution or an inverse operator.
+%   write_named_matrix     - A named-matrix block whose float matrix is
+%                            written a slice at a time when it is large.
 %   write_short_names, write_map_names, write_names, write_pick_info,
 %   write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
