@@ -110,7 +110,7 @@
 %   write_remove, write_faults
 %                          - One removal (never a pattern), and the faults
 %                            the tests simulate.
-%   write_small, write_small_file, write_raw_file
+%   write_frame, write_small, write_small_file, write_raw_file
 %                          - Whole files (a small one written and put in
 %                            place in one engine call; the events,
 %                            transformation, projector and covariance
