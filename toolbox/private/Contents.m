@@ -21,6 +21,7 @@
 %                            (zor_core:...) become zor:badStructure.
 %   base_engine_error      - The same for errors of the toolbox's engine.
 %   base_engine_warn       - The warnings a native reader of the engine returned.
+%   base_json_text         - A JSON string literal as Python's json.dumps writes it.
 %   base_opts              - Name-value options: names checked, values set.
 %
 % 1. File: open a file
