@@ -64,17 +64,25 @@ class OctArg final : public ZorArg {
         const charNDArray c = v_.char_array_value();
         return std::string(c.data(), static_cast<size_t>(c.numel()));
     }
+    // Elements are read through const arrays: indexing a shared Cell that
+    // is not const makes a copy of the whole array first.
     const ZorArg *field(const char *name, int64_t k) const override {
         if (!v_.isstruct() || k < 0 || k >= numel()) return nullptr;
-        const octave_map m = v_.map_value();
-        if (!m.isfield(name)) return nullptr;
-        pool_->emplace_back(m.contents(name)(static_cast<octave_idx_type>(k)), pool_);
+        if (!map_) map_ = std::make_shared<octave_map>(v_.map_value());
+        if (!map_->isfield(name)) return nullptr;
+        const Cell c = map_->contents(name);
+        pool_->emplace_back(c(static_cast<octave_idx_type>(k)), pool_);
         return &pool_->back();
     }
-    bool has_field(const char *name) const override { return v_.isstruct() && v_.map_value().isfield(name); }
+    bool has_field(const char *name) const override {
+        if (!v_.isstruct()) return false;
+        if (!map_) map_ = std::make_shared<octave_map>(v_.map_value());
+        return map_->isfield(name);
+    }
     const ZorArg *cell(int64_t k) const override {
         if (!v_.iscell() || k < 0 || k >= numel()) return nullptr;
-        pool_->emplace_back(v_.cell_value()(static_cast<octave_idx_type>(k)), pool_);
+        const Cell c = v_.cell_value();
+        pool_->emplace_back(c(static_cast<octave_idx_type>(k)), pool_);
         return &pool_->back();
     }
     bool numeric() const override { return v_.isnumeric(); }
@@ -92,6 +100,7 @@ class OctArg final : public ZorArg {
     mutable uint8NDArray u_;
     mutable bool held_ = false;
     mutable const void *data_ = nullptr;
+    mutable std::shared_ptr<octave_map> map_;   // a struct's fields, taken once
 };
 
 class OctArgs final : public ZorArgs {

@@ -67,6 +67,31 @@ for c = 1:size(cases, 1)
   end
   fprintf('demo check: %s%s: %d picture(s) with axes, at their sizes%s\n', name, ext, numel(pngs), copied);
 end
+
+% The source estimate: of an evoked file and an operator given, and of
+% the inputs it makes itself (an operator made by zor_make_inverse).
+% {arguments after OUTDIR, picture, text it must hold}
+sources = {
+  {tb_fixture('tb_inv-ave.fif'), tb_fixture('tb_inv_loose-inv.fif')}, 'sources_tb_inv_loose-inv.png', ...
+      {'orientation loose (0.2)', 'MEG and EEG', 'the whitener''s rank: ', 'its peak: '}
+  {}, 'sources_demo.png', ...
+      {'made by zor_make_inverse', '1284 sources in 2 source spaces', 'orientation loose (0.2); 364 channels', ...
+       'its peak: ', 'left hemisphere'}
+};
+for c = 1:size(sources, 1)
+  [args, pngname, needs] = sources{c, :};
+  png = fullfile(outdir, pngname);
+  if exist(png, 'file')
+    delete(png);
+  end
+  text = evalc('zor_demo_sources(outdir, args{:})');
+  for k = 1:numel(needs)
+    assert(~isempty(strfind(text, needs{k})), 'source demo %d: the output lacks "%s"', c, needs{k});
+  end
+  assert(~isempty(strfind(text, ['wrote ' png])), 'source demo %d: it did not announce %s', c, png);
+  check_png(png, [1200 800]);
+  fprintf('demo check: source estimate %d: its peak and a picture with axes, at its size\n', c);
+end
 end
 
 function wh = expected_size(png, text)

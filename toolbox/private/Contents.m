@@ -21,6 +21,7 @@
 %                            (zor_core:...) become zor:badStructure.
 %   base_engine_error      - The same for errors of the toolbox's engine.
 %   base_engine_warn       - The warnings a native reader of the engine returned.
+%   base_json_text         - A JSON string literal as Python's json.dumps writes it.
 %   base_opts              - Name-value options: names checked, values set.
 %
 % 1. File: open a file
@@ -119,7 +120,7 @@
 %   write_remove, write_faults
 %                          - One removal (never a pattern), and the faults
 %                            the tests simulate.
-%   write_small, write_small_file, write_raw_file
+%   write_frame, write_small, write_small_file, write_raw_file
 %                          - Whole files (a small one written and put in
 %                            place in one engine call; the events,
 %                            transformation, projector and covariance

@@ -35,26 +35,8 @@ function s = fiff_json_lists(lists)
 % character, so the tag stays ASCII as MNE's does).
 items = cell(1, numel(lists));
 for k = 1:numel(lists)
-  names = cellfun(@fiff_json_string, lists{k}, 'UniformOutput', false);
+  names = cellfun(@(t) base_json_text(double(t)), lists{k}, 'UniformOutput', false);
   items{k} = ['[' strjoin(names, ', ') ']'];
 end
 s = ['[' strjoin(items, ', ') ']'];
-end
-
-function s = fiff_json_string(t)
-codes = double(t);
-parts = cell(1, numel(codes));
-for k = 1:numel(codes)
-  c = codes(k);
-  if c == 34
-    parts{k} = '\"';
-  elseif c == 92
-    parts{k} = '\\';
-  elseif c < 32 || c > 126
-    parts{k} = sprintf('\\u%04x', c);
-  else
-    parts{k} = char(c);
-  end
-end
-s = ['"' parts{:} '"'];
 end

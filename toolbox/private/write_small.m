@@ -8,15 +8,7 @@ function write_small(what, filename, values, opts)
 %   pointers) and the closing tag, gzips it for a .gz name, writes it under
 %   a temporary name and puts it in place (fiff_engine 'write', as 'save'
 %   does: see WRITE_COMMIT), which no interrupt can stop half-way.
-persistent head tail
-if isempty(head)
-  % The file id is the same for every file a session writes (WRITE_NEW_ID).
-  K = base_kinds();
-  head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
-          write_tag(K.tag.dir_pointer, K.type.int, -1), ...
-          write_tag(K.tag.free_list, K.type.int, -1)].';
-  tail = write_file_end([]).';
-end
+[head, tail] = write_frame();
 limit = -1;
 steps = '';
 if ischar(filename)

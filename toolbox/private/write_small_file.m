@@ -12,15 +12,7 @@ function write_small_file(filename, o, inner)
 %   a file with such a piece is written through WRITE_PARTS too, so that a
 %   large matrix goes to the disk in slices and is never held whole as
 %   bytes.
-persistent head tail
-if isempty(head)
-  % The file id is the same for every file a session writes (WRITE_NEW_ID).
-  K = base_kinds();
-  head = [write_tag(K.tag.file_id, K.type.id_struct, write_new_id()), ...
-          write_tag(K.tag.dir_pointer, K.type.int, -1), ...
-          write_tag(K.tag.free_list, K.type.int, -1)].';
-  tail = write_file_end([]).';
-end
+[head, tail] = write_frame();
 n = numel(filename);
 streamed = iscell(inner) && any(cellfun(@(p) isa(p, 'function_handle'), inner));
 if streamed || n > 3 && strcmpi(filename(n - 2:n), '.gz')
