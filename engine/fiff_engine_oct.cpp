@@ -8,6 +8,8 @@
 #include <octave/oct.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -64,25 +66,52 @@ class OctArg final : public ZorArg {
         const charNDArray c = v_.char_array_value();
         return std::string(c.data(), static_cast<size_t>(c.numel()));
     }
-    // Elements are read through const arrays: indexing a shared Cell that
-    // is not const makes a copy of the whole array first.
+    // A struct's fields and a cell's elements are taken from the host once
+    // per argument (its map or cell kept here), so that reading every field
+    // of hundreds of channels does not copy the map each time.
     const ZorArg *field(const char *name, int64_t k) const override {
         if (!v_.isstruct() || k < 0 || k >= numel()) return nullptr;
-        if (!map_) map_ = std::make_shared<octave_map>(v_.map_value());
-        if (!map_->isfield(name)) return nullptr;
-        const Cell c = map_->contents(name);
-        pool_->emplace_back(c(static_cast<octave_idx_type>(k)), pool_);
+        const octave_map &m = map();
+        const octave_map::const_iterator f = m.seek(name);
+        if (f == m.end()) return nullptr;
+        pool_->emplace_back(m.contents(f)(static_cast<octave_idx_type>(k)), pool_);
         return &pool_->back();
     }
-    bool has_field(const char *name) const override {
-        if (!v_.isstruct()) return false;
-        if (!map_) map_ = std::make_shared<octave_map>(v_.map_value());
-        return map_->isfield(name);
+    bool has_field(const char *name) const override { return v_.isstruct() && map().isfield(name); }
+    // The field of every element straight from the map's cell: a scalar
+    // by the host's own conversion, no array made.
+    bool field_numbers(const char *name, int64_t width, std::vector<double> *out,
+                       std::vector<char> *ok) const override {
+        if (!v_.isstruct() || width < 0) return false;
+        const octave_map &m = map();
+        const octave_map::const_iterator f = m.seek(name);
+        if (f == m.end()) return false;
+        const Cell &c = m.contents(f);
+        const int64_t n = numel();
+        out->assign(static_cast<size_t>(n * width), NAN);
+        ok->assign(static_cast<size_t>(n), 0);
+        for (int64_t k = 0; k < n; ++k) {
+            const octave_value &e = c(static_cast<octave_idx_type>(k));
+            if (!e.isnumeric() || e.iscomplex() || static_cast<int64_t>(e.numel()) != width) continue;
+            double *to = out->data() + k * width;
+            if (width == 1) {
+                *to = e.double_value();
+            } else {
+                const NDArray a = e.array_value();
+                std::copy(a.data(), a.data() + width, to);
+            }
+            (*ok)[static_cast<size_t>(k)] = 1;
+        }
+        return true;
     }
     const ZorArg *cell(int64_t k) const override {
         if (!v_.iscell() || k < 0 || k >= numel()) return nullptr;
-        const Cell c = v_.cell_value();
-        pool_->emplace_back(c(static_cast<octave_idx_type>(k)), pool_);
+        if (!have_cell_) {
+            cell_ = v_.cell_value();
+            have_cell_ = true;
+        }
+        const Cell &elems = cell_;   // const: no copy of the shared array
+        pool_->emplace_back(elems(static_cast<octave_idx_type>(k)), pool_);
         return &pool_->back();
     }
     bool numeric() const override { return v_.isnumeric(); }
@@ -93,14 +122,25 @@ class OctArg final : public ZorArg {
     }
 
    private:
+    const octave_map &map() const {
+        if (!have_map_) {
+            map_ = v_.map_value();
+            have_map_ = true;
+        }
+        return map_;
+    }
+
     octave_value v_;
     std::deque<OctArg> *pool_;
+    mutable octave_map map_;
+    mutable bool have_map_ = false;
+    mutable Cell cell_;
+    mutable bool have_cell_ = false;
     mutable NDArray d_;
     mutable FloatNDArray f_;
     mutable uint8NDArray u_;
     mutable bool held_ = false;
     mutable const void *data_ = nullptr;
-    mutable std::shared_ptr<octave_map> map_;   // a struct's fields, taken once
 };
 
 class OctArgs final : public ZorArgs {

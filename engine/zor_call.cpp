@@ -120,6 +120,17 @@
 //       of the first field that is not a number (v is then zeros from it
 //       on, per_line counts the fields up to it, its line's last). Asked
 //       for fewer outputs, a bad field is the error zor:badArgument
+//   B = fiff_engine('info_write', 'meas', info, file, data_type, reset_range, inverses)
+//   B = fiff_engine('info_write', 'chs', info, file)
+//   B = fiff_engine('info_write', 'check', info, file)
+//       the measurement info of the info writers (engine/zor_write_info.h),
+//       checked in the words of the file `file`: 'meas' its block and the
+//       processing history after it, with the data-pack tag of FIFF type
+//       data_type ([] for none), every channel's range 1 when reset_range
+//       is 1, and the host's inverses of the info's transforms (a struct,
+//       see ZorInfoWriteOptions); 'chs' its channel records and bad-channel
+//       block (a forward's parent measurement); 'check' the checks alone,
+//       B empty. B is a uint8 column
 //
 // Every argument and every range is checked before an output is made, and
 // every count that becomes an array before the array is asked for: one past
@@ -129,6 +140,7 @@
 // errors whose messages name the file (or the call, where there is none).
 #include "zor_call.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -148,6 +160,7 @@
 #include "zor_info_kinds.h"
 #include "zor_open.h"
 #include "zor_readers.h"
+#include "zor_write_info.h"
 #include "zor_write_small.h"
 #include "zor_text.h"
 
@@ -909,9 +922,18 @@ void write_file(Call &c) {
     left_text(c, left);
 }
 
-// bytes = fiff_engine('projs', projs, ch_names, cut, what, file): the
-// projector block of an info writer (zor_ProjBlock), checked in the words
-// of the field `what` of the file `file`; nothing for no projectors.
+// The uint8 column of the tags, in slot 0.
+void tag_bytes(Call &c, const ZorTagList &tags, const std::string &label) {
+    const std::vector<uint8_t> bytes = tags.bytes(label);
+    c.fits(static_cast<double>(bytes.size()), label);
+    uint8_t *out = c.out.bytes(0, static_cast<int64_t>(bytes.size()), 1);
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+}
+
+// bytes = fiff_engine('projs', projs, ch_names, cut, what, file): a
+// projector block (zor_ProjBlock) of a writer that has no measurement info
+// to write it in (an inverse operator's), checked in the words of the field
+// `what` of the file `file`; nothing for no projectors.
 void proj_block(Call &c) {
     const ZorArg &projs = c.arg(1, "the projectors");
     std::vector<std::string> ch_names, cut;
@@ -920,12 +942,10 @@ void proj_block(Call &c) {
         ch_names.size() != cut.size())
         raise("zor:badArgument", "the channel names and the names stored must be cells of as many names");
     const std::string what = c.text(4, "the field");
-    const std::string file = c.text(5, "the file name");
+    const std::string label = zor_EngineFileLabel(c.text(5, "the file name"));
     ZorTagList tags;
-    zor_ProjBlock(projs, ch_names, cut, what, zor_EngineFileLabel(file), &tags);
-    const std::vector<uint8_t> bytes = tags.bytes(zor_EngineFileLabel(file));
-    uint8_t *out = c.out.bytes(0, static_cast<int64_t>(bytes.size()), 1);
-    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    zor_ProjBlock(projs, ch_names, cut, what, label, &tags);
+    tag_bytes(c, tags, label);
 }
 
 void numbers(Call &c) {
@@ -960,6 +980,40 @@ void numbers(Call &c) {
         std::snprintf(buf, sizeof buf, "numbers: field %lld is not a number", static_cast<long long>(bad));
         raise("zor:badArgument", buf);
     }
+}
+
+// B = fiff_engine('info_write', part, info, file, ...): the measurement info
+// of an info writer (zor_write_info.h).
+void info_write(Call &c) {
+    const std::string part = c.text(1, "the part");
+    const ZorArg &info = c.arg(2, "the info");
+    const std::string label = zor_EngineFileLabel(c.text(3, "the file name"));
+    ZorTagList tags;
+    if (part == "meas") {
+        ZorInfoWriteOptions opts;
+        const Doubles type = c.doubles(4, "the data type");
+        if (type.n > 1 || (type.n == 1 && !is_whole(type.p[0], INT32_MIN, INT32_MAX)))
+            raise("zor:badArgument", "the data type must be one FIFF type or []");
+        if (type.n == 1) opts.data_type = type.p;
+        const ZorArg &reset = c.arg(5, "reset_range");
+        const std::vector<double> r = reset.values();
+        if (r.size() != 1 || reset.complex() || !(r[0] == 0 || r[0] == 1))
+            raise("zor:badArgument", "reset_range must be true or false");
+        opts.reset_range = r[0] == 1;
+        opts.inverses = &c.arg(6, "the inverses");
+        if (opts.inverses->cls() != ZorClass::kStruct || opts.inverses->numel() != 1)
+            raise("zor:badArgument", "the inverses must be a struct");
+        zor_InfoWriteMeas(info, opts, label, &tags);
+    } else if (part == "chs" || part == "check") {
+        if (c.count() > 4)
+            raise("zor:badArgument", "too many arguments for the part '" + part + "': its call is fiff_engine('info_write', '" +
+                                         part + "', info, file)");
+        if (part == "chs") zor_InfoWriteChannels(info, label, &tags);
+        else zor_InfoWriteCheck(info, label);
+    } else {
+        raise("zor:badArgument", "unknown part '" + part + "' (meas, chs or check)");
+    }
+    tag_bytes(c, tags, label);
 }
 
 void commit_files(Call &c) {
@@ -1007,9 +1061,25 @@ const Row<Operation> kOperations[] = {
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
+    {"info_write", info_write, 7, 1, "fiff_engine('info_write', part, info, file, ...)"},
 };
 
 }  // namespace
+
+bool ZorArg::field_numbers(const char *name, int64_t width, std::vector<double> *out, std::vector<char> *ok) const {
+    if (cls() != ZorClass::kStruct || !has_field(name) || width < 0) return false;
+    const int64_t n = numel();
+    out->assign(static_cast<size_t>(n * width), NAN);
+    ok->assign(static_cast<size_t>(n), 0);
+    for (int64_t k = 0; k < n; ++k) {
+        const ZorArg *f = field(name, k);
+        if (!f || !f->numeric() || f->complex() || f->numel() != width) continue;
+        const std::vector<double> x = f->values();
+        std::copy(x.begin(), x.end(), out->begin() + k * width);
+        (*ok)[static_cast<size_t>(k)] = 1;
+    }
+    return true;
+}
 
 bool zor_Call(const ZorArgs &args, ZorOutputs &out, ZorCallError *err) {
     try {

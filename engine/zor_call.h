@@ -41,6 +41,14 @@ class ZorArg {
     const ZorArg *field(const char *name) const { return numel() == 1 ? field(name, 0) : nullptr; }
     // Whether the argument is a struct array (of any size) with field `name`.
     virtual bool has_field(const char *name) const = 0;
+    // Field `name` of every element of a struct array at once: for element
+    // k, whether the field is a real numeric array (not logical) of exactly
+    // `width` elements (ok[k] 1, else 0) and then its values as doubles
+    // (out[k * width ...], NaN where ok[k] is 0). False when the argument
+    // is no struct array with that field. What field() and values() give,
+    // element by element; a gateway may give it faster.
+    virtual bool field_numbers(const char *name, int64_t width, std::vector<double> *out,
+                               std::vector<char> *ok) const;
     // Element k of a cell array, or null when the argument is not a cell
     // array or has no element k.
     virtual const ZorArg *cell(int64_t k) const = 0;

@@ -23,6 +23,13 @@ void ZorTagList::add(int32_t kind, int32_t type, const double *v, int64_t n) {
     values.insert(values.end(), v, v + n);
 }
 
+void ZorTagList::append(const ZorTagList &o) {
+    kinds.insert(kinds.end(), o.kinds.begin(), o.kinds.end());
+    types.insert(types.end(), o.types.begin(), o.types.end());
+    counts.insert(counts.end(), o.counts.begin(), o.counts.end());
+    values.insert(values.end(), o.values.begin(), o.values.end());
+}
+
 void ZorTagList::add_text(int32_t kind, const std::string &s) {
     kinds.push_back(kind);
     types.push_back(K::type::string);
@@ -128,13 +135,8 @@ void build_trans(const ZorArg *const *v, const std::string &label, ZorTagList *t
     const std::vector<double> Ti = v[1]->values();
     if (rc.size() != 1 || !(rc[0] >= 2.220446049250313e-16) || Ti.size() != 16)
         zor_WriteFail(label, "trans.trans cannot be inverted");
-    // from, to, the rotation by rows, the translation, then the same of the inverse
-    std::vector<double> x = {frames[0], frames[1]};
-    for (const std::vector<double> *m : {&T, &Ti}) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) x.push_back((*m)[static_cast<size_t>(c * 4 + r)]);
-        for (int r = 0; r < 3; ++r) x.push_back((*m)[static_cast<size_t>(12 + r)]);
-    }
+    std::vector<double> x;
+    zor_TransValues(frames[0], frames[1], T.data(), Ti.data(), &x);
     t->add(K::tag::coord_trans, K::type::coord_trans_struct, x.data(), static_cast<int64_t>(x.size()));
 }
 
@@ -210,10 +212,7 @@ void build_cov(const ZorArg *const *v, const std::string &label, ZorTagList *t) 
         t->add_matrix(K::tag::mne_cov_eigenvectors, K::type::float_, E.data(), eigvec->dim(0), eigvec->dim(1));
         t->add(K::tag::mne_cov_eigenvalues, K::type::double_, e.data(), static_cast<int64_t>(e.size()));
     }
-    t->kinds.insert(t->kinds.end(), proj_tags.kinds.begin(), proj_tags.kinds.end());
-    t->types.insert(t->types.end(), proj_tags.types.begin(), proj_tags.types.end());
-    t->counts.insert(t->counts.end(), proj_tags.counts.begin(), proj_tags.counts.end());
-    t->values.insert(t->values.end(), proj_tags.values.begin(), proj_tags.values.end());
+    t->append(proj_tags);
     if (!bad_names.empty()) {
         t->start(K::block::mne_bad_channels);
         t->add_text(K::tag::mne_ch_name_list, joined(bad_names));
@@ -240,6 +239,15 @@ const ZorSmallWriter kWriters[] = {
 };
 
 }  // namespace
+
+void zor_TransValues(double from, double to, const double *M, const double *Mi, std::vector<double> *out) {
+    out->assign({from, to});
+    for (const double *m : {M, Mi}) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) out->push_back(m[c * 4 + r]);
+        for (int r = 0; r < 3; ++r) out->push_back(m[12 + r]);
+    }
+}
 
 bool zor_CellNames(const ZorArg &a, std::vector<std::string> *out) {
     if (a.cls() != ZorClass::kCell) return false;

@@ -5,7 +5,7 @@
 // (zor:badArgument, naming the field), and gives the tags of the file
 // between its head and its closing tag. fiff_engine('write', ...) runs
 // them and puts the file in place (zor_engine_files.h); the projector
-// block also serves the info writers (fiff_engine('projs', ...)).
+// block also serves the info writers (zor_write_info.h).
 #ifndef ZOR_WRITE_SMALL_H
 #define ZOR_WRITE_SMALL_H
 
@@ -25,6 +25,8 @@ struct ZorTagList {
     void add_text(int32_t kind, const std::string &s);   // one value per byte; none gives no tag
     // A dense matrix tag of `rows` x `cols` values given column-major.
     void add_matrix(int32_t kind, int32_t elem, const double *v, int64_t rows, int64_t cols);
+    // The tags of `other` after these.
+    void append(const ZorTagList &other);
     void start(int32_t block) { add_int(kBlockStart, block); }
     void end(int32_t block) { add_int(kBlockEnd, block); }
     // The encoded tags; a value its type cannot hold is zor:badArgument
@@ -57,6 +59,11 @@ std::string zor_SmallWriterNames();
 void zor_ProjBlock(const ZorArg &projs, const std::vector<std::string> &ch_names,
                    const std::vector<std::string> &cut, const std::string &what, const std::string &label,
                    ZorTagList *tags);
+
+// The 26 values of a transformation tag: from, to, the rotation of the 4 x 4
+// matrix M by rows, its translation, then the same of its inverse Mi (both
+// column-major), as zor_fiff_tags.h takes them.
+void zor_TransValues(double from, double to, const double *M, const double *Mi, std::vector<double> *out);
 
 // A cell array of names (char rows or empty), or false.
 bool zor_CellNames(const ZorArg &a, std::vector<std::string> *out);

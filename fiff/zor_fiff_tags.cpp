@@ -85,6 +85,20 @@ bool matrix_trailer(const double *v, int64_t n, int64_t dims[kMaxDims], int32_t 
     return true;
 }
 
+// A column-compressed matrix's parts read from its n values (the values,
+// their 0-based rows, the ncol + 1 column starts, then nnz, rows, columns
+// and 2): false when they are not that.
+bool sparse_trailer(const double *v, int64_t n, int64_t *nnz, int64_t *ncol) {
+    if (n < 5 || v[n - 1] != 2) return false;
+    for (int64_t k = n - 4; k < n - 1; ++k)
+        if (!(v[k] >= 0 && v[k] <= kMaxPayload) || std::trunc(v[k]) != v[k]) return false;
+    *nnz = static_cast<int64_t>(v[n - 4]);
+    *ncol = static_cast<int64_t>(v[n - 2]);
+    // The sizes of a tag: 4 bytes each value, within its int32 size.
+    if (2 * *nnz + *ncol + 5 > kMaxPayload / 4) return false;
+    return n == 2 * *nnz + *ncol + 5;
+}
+
 // The payload bytes of tag (type, its n values), or -1 with *why set.
 int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why) {
     if (type < INT32_MIN || type > INT32_MAX) {
@@ -92,6 +106,18 @@ int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why)
         return -1;
     }
     const int32_t ty = static_cast<int32_t>(type);
+    if (zor_MatrixCoding(ty) == ZorMatrixCoding::kColumns) {
+        int64_t nnz = 0, ncol = 0;
+        if (zor_MatrixElemType(ty) != t::float_) {
+            *why = "sparse matrices of that element type are not written";
+            return -1;
+        }
+        if (!sparse_trailer(v, n, &nnz, &ncol)) {
+            *why = "its values are not a column-compressed matrix followed by its trailer (nnz, rows, columns, 2)";
+            return -1;
+        }
+        return 4 * (2 * nnz + ncol + 1 + 4);
+    }
     if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
         const int64_t w = elem_width(zor_MatrixElemType(ty));
         int64_t dims[kMaxDims];
@@ -108,15 +134,21 @@ int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why)
         if (count > (kMaxPayload - 4 * (nd + 1)) / w) return -2;
         return count * w + 4 * (nd + 1);
     }
-    switch (ty) {
-        case t::string: return n;
-        case t::id_struct:
-            if (n != 5) *why = "a file id takes five values";
-            return n == 5 ? 20 : -1;
-        case t::coord_trans_struct:
-            if (n != 26) *why = "a transformation takes 26 values";
-            return n == 26 ? 104 : -1;
-        default: break;
+    if (ty == t::string) return n;
+    // The records of fixed size: their values and their bytes.
+    struct Record {
+        int32_t type;
+        int64_t values, bytes;
+        const char *why;
+    };
+    static const Record kRecords[] = {{t::id_struct, 5, 20, "a file id takes five values"},
+                                      {t::coord_trans_struct, 26, 104, "a transformation takes 26 values"},
+                                      {t::dig_point_struct, 5, 20, "a digitized point takes five values"},
+                                      {t::ch_info_struct, 36, 96, "a channel record takes 36 values"}};
+    for (const Record &r : kRecords) {
+        if (ty != r.type) continue;
+        if (n != r.values) *why = r.why;
+        return n == r.values ? r.bytes : -1;
     }
     const int64_t w = elem_width(ty);
     if (w == 0) {
@@ -164,6 +196,12 @@ void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *co
         zor_PutBe32(out + 8, static_cast<uint32_t>(p));
         zor_PutBe32(out + 12, 0);
         out += kHeader;
+        if (zor_MatrixCoding(ty) == ZorMatrixCoding::kColumns) {
+            const int64_t nnz = static_cast<int64_t>(v[n - 4]);
+            for (int64_t i = 0; i < nnz; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
+            for (int64_t i = nnz; i < n; ++i, out += 4) zor_PutBe32(out, as_int32(v[i]));
+            continue;
+        }
         if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
             const int32_t e = zor_MatrixElemType(ty);
             const int32_t nd = static_cast<int32_t>(v[n - 1]);
@@ -203,11 +241,21 @@ void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *co
             case t::string:
                 for (int64_t i = 0; i < n; ++i) *out++ = static_cast<uint8_t>(host_round(v[i], 0, 255));
                 break;
-            case t::coord_trans_struct:
+            case t::coord_trans_struct:   // two int32 (frames; kind and ident), then floats
+            case t::dig_point_struct:
                 zor_PutBe32(out, as_int32(v[0]));
                 zor_PutBe32(out + 4, as_int32(v[1]));
                 out += 8;
-                for (int64_t i = 2; i < 26; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
+                for (int64_t i = 2; i < n; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
+                break;
+            case t::ch_info_struct:
+                // scan no, logical no, kind; range, cal; coil type; 12 of
+                // location; unit, unit multiplier; 16 bytes of name
+                for (int64_t i = 0; i < 20; ++i, out += 4) {
+                    const bool real = (i >= 3 && i < 5) || (i >= 6 && i < 18);
+                    zor_PutBe32(out, real ? as_float(v[i]) : as_int32(v[i]));
+                }
+                for (int64_t i = 20; i < 36; ++i) *out++ = static_cast<uint8_t>(host_round(v[i], 0, 255));
                 break;
             case t::short_:
                 for (int64_t i = 0; i < n; ++i, out += 2) zor_PutBe16(out, as_int16(v[i]));

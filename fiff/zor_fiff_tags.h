@@ -1,5 +1,6 @@
 // Whole FIFF tags encoded from plain arrays: the small writers' files (event
-// lists, transformations, projectors, covariances) built in one pass.
+// lists, transformations, projectors, covariances) and the measurement
+// info built in one pass.
 //
 // A list of ntags tags is given as their kinds, their types and counts, and
 // one stream of double values: tag k takes the next counts[k] values. Each
@@ -15,6 +16,14 @@
 //   coord_trans_struct    26 values: from and to as int32, then 24 floats
 //                         (rotation by rows, translation, and the same of
 //                         the inverse)
+//   dig_point_struct      5 values: kind and ident as int32, then 3 floats
+//   ch_info_struct        36 values: scan no, logical no, kind (int32),
+//                         range, cal (float), coil type (int32), 12 of
+//                         location (float), unit, unit multiplier (int32),
+//                         then the 16 bytes of the name (character codes)
+//   column-compressed matrix of float (the sparse flag or'ed with float):
+//   the nnz values, their nnz 0-based rows, the ncol + 1 column starts,
+//   then nnz, rows, columns and 2; all but the values as int32
 //   dense matrix of int, short, float or double (the matrix flag or'ed with
 //   the element type): the values of an array of size [d1 ... dn] in
 //   column order, then the trailer [dn ... d1 n]; the payload holds the

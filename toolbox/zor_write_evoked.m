@@ -52,22 +52,28 @@ for k = 1:numel(evoked)
   if ~isnumeric(e.nave) || ~isscalar(e.nave) || ~isfinite(e.nave)
     base_fail('badArgument', filename, 'evoked(%d).nave must be a number', k);
   end
-  inner = zeros(1, 0, 'uint8');
-  if isfield(e, 'comment') && ~isempty(e.comment)
-    inner = write_tag(K.tag.comment, K.type.string, e.comment);
+  % The set's tags up to its samples, made by the engine in one call.
+  block = K.block.aspect;
+  if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield
+    block = K.block.ias_aspect;
   end
-  inner = [inner, write_tag(K.tag.first_time, K.type.float, e.times(1)), ...
-           write_tag(K.tag.no_samples, K.type.int, n), ...
-           write_tag(K.tag.first_sample, K.type.int, e.first), ...
-           write_tag(K.tag.last_sample, K.type.int, e.last)];
+  T = K.tag;
+  int = K.type.int;
+  float = K.type.float;
+  tag_list = {T.block_start, int, K.block.evoked};
+  if isfield(e, 'comment') && ~isempty(e.comment)
+    tag_list(end + 1, :) = {T.comment, K.type.string, e.comment};
+  end
+  tag_list = [tag_list; {T.first_time, float, e.times(1); T.no_samples, int, n; T.first_sample, int, e.first; ...
+                 T.last_sample, int, e.last}];
   if isfield(e, 'baseline') && ~isempty(e.baseline)
-    inner = [inner, write_tag(K.tag.mne_baseline_min, K.type.float, e.baseline(1)), ...
-             write_tag(K.tag.mne_baseline_max, K.type.float, e.baseline(2))];
+    tag_list = [tag_list; {T.mne_baseline_min, float, e.baseline(1); T.mne_baseline_max, float, e.baseline(2)}];
   end
   aspect = AVERAGE;
   if isfield(e, 'aspect_kind') && ~isempty(e.aspect_kind)
     aspect = e.aspect_kind;
   end
+  tag_list = [tag_list; {T.block_start, int, block; T.aspect_kind, int, aspect; T.nave, int, raw_round_even(e.nave)}];
   % The samples times 1 / cal as floats, channel after channel, encoded
   % by the engine (one rounding of each product, as numpy's) and written as
   % they are: the 16-byte header, the values, the dimension trailer.
@@ -78,19 +84,10 @@ for k = 1:numel(evoked)
   end
   values = fiff_engine('encode_epochs', data, 1, 1, decal, K.type.float);
   mtype = bitor(K.type.matrix, K.type.float);
-  block = K.block.aspect;
-  if isfield(e, 'maxshield') && ~isempty(e.maxshield) && e.maxshield
-    block = K.block.ias_aspect;
-  end
-  sets{k} = {[write_tag(K.tag.block_start, K.type.int, K.block.evoked), inner, ...
-              write_tag(K.tag.block_start, K.type.int, block), ...
-              write_tag(K.tag.aspect_kind, K.type.int, aspect), ...
-              write_tag(K.tag.nave, K.type.int, raw_round_even(e.nave)), ...
-              write_be_bytes([K.tag.epoch; mtype; numel(values) + 12; 0], 'int32')'], ...
+  sets{k} = {[fiff_tags(tag_list), write_be_bytes([T.epoch; mtype; numel(values) + 12; 0], 'int32')'], ...
              values, ...
              [write_be_bytes([n; info.nchan; 2], 'int32')', ...
-              write_tag(K.tag.block_end, K.type.int, block), ...
-              write_tag(K.tag.block_end, K.type.int, K.block.evoked)]};
+              fiff_tags({T.block_end, int, block; T.block_end, int, K.block.evoked})]};
 end
 head = [write_tag(K.tag.block_id, K.type.id_struct, write_new_id())];
 if isfield(info, 'meas_id') && ~isempty(info.meas_id)
@@ -102,4 +99,14 @@ pieces = [{[write_tag(K.tag.block_start, K.type.int, K.block.meas), head, write_
           {[write_tag(K.tag.block_end, K.type.int, K.block.processed_data), ...
             write_tag(K.tag.block_end, K.type.int, K.block.meas)]}];
 write_small_file(filename, o, pieces);
+end
+
+function b = fiff_tags(tag_list)
+% The tags of SPEC ({kind, type, values} a row) as one uint8 row, made by
+% the engine in one call (fiff_engine 'tags', as WRITE_TAG makes each).
+vals = cell(1, size(tag_list, 1));
+for r = 1:numel(vals)
+  vals{r} = reshape(double(tag_list{r, 3}), 1, []);
+end
+b = fiff_engine('tags', [tag_list{:, 1}], [tag_list{:, 2}], cellfun('prodofsize', vals), [vals{:}]).';
 end

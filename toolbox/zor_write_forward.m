@@ -66,7 +66,7 @@ if ~isempty(write_field(info, 'mri_id', []))
 end
 mri = write_block(K.block.mne_parent_mri_file, ...
                   [mri, write_tag(K.tag.coord_trans, K.type.coord_trans_struct, write_field(info, 'mri_head_t', fwd.mri_head_t))]);
-meas = write_parent_meas(info);
+meas = write_parent_meas(info, filename);
 pieces = [{[write_tag(K.tag.block_start, int, K.block.mne), env, mri, meas]}, blocks];
 % The solution blocks: MEG, then EEG, each with its rows' names.
 METHODS = [1 2];   % FIFFV_MNE_MEG, FIFFV_MNE_EEG: the method of each block
@@ -148,12 +148,7 @@ info = fwd.info;
 if ~isstruct(info) || numel(info) ~= 1 || ~isfield(info, 'chs') || ~isfield(info, 'ch_names')
   base_fail('badArgument', file, 'fwd.info must be the info zor_read_forward gives (with chs and ch_names)');
 end
-% The channels are checked as a measurement info's are (a forward's info
-% has no sampling rate of its own).
-probe = info;
-probe.sfreq = 1;
-probe.nchan = numel(info.chs);
-write_check_info(probe, file);
+write_check_info(write_light_info(info), file);
 for f = {'mri_file', 'meas_file', 'working_dir', 'command_line'}
   v = write_field(info, f{1}, '');
   if ~ischar(v) || size(v, 1) > 1

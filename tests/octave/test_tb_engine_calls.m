@@ -27,11 +27,20 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, mix or numbers)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, mix, numbers or info_write)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
   pj = struct('desc', {'a', 'b'}, 'kind', 1, 'active', true, 'col_names', {{'x'}, {1}}, 'data', 1);
+  % An info to write, and the same with one fault each.
+  info = zor_read_info(tb_fixture('tb_info_full_raw.fif'));
+  inv = write_info_inverses(info);
+  badloc = info;
+  badloc.chs(3).loc = 1:11;
+  badproj = info;
+  badproj.projs = struct('desc', 1);
+  badproj2 = info;
+  badproj2.projs = pj;
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
@@ -224,7 +233,7 @@ function test_tb_engine_calls()
     1, {'commit', 0}, bad, 'the files come in threes'
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
-    % the small writers and the info writers' projector block
+    % the small writers
     1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj or cov)'
     1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
     1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
@@ -247,7 +256,34 @@ function test_tb_engine_calls()
        bad, 'cov.names must be a cell of 2 channel names'
     1, {'write', 'cov', nowhere, h, h, -1, '', struct('data', eye(2), 'is_diag', 'x')}, bad, 'cov.is_diag must be true or false'
     2, {'write', 'events', nowhere, h, h, -1, '', ev}, bad, 'the operation ''write'' gives at most 1 output'
-    1, {'projs', struct('desc', 1), {}, {}, 'info.projs', 'f.fif'}, bad, ...
+    % the info writers' measurement info
+    1, {'info_write', 'meas'}, bad, 'missing argument: the info'
+    1, {'info_write', 'meas', info}, bad, 'missing argument: the file name'
+    1, {'info_write', 'meas', info, two}, bad, 'the file name must be a character row'
+    1, {'info_write', 5, info, 'f.fif'}, bad, 'the part must be a character row'
+    1, {'info_write', 'nothing', info, 'f.fif'}, bad, 'unknown part ''nothing'' (meas, chs or check)'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true}, bad, 'missing argument: the inverses'
+    1, {'info_write', 'meas', info, 'f.fif', [4 5], true, inv}, bad, 'the data type must be one FIFF type or []'
+    1, {'info_write', 'meas', info, 'f.fif', 4.5, true, inv}, bad, 'the data type must be one FIFF type or []'
+    1, {'info_write', 'meas', info, 'f.fif', single(4), true, inv}, bad, 'the data type must be a real double array'
+    1, {'info_write', 'meas', info, 'f.fif', 4, 2, inv}, bad, 'reset_range must be true or false'
+    1, {'info_write', 'meas', info, 'f.fif', 4, [true true], inv}, bad, 'reset_range must be true or false'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, 5}, bad, 'the inverses must be a struct'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, struct()}, bad, ...
+       'f.fif: the inverse of info.hpi_results(1).coord_trans is missing'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, setfield(inv, 'ctf_head_t', [])}, bad, ...
+       'f.fif: the inverse of info.ctf_head_t is missing'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, setfield(inv, 'dev_head_t', 'x')}, bad, ...
+       'f.fif: the inverse of info.dev_head_t is missing'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, setfield(inv, 'hpi', {'x'})}, bad, ...
+       'f.fif: the inverse of info.hpi_results(1).coord_trans is missing'
+    1, {'info_write', 'meas', info, 'f.fif', 4, true, inv, 1}, bad, 'too many arguments for the operation ''info_write'''
+    1, {'info_write', 'check', info, 'f.fif', 4}, bad, 'too many arguments for the part ''check'''
+    1, {'info_write', 'chs', info, 'f.fif', 4}, bad, 'too many arguments for the part ''chs'''
+    1, {'info_write', 'check', 5, 'f.fif'}, bad, 'f.fif: info must be one struct (as zor_read_info returns it)'
+    1, {'info_write', 'chs', badloc, 'f.fif'}, bad, 'f.fif: info.chs(3).loc must hold 12 numbers'
+    1, {'info_write', 'meas', badloc, 'f.fif', [], false, inv}, bad, 'f.fif: info.chs(3).loc must hold 12 numbers'
+    1, {'info_write', 'check', badproj, 'f.fif'}, bad, ...
        'f.fif: info.projs must be a struct array with desc, kind, active, col_names and data'
     1, {'projs', pj(1), {'a'}, {}, 'info.projs', ''}, bad, 'the channel names and the names stored must be cells of as many names'
     1, {'projs', pj(1), {}, {}, 'info.projs', 'f.fif', 1}, bad, 'too many arguments for the operation ''projs'''
@@ -257,6 +293,8 @@ function test_tb_engine_calls()
     1, {'numbers', uint8('1'), 2}, bad, 'too many arguments for the operation ''numbers'''
     4, {'numbers', uint8('1')}, bad, 'the operation ''numbers'' gives at most 3 outputs'
     1, {'numbers', uint8(sprintf('1 2\n3 x'))}, bad, 'numbers: field 4 is not a number'
+    1, {'info_write', 'meas', badproj2, '', [], false, inv}, bad, 'fiff_engine: info.projs(2).col_names must be a cell of names'
+    2, {'info_write', 'check', info, 'f.fif'}, bad, 'the operation ''info_write'' gives at most 1 output'
   };
   for c = 1:size(cases, 1)
     [n, args, id, text] = cases{c, :};

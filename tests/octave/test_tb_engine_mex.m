@@ -149,7 +149,7 @@ function test_tb_engine_mex()
          isequal(tb_bytes(at('c.oct')), uint8(5)) && isequal(tb_bytes(at('c.mex')), uint8(5)) && ...
          isequal(tb_bytes(old), uint8(1:3)), 'the saved and committed files are not as the calls say');
 
-  % The small writers and the projector block: values of other classes
+  % The small writers: values of other classes
   % (int32 events, logical flags), struct arrays and cells read alike
   % through both gateways, the same bytes written (gzipped ones read back
   % the same).
@@ -175,9 +175,40 @@ function test_tb_engine_mex()
     b = tb_bytes(at(sprintf('w%d.mex.fif.gz', k)));
     assert(isequal(a, b) && numel(a) > 20, 'the %s writer''s files differ between the gateways', values{k, 1});
   end
-  pa = fiff_engine('projs', pj, {'yy', 'x'}, {'Y', 'X'}, 'info.projs', 'f.fif');
-  pb = feval(mex, 'projs', pj, {'yy', 'x'}, {'Y', 'X'}, 'info.projs', 'f.fif');
-  assert(isequal(pa, pb) && ~isempty(strfind(char(pa'), 'X:Y')), 'the projector blocks differ');
+
+  % The info writers' measurement info, on the infos of the fixtures and on
+  % one changed to use what the files do not: names cut and made unique,
+  % projectors naming them, values of other classes.
+  infos = {};
+  for name = {'tb_info_full_raw.fif', 'tb_info_full-ave.fif', 'tb_info_hand_raw.fif', 'tb_info_bare_raw.fif', ...
+              'tb_raw_single.fif', 'tb_info_full-epo.fif'}
+    infos{end + 1} = zor_read_info(tb_fixture(name{1})); %#ok<AGROW>
+  end
+  v = infos{1};
+  for c = 1:3
+    v.ch_names{c} = sprintf('AVeryLongChannelName%d', c);
+    v.chs(c).ch_name = v.ch_names{c};
+  end
+  pj(1).col_names = v.ch_names([2 1]);
+  pj(2).col_names = v.ch_names([3 2]);
+  v.projs = pj;
+  v.bads = v.ch_names(2);
+  v.sfreq = single(v.sfreq);
+  v.chs(4).kind = int16(v.chs(4).kind);
+  v.custom_ref_applied = true;
+  infos{end + 1} = v;
+  answered = 0;
+  for k = 1:numel(infos)
+    inv = write_info_inverses(infos{k});
+    for call = {{'meas', 4, true}, {'meas', [], false}, {'chs'}, {'check'}}
+      args = [{'info_write', call{1}{1}, infos{k}, 'f.fif'}, call{1}(2:end)];
+      if strcmp(call{1}{1}, 'meas')
+        args{end + 1} = inv; %#ok<AGROW>
+      end
+      answered = answered + agree(mex, 1, args, args, sprintf('info_write %s of info %d', call{1}{1}, k));
+    end
+  end
+  assert(answered == 4 * numel(infos), 'only %d of the info writes answered', answered);
 end
 
 function nequal = compare(mex, calls, label)

@@ -171,11 +171,13 @@ function check_written()
 end
 
 function check_layout()
-  % Each piece is encoded byte for byte as MNE's writer encodes it, and in
-  % its order: every piece of the info read from a file is a stretch of the
-  % file that MNE writes from its own reading of it. (MNE's writing of the
-  % fixture itself holds transform inverses made from the values before
-  % they were stored as floats.)
+  % The measurement info is encoded byte for byte as MNE's writer encodes
+  % it, and in its order: the info block and the processing history after
+  % it that the engine makes of the info read from a file MNE wrote (a raw
+  % recording saved as single, so data pack float and ranges 1) is a
+  % stretch of that file. (MNE's writing of the fixture itself holds
+  % transform inverses made from the values before they were stored as
+  % floats, so the fixture is read back from MNE's resave.)
   tmp = tempname();
   mkdir(tmp);
   cleanup = onCleanup(@() rmdir(tmp, 's'));
@@ -185,27 +187,18 @@ function check_layout()
   here = pwd();
   back = onCleanup(@() cd(here));
   cd(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'toolbox', 'private'));
-  S = write_info_parts(info, file, 'slots');
-  [inner, history] = write_info_parts(info, file);
-  whole = write_info_parts(info, file);
+  K = base_kinds();
+  block = write_meas_info(info, K.type.float, true, file);
   clear back
   fid = fopen(file, 'r');
   bytes = fread(fid, Inf, 'uint8=>char')';
   fclose(fid);
-  % The measurement id is also the measurement block's parent id: its
-  % stretch in the info block is the last.
-  names = fieldnames(S)';
-  at = zeros(size(names));
-  for k = 1:numel(names)
-    piece = S.(names{k});
-    assert(~isempty(piece), 'slot %s is empty', names{k});
-    found = strfind(bytes, char(piece));
-    assert(~isempty(found), 'slot %s is not in the file MNE wrote', names{k});
-    at(k) = found(end);
+  assert(numel(strfind(bytes, char(block))) == 1, 'the info block is not a stretch of the file MNE wrote');
+  % Every part is there: HPI, comps, subject, history, ...
+  for part = {'hpi_results', 'hpi_meas', 'comps', 'subject_info', 'device_info', 'helium_info', ...
+              'hpi_subsystem', 'proc_history', 'meas_id', 'events', 'kit_system_id'}
+    assert(isfield(info, part{1}) && ~isempty(info.(part{1})), 'the fixture has no %s', part{1});
   end
-  assert(all(diff(at) > 0), 'the slots are not in the order of MNE''s writer');
-  assert(isequal(history, S.history) && isequal(whole, [inner history]));
-  assert(isequal(inner, [S.id S.hpi S.acq S.trans S.proj S.utc S.gantry S.ref S.tail]));
 end
 
 function check_refused()

@@ -307,4 +307,117 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
     }
 }
 
+// ---- The info writers' measurement info, through the MEX gateway -------------
+
+mxArray *new_scalar(double v) {
+    mxArray *m = mxCreateDoubleMatrix(1, 1, mxREAL);
+    *mxGetPr(m) = v;
+    return m;
+}
+
+// An info of two channels named a and b as zor_read_info gives it (the
+// fields the writers need), its channel k's location k, k + 1, ...; the
+// second channel's location of loc_b values, the first channel's record
+// named record_a when that is given.
+mxArray *two_channel_info(zt::Args &a, const char *name_a, const char *name_b, mwSize loc_b = 12,
+                          const char *record_a = nullptr) {
+    const mwSize one[2] = {1, 1}, two[2] = {1, 2};
+    const char *fields[] = {"nchan", "sfreq", "ch_names", "chs"};
+    mxArray *info = a.own(mxCreateStructArray(2, one, 4, fields));
+    mxSetField(info, 0, "nchan", new_scalar(2));
+    mxSetField(info, 0, "sfreq", new_scalar(1000));
+    mxArray *names = mxCreateCellArray(2, two);
+    mxSetCell(names, 0, mxCreateString(name_a));
+    mxSetCell(names, 1, mxCreateString(name_b));
+    mxSetField(info, 0, "ch_names", names);
+    const char *ch[] = {"ch_name", "logno", "kind", "range", "cal", "coil_type", "loc", "unit", "unit_mul", "scanno"};
+    mxArray *chs = mxCreateStructArray(2, two, 10, ch);
+    for (mwIndex k = 0; k < 2; ++k) {
+        mxSetField(chs, k, "ch_name", mxCreateString(k == 0 ? (record_a ? record_a : name_a) : name_b));
+        const double v[] = {static_cast<double>(k + 1), 1, 2.5, 0.5, 3012, 112, -15, static_cast<double>(k + 1)};
+        const char *num[] = {"logno", "kind", "range", "cal", "coil_type", "unit", "unit_mul", "scanno"};
+        for (int j = 0; j < 8; ++j) mxSetField(chs, k, num[j], new_scalar(v[j]));
+        const mwSize nloc = k == 0 ? 12 : loc_b;
+        mxArray *loc = mxCreateDoubleMatrix(1, nloc, mxREAL);
+        for (mwSize j = 0; j < nloc; ++j) mxGetPr(loc)[j] = static_cast<double>(k + j);
+        mxSetField(chs, k, "loc", loc);
+    }
+    mxSetField(info, 0, "chs", chs);
+    return info;
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t at) {
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(EngineInfoWrite, BlockOfTwoChannelsAndItsRefusals) {
+    zt::Args a;
+    auto s = [&](const char *t) -> const mxArray * { return a.own(mxCreateString(t)); };
+    const mwSize one[2] = {1, 1};
+    const char *inv_fields[] = {"dev_head_t", "ctf_head_t", "dev_ctf_t", "hpi"};
+    const mxArray *inverses = a.own(mxCreateStructArray(2, one, 4, inv_fields));
+    {
+        // The block: start, nchan, sfreq, lowpass, highpass, two channel
+        // records, end; float data type, ranges 1.
+        auto r = zorhost::call(zt::engine_entry(), 1,
+                               {s("info_write"), s("meas"), two_channel_info(a, "MEG 0111", "EEG 001"), s("x.fif"),
+                                a.scalar(4), a.scalar(1), inverses});
+        ASSERT_TRUE(r.ok) << r.message;
+        const std::vector<uint8_t> b = zt::values<uint8_t>(r.out(0));
+        ASSERT_EQ(b.size(), 7u * 20 + 2 * 112);
+        EXPECT_EQ(be32(b, 0), 104u);     // block start
+        EXPECT_EQ(be32(b, 16), 101u);    // of the measurement info
+        EXPECT_EQ(be32(b, 20), 200u);    // nchan
+        EXPECT_EQ(be32(b, 36), 2u);
+        EXPECT_EQ(be32(b, 76), 0x43FA0000u);   // lowpass sfreq / 2 = 500 as a float
+        EXPECT_EQ(be32(b, 100), 202u);   // the data pack
+        EXPECT_EQ(be32(b, 116), 4u);
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t at = 120 + 112 * k;
+            EXPECT_EQ(be32(b, at), 203u);
+            EXPECT_EQ(be32(b, at + 4), 30u);
+            EXPECT_EQ(be32(b, at + 8), 96u);
+            EXPECT_EQ(be32(b, at + 16), k + 1);          // scan number
+            EXPECT_EQ(be32(b, at + 28), 0x3F800000u);    // range reset to 1
+            EXPECT_EQ(be32(b, at + 40), k == 0 ? 0u : 0x3F800000u);   // loc(1)
+        }
+        EXPECT_EQ(std::string(b.begin() + 120 + 16 + 80, b.begin() + 120 + 16 + 88), "MEG 0111");
+        EXPECT_EQ(be32(b, b.size() - 20), 105u);
+    }
+    {
+        // Names alike once cut to 15 characters: stored cut and made unique,
+        // each channel again in an extended block with its whole name.
+        auto r = zorhost::call(zt::engine_entry(), 1,
+                               {s("info_write"), s("chs"), two_channel_info(a, "ABCDEFGHIJKLMNOP1", "ABCDEFGHIJKLMNOP2"),
+                                s("x.fif")});
+        ASSERT_TRUE(r.ok) << r.message;
+        const std::vector<uint8_t> b = zt::values<uint8_t>(r.out(0));
+        const std::string text(b.begin(), b.end());
+        EXPECT_NE(text.find("ABCDEFGHIJKLM-0"), std::string::npos);
+        EXPECT_NE(text.find("ABCDEFGHIJKLM-1"), std::string::npos);
+        EXPECT_NE(text.find("ABCDEFGHIJKLMNOP2"), std::string::npos);
+        EXPECT_GT(b.size(), 2u * 112 + 2 * 40);
+    }
+    {
+        // A location of 11 values, a channel named otherwise than the list:
+        // refused, and nothing made.
+        const std::vector<const mxArray *> check = {s("info_write"), s("check"), two_channel_info(a, "A", "B", 11),
+                                                    s("/d/x.fif")};
+        long before = zorhost::live_arrays();
+        auto r = zorhost::call(zt::engine_entry(), 1, check);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.id, "zor:badArgument");
+        EXPECT_EQ(r.message, "fiff_engine: x.fif: info.chs(2).loc must hold 12 numbers");
+        EXPECT_EQ(zorhost::live_arrays(), before);
+        const std::vector<const mxArray *> meas = {s("info_write"), s("meas"), two_channel_info(a, "A", "B", 12, "C"),
+                                                   s("x.fif"), a.scalar(4), a.scalar(1), inverses};
+        before = zorhost::live_arrays();
+        r = zorhost::call(zt::engine_entry(), 1, meas);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "fiff_engine: x.fif: info.chs(1).ch_name differs from info.ch_names{1}");
+        EXPECT_EQ(zorhost::live_arrays(), before);
+    }
+}
+
 }  // namespace

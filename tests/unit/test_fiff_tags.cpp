@@ -1,7 +1,8 @@
 // The small writers' tags (fiff/zor_fiff_tags.h) against bytes assembled
 // here by shifts: each type's conversion at its limits (halves, saturation,
 // NaN, float ties and overflow), matrices stored row-major behind their
-// trailer, empty text giving no tag; and the lists the size pass refuses,
+// trailer, the info's records (digitized points, channel records) and
+// column-compressed matrices, empty text giving no tag; and the lists the size pass refuses,
 // hostile trailers among them (the sanitized build runs these too).
 #include <gtest/gtest.h>
 
@@ -100,6 +101,37 @@ TEST(FiffTags, MatricesRowMajorAndEmptyText) {
     EXPECT_EQ(encode({5, 9, 10}, {ty::string, ty::matrix | ty::int_, ty::matrix | ty::double_}, {0, 16, 3}, v), want);
 }
 
+TEST(FiffTags, RecordsOfTheInfo) {
+    // A digitized point, a channel record (its name's bytes past the given
+    // ones NUL, a code past 255 saturated) and a 2 x 3 column-compressed
+    // float matrix [0 1.5 0; 2 0 -3]: values, rows, column starts, trailer.
+    std::vector<double> v = {4, 7, 0.5, -1.25, 1e40};
+    std::vector<uint8_t> want = header(213, ty::dig_point_struct, 20);
+    for (uint64_t w : {4u, 7u, fbits(0.5f), fbits(-1.25f), fbits(HUGE_VALF)}) be(want, w, 4);
+    std::vector<double> ch = {1, 2, 3, 0.25, 2.5, 3012};
+    for (int j = 0; j < 12; ++j) ch.push_back(j - 0.5);
+    ch.insert(ch.end(), {112, -6, 'M', 'E', 'G', 300});
+    ch.resize(36, 0);
+    v.insert(v.end(), ch.begin(), ch.end());
+    const std::vector<uint8_t> h = header(203, ty::ch_info_struct, 96);
+    want.insert(want.end(), h.begin(), h.end());
+    for (uint32_t w : {1u, 2u, 3u, fbits(0.25f), fbits(2.5f), 3012u}) be(want, w, 4);
+    for (int j = 0; j < 12; ++j) be(want, fbits(static_cast<float>(j - 0.5)), 4);
+    be(want, 112, 4);
+    be(want, static_cast<uint32_t>(-6), 4);
+    for (int b : {77, 69, 71, 255}) want.push_back(static_cast<uint8_t>(b));
+    want.resize(want.size() + 12, 0);
+    const std::vector<double> sp = {2, 1.5, -3, 1, 0, 1, 0, 1, 2, 3, 3, 2, 3, 2};
+    v.insert(v.end(), sp.begin(), sp.end());
+    const std::vector<uint8_t> hs = header(800, ty::matrix_ccs | ty::float_, 4 * 14);
+    want.insert(want.end(), hs.begin(), hs.end());
+    for (uint64_t w : {fbits(2.f), fbits(1.5f), fbits(-3.f)}) be(want, w, 4);
+    for (uint32_t w : {1, 0, 1, 0, 1, 2, 3, 3, 2, 3, 2}) be(want, w, 4);
+    EXPECT_EQ(encode({213, 203, 800}, {ty::dig_point_struct, ty::ch_info_struct, ty::matrix_ccs | ty::float_}, {5, 36, 14},
+                     v),
+              want);
+}
+
 TEST(FiffTags, RefusedLists) {
     struct Case {
         int64_t type;
@@ -120,6 +152,15 @@ TEST(FiffTags, RefusedLists) {
         {ty::matrix | ty::float_, {1, -1, 1, 2}, "trailer"},
         {ty::matrix | ty::julian, {1, 1, 1}, "element type"},
         {(2LL << 32), {1}, "type"},
+        {ty::dig_point_struct, {1, 2, 3, 4}, "five"},
+        {ty::ch_info_struct, {1, 2, 3}, "36"},
+        {ty::matrix_ccs | ty::double_, {0, 0, 0, 1, 1, 2}, "element type"},
+        {ty::matrix_ccs | ty::float_, {0, 0, 1, 1, 1}, "column-compressed"},      // trailer not ending in 2
+        {ty::matrix_ccs | ty::float_, {0, 0, 1, 1, 2}, "column-compressed"},      // too few column starts
+        {ty::matrix_ccs | ty::float_, {1, 0, 0, 1, -1, 1, 1, 2}, "column-compressed"},
+        {ty::matrix_ccs | ty::float_, {0, 0, 1e300, 1, 0, 2}, "column-compressed"},
+        {ty::matrix_ccs | ty::float_, {0, 1, 1, 2}, "column-compressed"},
+        {ty::matrix_ccs | ty::float_, {0, 0, 1, 2147483647, 2}, "column-compressed"},
     };
     for (const Case &c : cases) {
         const int64_t kind = 1, n = static_cast<int64_t>(c.values.size());

@@ -85,18 +85,17 @@
 %   raw_correct            - zor_raw_open's corrections on an opened recording.
 %
 % 7. Writing: FIFF bytes out, never a broken file under its final name
-%   write_check_info, write_check_projs, write_check_annotations,
-%   write_check_int
+%   write_check_info, write_check_projs, write_check_annotations, write_check_int
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
 %                          - Writer options.
 %   write_be_bytes         - Values as big-endian bytes.
 %   write_tag, write_block, write_file_end, write_ref
 %                          - Whole tags and blocks, and the end of a file.
-%   write_meas_info, write_info_parts, write_projs,
-%   write_annotations, write_ch_infos
-%                          - The info and its parts as blocks; the channel
-%                            records (and their extended blocks).
+%   write_meas_info, write_info_inverses, write_projs, write_annotations
+%                          - The info as its blocks (made by the engine,
+%                            with the host's inverses of its transforms);
+%                            annotations.
 %   write_bem_surfs        - The surface blocks of a BEM file.
 %   write_prune_annotations - Annotations of the channels a file keeps.
 %   write_source_space_blocks
@@ -104,10 +103,10 @@
 %                            every file that holds them.
 %   write_parent_meas      - The parent measurement block of a forward
 %                            solution or an inverse operator.
+%   write_light_info       - Their light info as the info writers take it.
 %   write_named_matrix     - A named-matrix block whose float matrix is
 %                            written a slice at a time when it is large.
-%   write_short_names, write_map_names, write_names, write_pick_info,
-%   write_new_id
+%   write_names, write_pick_info, write_new_id
 %                          - Channel names, picks and ids as MNE writes them.
 %   write_field            - A field that may be left out, or its default.
 %   write_open, write_bytes, write_buffers, write_finish,
