@@ -35,6 +35,16 @@ def write(name, image, prefix="seed_anat_"):
         f.write(image + b"\x00")
 
 
+def write_files(folder, files, prefix="seed_anat_"):
+    """Seeds of the files (name in folder, seed name, also gzipped) given."""
+    for name, short, packed in files:
+        with open(os.path.join(folder, name), "rb") as f:
+            image = f.read()
+        write(short, image, prefix)
+        if packed:
+            write(short + "_gz", gzip.compress(image, mtime=0), prefix)
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         fx.out = tmp
@@ -52,14 +62,9 @@ def main():
         mne.write_source_spaces(fx.path("surf-src.fif"), surf, overwrite=True)
         mne.write_source_spaces(fx.path("vol-src.fif"), fx.volume_space(pos=20.0, radius=0.03), overwrite=True)
         mne.write_source_spaces(fx.path("discrete-src.fif"), fx.discrete_space(), overwrite=True)
-        for name, short, packed in (("one-bem.fif", "bem_normals", False), ("tb_nonormals-bem.fif", "bem_bare", False),
-                                    ("surf-src.fif", "src_surf", True), ("vol-src.fif", "src_vol", True),
-                                    ("discrete-src.fif", "src_discrete", False)):
-            with open(fx.path(name), "rb") as f:
-                image = f.read()
-            write(short, image)
-            if packed:
-                write(short + "_gz", gzip.compress(image, mtime=0))
+        write_files(tmp, (("one-bem.fif", "bem_normals", False), ("tb_nonormals-bem.fif", "bem_bare", False),
+                          ("surf-src.fif", "src_surf", True), ("vol-src.fif", "src_vol", True),
+                          ("discrete-src.fif", "src_discrete", False)))
 
 
 if __name__ == "__main__":

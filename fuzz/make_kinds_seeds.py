@@ -15,7 +15,6 @@ Written as make_anatomy_seeds.py writes its seeds (no control bytes).
 
     python3 fuzz/make_kinds_seeds.py
 """
-import gzip
 import os
 import sys
 import tempfile
@@ -30,10 +29,6 @@ import make_anatomy_seeds as anatomy_seeds  # noqa: E402
 
 import mne  # noqa: E402
 from mne.io.constants import FIFF  # noqa: E402
-
-
-def write(name, image):
-    anatomy_seeds.write(name, image, "seed_kind_")
 
 
 def main():
@@ -51,15 +46,10 @@ def main():
         one["solver"] = "openmeeg"
         one["solution"] = np.arange(12 * 13 // 2, dtype=np.float32)
         mne.write_bem_solution(fx.path("om-bem-sol.fif"), one, overwrite=True)
-        for name, short, packed in (("tb_k_orig-annot.fif", "annot", True), ("tb_k_mri-fiducials.fif", "fiducials", False),
-                                    ("tb_k_head-dig.fif", "dig", False), ("tb_k_a-b-morph.fif", "morph", False),
-                                    ("one-bem-sol.fif", "bem_sol", False), ("three-bem-sol.fif", "bem_sol3", False),
-                                    ("om-bem-sol.fif", "bem_sol_packed", False)):
-            with open(fx.path(name), "rb") as f:
-                image = f.read()
-            write(short, image)
-            if packed:
-                write(short + "_gz", gzip.compress(image, mtime=0))
+        anatomy_seeds.write_files(tmp, (("tb_k_orig-annot.fif", "annot", True), ("tb_k_mri-fiducials.fif", "fiducials", False),
+                                        ("tb_k_head-dig.fif", "dig", False), ("tb_k_a-b-morph.fif", "morph", False),
+                                        ("one-bem-sol.fif", "bem_sol", False), ("three-bem-sol.fif", "bem_sol3", False),
+                                        ("om-bem-sol.fif", "bem_sol_packed", False)), "seed_kind_")
 
 
 if __name__ == "__main__":

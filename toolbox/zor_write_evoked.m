@@ -102,7 +102,7 @@ write_small_file(filename, o, pieces);
 end
 
 function b = fiff_tags(tag_list)
-% The tags of SPEC ({kind, type, values} a row) as one uint8 row, made by
+% The tags of TAG_LIST ({kind, type, values} a row) as one uint8 row, made by
 % the engine in one call (fiff_engine 'tags', as WRITE_TAG makes each).
 vals = cell(1, size(tag_list, 1));
 for r = 1:numel(vals)
