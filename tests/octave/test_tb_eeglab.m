@@ -8,10 +8,7 @@ function test_tb_eeglab()
   % other field must agree with pop_fileio and with MNE.
   here = fileparts(mfilename('fullpath'));
   root = fullfile(here, '..', '..');
-  peers = fullfile(root, '..', 'shared', 'peers');   % ZOR_PEERS names another place
-  if ~isempty(getenv('ZOR_PEERS'))
-    peers = getenv('ZOR_PEERS');
-  end
+  peers = tb_peers();   % ZOR_PEERS names another place
   for p = {'eeglab', 'fieldtrip', 'fieldtrip-octave'}
     assert(exist(fullfile(peers, p{1}), 'dir') == 7, ...
            'test_tb_eeglab: the peer %s is missing (looked in %s): it is needed to compare with EEGLAB''s own import', ...

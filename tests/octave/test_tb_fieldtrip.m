@@ -299,8 +299,7 @@ function restore = fieldtrip_on_path()
   % FieldTrip from ../shared/peers, set up for Octave; the path is put back
   % when RESTORE is cleared (FieldTrip's copies of hanning, range, ... would
   % shadow Octave's for the tests that run after this one).
-  here = fileparts(mfilename('fullpath'));
-  peers = fullfile(here, '..', '..', '..', 'shared', 'peers');
+  peers = tb_peers();
   setup = fullfile(peers, 'fieldtrip-octave', 'ft_octave_setup.m');
   assert(exist(setup, 'file') == 2 && exist(fullfile(peers, 'fieldtrip', 'ft_defaults.m'), 'file') == 2, ...
          'FieldTrip is missing: this test needs %s and %s', setup, fullfile(peers, 'fieldtrip'));
