@@ -221,6 +221,14 @@ mxArray *to_mx(const ZorValue &v) {
             }
             return a;
         }
+        case ZorValue::kSingle: {
+            // MATLAB's arrays own memory of its own allocator: the block is
+            // copied.
+            mxArray *a = made(mxCreateNumericArray(nd, d, mxSINGLE_CLASS, mxREAL));
+            const size_t m = v.flt ? std::min(n, v.flt->size()) : 0;
+            if (m) std::memcpy(mxGetData(a), v.flt->data(), sizeof(float) * m);
+            return a;
+        }
         case ZorValue::kUint8: {
             mxArray *a = made(mxCreateNumericArray(nd, d, mxUINT8_CLASS, mxREAL));
             const size_t m = std::min(n, v.bytes.size());

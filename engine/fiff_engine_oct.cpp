@@ -158,6 +158,15 @@ class OctArgs final : public ZorArgs {
     mutable std::deque<OctArg> pool_;   // the arguments first, then the fields asked for
 };
 
+// Arrays are made with memory from operator new that the array owns:
+// Octave's own constructors would set every element first, a pass over the
+// whole result that the layer then writes again.
+template <typename T>
+Array<T> uninitialised(const dim_vector &dv) {
+    const size_t count = static_cast<size_t>(dv.safe_numel());   // the layer kept it in range
+    return Array<T>(std::allocator<T>().allocate(count), dv);
+}
+
 // An engine value as the Octave value of the same shape.
 octave_value to_octave(const ZorValue &v) {
     // Scalars and text rows as the host makes them for its own literals.
@@ -183,6 +192,16 @@ octave_value to_octave(const ZorValue &v) {
             charNDArray a(dv);
             if (!v.text.empty()) std::memcpy(a.fortran_vec(), v.text.data(), v.text.size());
             return octave_value(a, '\'');
+        }
+        case ZorValue::kSingle: {
+            // The value's only owner gives its block to the array; a shared
+            // block is copied.
+            const size_t n = static_cast<size_t>(v.numel());
+            if (n == 0 || !v.flt || v.flt->size() != n) return octave_value(FloatNDArray(dv));
+            if (v.flt.use_count() == 1) return octave_value(FloatNDArray(Array<float>(v.flt->take(), dv)));
+            Array<float> a = uninitialised<float>(dv);
+            std::memcpy(a.fortran_vec(), v.flt->data(), sizeof(float) * n);
+            return octave_value(FloatNDArray(a));
         }
         case ZorValue::kUint8: {
             uint8NDArray a(dv);
@@ -216,15 +235,6 @@ octave_value to_octave(const ZorValue &v) {
         }
     }
     return octave_value(Matrix());
-}
-
-// Arrays are made with memory from operator new that the array owns:
-// Octave's own constructors would set every element first, a pass over the
-// whole result that the layer then writes again.
-template <typename T>
-Array<T> uninitialised(const dim_vector &dv) {
-    const size_t count = static_cast<size_t>(dv.safe_numel());   // the layer kept it in range
-    return Array<T>(std::allocator<T>().allocate(count), dv);
 }
 
 // The outputs, kept as the arrays the layer writes into until the call is

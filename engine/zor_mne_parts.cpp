@@ -2,9 +2,12 @@
 // readers share: see zor_mne_parts.h.
 #include "zor_mne_parts.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
+#include "zor_bigendian.h"
 #include "zor_fiff_kinds.h"
 #include "zor_fiff_types.h"
 #include "zor_info_kinds.h"
@@ -29,6 +32,33 @@ const uint8_t *Trailers::tail(int64_t i, int64_t n) {
     buf_.resize(static_cast<size_t>(n));
     if (n > 0 && src_.read(at + sz - n, n, buf_.data()) != n) R_.truncated(i);
     return reinterpret_cast<const uint8_t *>(buf_.data());
+}
+
+void Trailers::floats(int64_t i, int64_t n, float *dst) {
+    const ZorTagTable &t = R_.t();
+    const int64_t sz = t.size[static_cast<size_t>(i)], at = t.fpos[static_cast<size_t>(i)] + 16;
+    if (n <= 0) return;
+    if (4 * n > sz) R_.fail("zor:internal", "the tag of kind %d at byte %lld holds fewer floats than asked", R_.kind(i),
+                            R_.pos(i));
+    if (!in_file(i)) {
+        zor_SwapBytes32(R_.payload(i), dst, static_cast<size_t>(n));
+        return;
+    }
+    if (at + sz > t.len) R_.truncated(i);
+    if (!opened_) {
+        ZorEngineError e;
+        if (!src_.open_file(t.file, &e)) throw Thrown{e};
+        opened_ = true;
+    }
+    // Slices that stay in the processor's cache between the read and the
+    // swap.
+    const int64_t slice = int64_t(1) << 16;
+    buf_.resize(static_cast<size_t>(4 * std::min(n, slice)));
+    for (int64_t k = 0; k < n; k += slice) {
+        const int64_t m = std::min(slice, n - k);
+        if (src_.read(at + 4 * k, 4 * m, buf_.data()) != 4 * m) R_.truncated(i);
+        zor_SwapBytes32(buf_.data(), dst + k, static_cast<size_t>(m));
+    }
 }
 
 namespace {
@@ -112,6 +142,37 @@ ZorValue turned_values(Reader &R, const Matrix &m) {
     std::vector<double> v(static_cast<size_t>(m.rows * m.cols));
     if (!v.empty()) elems_to_double(m.et, R.payload(m.tag), m.rows * m.cols, v.data());
     return ZorValue::matrix(m.rows, m.cols, std::move(v));
+}
+
+ZorValue named_data(Reader &R, Trailers &T, const Matrix &m, bool turned) {
+    const int64_t nrow = turned ? m.rows : m.cols, ncol = turned ? m.cols : m.rows;
+    if (m.et != type::float_) {
+        ZorValue v = turned_values(R, m);
+        if (!turned) v = ZorValue::matrix(nrow, ncol, column_major(nrow, ncol, v.num));
+        return v;
+    }
+    ZorValue v = ZorValue::singles(nrow, ncol);
+    float *out = v.flt->data();
+    if (turned) {
+        T.floats(m.tag, m.rows * m.cols, out);   // the payload's order is the host's
+    } else if (nrow * ncol > 0) {
+        // Stored row by row: the stored row r is the host's row r.
+        const uint8_t *p = R.payload(m.tag);
+        for (int64_t r = 0; r < nrow; ++r)
+            for (int64_t c = 0; c < ncol; ++c) {
+                const uint32_t u = zor_LoadBE32(p + 4 * (r * ncol + c));
+                std::memcpy(out + r + c * nrow, &u, 4);
+            }
+    }
+    return v;
+}
+
+ZorValue kept_values(int32_t et, int64_t rows, int64_t cols, std::vector<double> v) {
+    if (et != type::float_) return ZorValue::matrix(rows, cols, std::move(v));
+    ZorValue x = ZorValue::singles(rows, cols);
+    float *out = x.flt->data();
+    for (size_t k = 0; k < v.size(); ++k) out[k] = static_cast<float>(v[k]);
+    return x;
 }
 
 namespace {

@@ -49,6 +49,11 @@ class Trailers {
     // The last n bytes of tag i's payload (n at most its size).
     const uint8_t *tail(int64_t i, int64_t n);
     bool in_file(int64_t i) const { return R_.t().bpos[static_cast<size_t>(i)] < 0 && !R_.t().mem; }
+    // The first n values of tag i's payload, big-endian floats (n * 4 at
+    // most its size), into dst in the host's byte order, bit for bit: from
+    // memory, or read from the file a slice at a time straight into dst's
+    // place (the payload is never held whole beside its values).
+    void floats(int64_t i, int64_t n, float *dst);
 
    private:
     Reader &R_;
@@ -64,6 +69,14 @@ class Trailers {
 Matrix named(Reader &R, Trailers &T, int64_t b, int32_t kind);
 // A named matrix held in memory, in its host shape (Matrix), as doubles.
 ZorValue turned_values(Reader &R, const Matrix &m);
+// A named matrix in its host shape (turned) or in its stored shape, in the
+// class the file keeps: singles when stored as floats (as MNE keeps them,
+// float32), doubles otherwise. A payload left in the file is read once,
+// into the host's array.
+ZorValue named_data(Reader &R, Trailers &T, const Matrix &m, bool turned);
+// rows x cols column-major values decoded from element type et: singles
+// when the file stores them as floats (each value exact), else as they are.
+ZorValue kept_values(int32_t et, int64_t rows, int64_t cols, std::vector<double> v);
 
 // The light measurement info of a forward or inverse solution (MNE's
 // _read_forward_meas_info): the channels of the first parent measurement

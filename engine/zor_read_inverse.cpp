@@ -3,6 +3,12 @@
 // (singular values, eigenleads, eigenfields), the covariances and priors,
 // the source spaces, the light measurement info and the projectors.
 //
+// What the file stores as floats (the singular values, the orientations,
+// the eigenleads and eigenfields) the host gets as singles, in the file's
+// own precision, as MNE keeps them (float32); the covariances and priors
+// are doubles (a diagonal one a sparse matrix, which the hosts hold in
+// double only).
+//
 // The engine decodes the file; the host is left what its own linear
 // algebra decides to the last bit (as for forward solutions): it turns a
 // transform stored from head to MRI round and moves the source spaces into
@@ -20,6 +26,7 @@
 #include "zor_anat.h"
 #include "zor_checks.h"
 #include "zor_fiff_kinds.h"
+#include "zor_fiff_types.h"
 #include "zor_info_kinds.h"
 #include "zor_info_parts.h"
 #include "zor_mne_parts.h"
@@ -46,23 +53,13 @@ ZorValue cov_of(Reader &R, int64_t inv, double kind, const char *missing) {
 // A named matrix as the host keeps it: data, row_names, col_names, nrow,
 // ncol. `turn`: as MNE reads the eigenleads (transpose=True), the stored
 // matrix turned round (its names swapped with it); else as stored.
-ZorValue named_value(Reader &R, const zor_mne::Matrix &m, bool turn) {
+ZorValue named_value(Reader &R, zor_mne::Trailers &T, const zor_mne::Matrix &m, bool turn) {
     ZorValue v = ZorValue::record({"data", "row_names", "col_names", "nrow", "ncol"});
-    ZorValue data = zor_mne::turned_values(R, m);
-    int64_t nrow = m.rows, ncol = m.cols;
-    if (!turn) {
-        std::vector<double> t(data.num.size());
-        for (int64_t c = 0; c < m.cols; ++c)
-            for (int64_t r = 0; r < m.rows; ++r)
-                t[static_cast<size_t>(r * m.cols + c)] = data.num[static_cast<size_t>(c * m.rows + r)];
-        std::swap(nrow, ncol);
-        data = ZorValue::matrix(nrow, ncol, std::move(t));
-    }
-    v["data"] = std::move(data);
+    v["data"] = zor_mne::named_data(R, T, m, turn);
     v["row_names"] = names_value(turn ? m.names : m.row_names);
     v["col_names"] = names_value(turn ? m.row_names : m.names);
-    v["nrow"] = ZorValue::scalar(static_cast<double>(nrow));
-    v["ncol"] = ZorValue::scalar(static_cast<double>(ncol));
+    v["nrow"] = ZorValue::scalar(static_cast<double>(turn ? m.rows : m.cols));
+    v["ncol"] = ZorValue::scalar(static_cast<double>(turn ? m.cols : m.rows));
     return v;
 }
 
@@ -154,11 +151,11 @@ ZorValue read_inverse(Reader &R, const ZorOpenFile &f) {
     v["nsource"] = ZorValue::scalar(nsource);
     v["nchan"] = ZorValue::scalar(static_cast<double>(nchan));
     v["coord_frame"] = ZorValue::scalar(frame);
-    v["source_nn"] = ZorValue::matrix(nn_dims[0], nn_dims[1], std::move(nn));
-    v["sing"] = ZorValue::matrix(nchan, 1, std::move(sing));
-    v["eigen_leads"] = named_value(R, leads, true);
+    v["source_nn"] = zor_mne::kept_values(zor_MatrixElemType(R.type(nn_tag)), nn_dims[0], nn_dims[1], std::move(nn));
+    v["sing"] = zor_mne::kept_values(R.type(sing_tag), nchan, 1, std::move(sing));
+    v["eigen_leads"] = named_value(R, T, leads, true);
     v["eigen_leads_weighted"] = ZorValue::logical(weighted);
-    v["eigen_fields"] = named_value(R, fields, false);
+    v["eigen_fields"] = named_value(R, T, fields, false);
     v["noise_cov"] = std::move(noise);
     v["source_cov"] = std::move(source);
     v["orient_prior"] = cov_of(R, inv, 6, nullptr);
@@ -180,9 +177,10 @@ ZorValue read_inverse(Reader &R, const ZorOpenFile &f) {
 
 }  // namespace
 
-// The registry's reader (zor_readers.cpp): the file read whole (every
-// payload in memory: the eigenleads are decoded straight into the host's
-// array), and complete (the registry refuses one cut short first).
+// The registry's reader (zor_readers.cpp): the file complete (the
+// registry refuses one cut short first) and opened lean: the eigenleads of
+// a large operator are left in the file and read once, straight into the
+// host's array.
 bool zor_ReadInverse(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngineError *) {
     out->value = read_inverse(R, f);
     return true;

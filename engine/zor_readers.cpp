@@ -45,7 +45,7 @@ const ZorReaderEntry kReaders[] = {
     {"morph_map", zor_ReadMorphMap, true, false},
     {"bem_solution", zor_ReadBemSolution, true, false},
     {"ica", zor_ReadIca, true, false},
-    {"inverse", zor_ReadInverse, true, false},
+    {"inverse", zor_ReadInverse, true, true},   // the eigenleads of a large one stay in the file
 };
 
 }  // namespace

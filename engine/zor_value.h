@@ -2,7 +2,8 @@
 // measurement info, a block tree), turned into the host's own arrays by a
 // gateway (an Octave value, a MATLAB mxArray) in one walk. It holds the
 // kinds the toolbox's structs are made of: real doubles (dense or sparse),
-// logicals, character arrays, uint8 arrays (a file's bytes), cells and
+// logicals, singles (what a file stores as floats, kept in its own
+// precision), character arrays, uint8 arrays (a file's bytes), cells and
 // struct arrays, each with its
 // dimensions, so that the host sees exactly the shapes its own code would
 // make (a 1 x 0 row is not a 0 x 0 empty).
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +39,37 @@ class ZorDims {
     size_t n_ = 2;
 };
 
+// The elements of a single array, in memory from std::allocator<float> and
+// not initialised (the decoder writes every one): a host whose arrays can
+// take over such a block (Octave's) is handed the block itself (take())
+// rather than a copy of tens of megabytes.
+class ZorFloats {
+   public:
+    explicit ZorFloats(size_t n) : p_(n ? std::allocator<float>().allocate(n) : nullptr), n_(n) {}
+    ~ZorFloats() {
+        if (p_) std::allocator<float>().deallocate(p_, n_);
+    }
+    ZorFloats(const ZorFloats &) = delete;
+    ZorFloats &operator=(const ZorFloats &) = delete;
+    float *data() { return p_; }
+    const float *data() const { return p_; }
+    size_t size() const { return n_; }
+    // The block, now the caller's (to free with std::allocator<float>);
+    // this one is left empty.
+    float *take() {
+        float *p = p_;
+        p_ = nullptr;
+        n_ = 0;
+        return p;
+    }
+
+   private:
+    float *p_;
+    size_t n_;
+};
+
 struct ZorValue {
-    enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse, kUint8 };
+    enum Kind { kDouble, kLogical, kChar, kCell, kStruct, kSparse, kUint8, kSingle };
     Kind kind = kDouble;
     ZorDims dims;                      // 0 x 0 unless set
     std::vector<double> num;           // double, logical (0/1), sparse values
@@ -50,6 +81,10 @@ struct ZorValue {
     // values, element after element (field j of element e at e * nf + j)
     std::vector<ZorValue> elems;
     std::vector<int64_t> ir, jc;       // sparse: row of each value, column starts
+    // single: numel() values, column-major. Copies of a value share them (a
+    // value is not changed once made); a gateway converts a value once and
+    // may take the block when the value is its only owner.
+    std::shared_ptr<ZorFloats> flt;
 
     // Number k of a double or logical value (a scalar's is held in one).
     double value(size_t k = 0) const { return num.empty() ? one : num[k]; }
@@ -87,6 +122,15 @@ struct ZorValue {
         ZorValue x;
         x.dims = {rows, cols};
         x.num = std::move(v);
+        return x;
+    }
+    // A rows x cols single matrix whose values (column-major, rows * cols
+    // of them at flt->data()) the caller then writes, every one.
+    static ZorValue singles(int64_t rows, int64_t cols) {
+        ZorValue x;
+        x.kind = kSingle;
+        x.dims = {rows, cols};
+        x.flt = std::make_shared<ZorFloats>(static_cast<size_t>(rows * cols));
         return x;
     }
     // A 1 x n char row (n may be 0: the 1 x 0 text of an empty tag).

@@ -84,6 +84,9 @@ void check_value(const ZorValue &v, const char *op) {
         case ZorValue::kUint8:
             if (v.bytes.size() != count) finding(op, "bytes differ from the shape");
             break;
+        case ZorValue::kSingle:
+            if (!v.flt || v.flt->size() != count) finding(op, "singles differ from the shape");
+            break;
         case ZorValue::kCell:
             if (v.elems.size() != count) finding(op, "cells differ from the shape");
             break;

@@ -204,6 +204,12 @@ end
 function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
 % _assemble_kernel.
+% A read operator holds what its file stores as floats as singles: the
+% kernel is computed in double on those values.
+inv.eigen_leads.data = double(inv.eigen_leads.data);
+inv.eigen_fields.data = double(inv.eigen_fields.data);
+inv.sing = double(inv.sing);
+inv.source_nn = double(inv.source_nn);
 scale = inv.nave / nave;
 nc = inv.noise_cov;
 n = numel(nc.names);

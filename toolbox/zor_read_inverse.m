@@ -3,7 +3,14 @@ function inv = zor_read_inverse(filename)
 %   priors and source spaces).
 %   inv = zor_read_inverse(filename) reads a -inv.fif file (also gzipped)
 %   as mne.minimum_norm.read_inverse_operator does. The fields are MNE's
-%   keys, every number a double:
+%   keys. What the file stores as floats keeps the file's precision, as
+%   MNE keeps it (float32): source_nn, sing, eigen_leads.data and
+%   eigen_fields.data are single (double if a file stores them as
+%   doubles); every other number is a double. The host computes single
+%   with double in single precision (unlike numpy, which widens to
+%   double): take double() of them first, as zor_apply_inverse does, e.g.
+%     K = double(inv.eigen_leads.data) * double(inv.eigen_fields.data);
+%   The fields:
 %     methods       the channel types it was made for (1 MEG, 2 EEG, 3 both)
 %     source_ori    1 fixed, 2 free (also loose) orientation
 %     nsource       the number of sources
@@ -48,7 +55,8 @@ function inv = zor_read_inverse(filename)
 %
 %   See also ZOR_APPLY_INVERSE, ZOR_READ_FORWARD, ZOR_READ_COV.
 
-% The engine opens and decodes the file in one call (fiff_engine 'load');
+% The engine opens and decodes the file in one call (fiff_engine 'load'):
+% a large operator's eigenleads are read straight into the array returned;
 % the host then does what its own linear algebra decides to the last bit:
 % an inverse of the stored transform, the products that move the source
 % spaces.
