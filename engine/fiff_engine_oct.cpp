@@ -178,7 +178,8 @@ octave_value to_octave(const ZorValue &v) {
     for (size_t k = 0; k < v.dims.size(); ++k) dv(static_cast<int>(k)) = static_cast<octave_idx_type>(v.dims[k]);
     switch (v.kind) {
         case ZorValue::kDouble: {
-            NDArray a(dv);
+            if (v.num.size() != static_cast<size_t>(v.numel())) return octave_value(NDArray(dv));
+            NDArray a(uninitialised<double>(dv));   // every element copied in
             if (!v.num.empty()) std::memcpy(a.fortran_vec(), v.num.data(), sizeof(double) * v.num.size());
             return octave_value(a);
         }

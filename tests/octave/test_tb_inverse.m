@@ -2,7 +2,7 @@ function test_tb_inverse()
   % Inverse operators and source estimates against MNE-Python, on the
   % operators, data and answers of tests/fixtures/make_inverse_fixtures.py:
   % what read_inverse_operator reads, equal (the float32 decomposition as
-  % stored); and one table of estimates, a row each operator (surface and
+  % stored, single as MNE keeps it float32); and one table of estimates, a row each operator (surface and
   % volume spaces; fixed, loose and free; with and without depth; MEG, EEG,
   % both; a diagonal noise covariance), method, pick_ori MNE allows for it,
   % lambda2 and data (an evoked set, a raw range, epochs), within 1e-10 of
@@ -121,6 +121,15 @@ end
 
 function check_read(inv, m, name)
   what = @(f) sprintf('%s: %s', name, f);
+  % What the file stores as floats comes in its own precision; the
+  % covariances (sparse when diagonal) and the rest are doubles.
+  kept = {'source_nn', inv.source_nn; 'sing', inv.sing; 'eigen_leads', inv.eigen_leads.data; ...
+          'eigen_fields', inv.eigen_fields.data};
+  for k = 1:size(kept, 1)
+    assert(isa(kept{k, 2}, 'single'), what([kept{k, 1} ' is ' class(kept{k, 2}) ', not single']));
+  end
+  assert(isa(inv.noise_cov.data, 'double') && isa(inv.noise_cov.eigvec, 'double') && ...
+         isa(inv.source_cov.data, 'double') && isa(inv.src(1).rr, 'double'), what('covariances and spaces double'));
   for f = {'methods', 'source_ori', 'nsource', 'nchan', 'coord_frame', 'nave'}
     same(inv.(f{1}), m.(f{1}), what(f{1}));
   end

@@ -2,7 +2,10 @@
 // the source spaces of zor_anat.h) on small forward files built here:
 // the solution's layout and its MEG and EEG parts joined, what is left to
 // the host (a transform to invert, the source spaces to move, a solution
-// left in the file), and hostile files refused in the host's own words.
+// left in the file), and hostile files refused in the host's own words;
+// and the named matrices of zor_mne_parts.h as the inverse reader takes
+// them, in the file's precision, from memory or read from the file straight
+// into place.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "zor_fiff_kinds.h"
 #include "zor_info_kinds.h"
+#include "zor_mne_parts.h"
 #include "zor_open.h"
 #include "zor_readers.h"
 #include "zor_test_util.h"
@@ -321,6 +327,115 @@ TEST(EngineForward, SolutionsLeftInTheFileAreForTheHostToRead) {
     ASSERT_EQ(dims(eeg), (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(eeg.num, (std::vector<double>{200, 210}));
     EXPECT_EQ(field(L.value, "file").text, path);
+}
+
+// A file of two named matrices: floats of any bits (rows x cols, stored
+// by rows, element k of the payload bits(k)) and doubles (2 x 3, value
+// 10 * r + c).
+uint32_t bits(int64_t k) { return static_cast<uint32_t>(k) * 2654435761u ^ 0x7fc00001u; }
+Bytes named_file(int32_t rows, int32_t cols) {
+    Image f;
+    f.file_id();
+    f.start(block::mne_named_matrix);
+    Bytes b;
+    for (int64_t k = 0; k < int64_t(rows) * cols; ++k) zt::FiffImage::put32(b, bits(k));
+    Bytes t = ints({cols, rows, 2});
+    b.insert(b.end(), t.begin(), t.end());
+    f.tag(tag::mne_inverse_leads, kDenseFloat, b);
+    f.end(block::mne_named_matrix);
+    f.start(block::mne_named_matrix);
+    Bytes d;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double x = 10.0 * r + c;
+            uint64_t u;
+            std::memcpy(&u, &x, 8);
+            zt::FiffImage::put32(d, static_cast<uint32_t>(u >> 32));
+            zt::FiffImage::put32(d, static_cast<uint32_t>(u));
+        }
+    t = ints({3, 2, 2});
+    d.insert(d.end(), t.begin(), t.end());
+    f.tag(tag::mne_inverse_fields, type::matrix | type::double_, d);
+    f.end(block::mne_named_matrix);
+    return f.bytes;
+}
+
+uint32_t bits_of(const float *p, int64_t k) {
+    uint32_t u;
+    std::memcpy(&u, p + k, 4);
+    return u;
+}
+
+TEST(EngineMneParts, NamedMatricesInTheFilesPrecisionFromMemoryOrTheFile) {
+    // 7 x 150001 floats: more than 4 MB, left in the file when opened lean,
+    // and read in slices of which the last is partial.
+    const int32_t rows = 7, cols = 150001;
+    const Bytes b = named_file(rows, cols);
+    char dir[] = "/tmp/zor_named_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/big-inv.fif";
+    FILE *fp = std::fopen(path.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), fp);
+    std::fclose(fp);
+    for (int lean = 0; lean < 2; ++lean) {
+        ZorOpenFile f;
+        ZorEngineError err;
+        ASSERT_TRUE(lean ? zor_OpenPath(path, true, INT32_MAX, &f, &err)
+                         : zor_OpenBytes(path, reinterpret_cast<const char *>(b.data()),
+                                         static_cast<int64_t>(b.size()), false, INT32_MAX, &f, &err))
+            << err.message;
+        zor_decode::Reader R(f.table, f.tree);
+        zor_mne::Trailers T(R);
+        const std::vector<int64_t> blocks = R.blocks({block::mne_named_matrix});
+        ASSERT_EQ(blocks.size(), 2u);
+        const zor_mne::Matrix m = zor_mne::named(R, T, blocks[0], tag::mne_inverse_leads);
+        EXPECT_EQ(m.in_file, lean == 1);
+        // Turned: the host's cols x rows in the payload's order, bit for
+        // bit (NaN payloads too); as stored: element (r, c) at r + c * rows.
+        const ZorValue turned = zor_mne::named_data(R, T, m, true);
+        ASSERT_EQ(turned.kind, ZorValue::kSingle);
+        ASSERT_EQ(dims(turned), (std::vector<int64_t>{cols, rows}));
+        ASSERT_EQ(turned.flt->size(), static_cast<size_t>(rows) * cols);
+        int64_t wrong = 0;
+        for (int64_t k = 0; k < int64_t(rows) * cols; ++k) wrong += bits_of(turned.flt->data(), k) != bits(k);
+        EXPECT_EQ(wrong, 0) << "lean " << lean;
+        const ZorValue stored = zor_mne::named_data(R, T, m, false);
+        ASSERT_EQ(stored.kind, ZorValue::kSingle);
+        ASSERT_EQ(dims(stored), (std::vector<int64_t>{rows, cols}));
+        wrong = 0;
+        for (int64_t r = 0; r < rows; ++r)
+            for (int64_t c = 0; c < cols; ++c) wrong += bits_of(stored.flt->data(), r + c * rows) != bits(r * cols + c);
+        EXPECT_EQ(wrong, 0) << "lean " << lean;
+        // Stored as doubles: doubles, in either shape.
+        const zor_mne::Matrix d = zor_mne::named(R, T, blocks[1], tag::mne_inverse_fields);
+        const ZorValue dt = zor_mne::named_data(R, T, d, true), ds = zor_mne::named_data(R, T, d, false);
+        ASSERT_EQ(dt.kind, ZorValue::kDouble);
+        EXPECT_EQ(dims(dt), (std::vector<int64_t>{3, 2}));
+        EXPECT_EQ(dt.num, (std::vector<double>{0, 1, 2, 10, 11, 12}));
+        EXPECT_EQ(dims(ds), (std::vector<int64_t>{2, 3}));
+        EXPECT_EQ(ds.num, (std::vector<double>{0, 10, 1, 11, 2, 12}));
+    }
+    // A file cut short after it was opened: the read from it fails as a
+    // file cut short, naming it.
+    {
+        ZorOpenFile f;
+        ZorEngineError err;
+        ASSERT_TRUE(zor_OpenPath(path, true, INT32_MAX, &f, &err)) << err.message;
+        zor_decode::Reader R(f.table, f.tree);
+        zor_mne::Trailers T(R);
+        const zor_mne::Matrix m = zor_mne::named(R, T, R.blocks({block::mne_named_matrix})[0], tag::mne_inverse_leads);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(b.size() / 2)), 0);
+        try {
+            zor_mne::named_data(R, T, m, true);
+            ADD_FAILURE() << "a read past the end of the file succeeded";
+        } catch (const zor_decode::Thrown &t) {
+            EXPECT_EQ(t.e.id, "zor:truncated");
+            EXPECT_NE(t.e.message.find("big-inv.fif: the file ends inside the tag of kind"), std::string::npos)
+                << t.e.message;
+        }
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
