@@ -179,6 +179,30 @@ std::vector<std::string> texts(const ZorValue &cell) {
     return out;
 }
 
+// The bytes b written as `name` in a folder of its own, both removed at
+// the end of the test; path is empty when they cannot be written.
+struct TempFile {
+    std::string dir, path;
+    TempFile(const Bytes &b, const char *name) {
+        char tmpl[] = "/tmp/zor_unit_XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        file = dir + "/" + name;
+        FILE *fp = std::fopen(file.c_str(), "wb");
+        if (!fp) return;
+        const bool whole = std::fwrite(b.data(), 1, b.size(), fp) == b.size();
+        if (std::fclose(fp) == 0 && whole) path = file;
+    }
+    ~TempFile() {
+        if (dir.empty()) return;
+        std::remove(file.c_str());
+        rmdir(dir.c_str());
+    }
+
+   private:
+    std::string file;
+};
+
 TEST(EngineForward, PartsJoinedMegFirstAndTheRestLeftToTheHost) {
     FwdSpec o;
     o.parts[0].grad_cols = 18;   // 9 * nsource
@@ -294,18 +318,12 @@ TEST(EngineForward, SolutionsLeftInTheFileAreForTheHostToRead) {
     o.ncomp = 2;
     o.parts[0].chans.assign(524289, "M");
     const Bytes b = forward_file(o);
-    char dir[] = "/tmp/zor_fwd_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/big-fwd.fif";
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), fp);
-    std::fclose(fp);
+    TempFile file(b, "big-fwd.fif");
+    ASSERT_FALSE(file.path.empty());
+    const std::string &path = file.path;
     ZorLoad L;
     ZorEngineError err;
-    const bool ok = zor_Load("forward", path, INT32_MAX, &L, &err);
-    std::remove(path.c_str());
-    rmdir(dir);
-    ASSERT_TRUE(ok) << err.message;
+    ASSERT_TRUE(zor_Load("forward", path, INT32_MAX, &L, &err)) << err.message;
     const ZorValue &fwd = field(L.value, "fwd"), &parts = field(L.value, "sol");
     EXPECT_TRUE(field(fwd, "sol").is_empty());
     EXPECT_EQ(field(fwd, "nchan").value(), 524290);
@@ -371,12 +389,9 @@ TEST(EngineMneParts, NamedMatricesInTheFilesPrecisionFromMemoryOrTheFile) {
     // and read in slices of which the last is partial.
     const int32_t rows = 7, cols = 150001;
     const Bytes b = named_file(rows, cols);
-    char dir[] = "/tmp/zor_named_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/big-inv.fif";
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), fp);
-    std::fclose(fp);
+    TempFile file(b, "big-inv.fif");
+    ASSERT_FALSE(file.path.empty());
+    const std::string &path = file.path;
     for (int lean = 0; lean < 2; ++lean) {
         ZorOpenFile f;
         ZorEngineError err;
@@ -434,8 +449,6 @@ TEST(EngineMneParts, NamedMatricesInTheFilesPrecisionFromMemoryOrTheFile) {
                 << t.e.message;
         }
     }
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 }  // namespace
