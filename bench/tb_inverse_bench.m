@@ -44,7 +44,7 @@ switch key
     check = @(out) sum(out.sing);
   case 'read'
     fn = @() zor_read_inverse(fullfile(folder, 'bench-inv.fif'));
-    check = @(out) sum(out.eigen_leads.data(:));
+    check = @(out) sum(double(out.eigen_leads.data(:)));   % single as read: summed in double, as MNE's side
   case 'evoked'
     ev = zor_read_evoked(fullfile(folder, 'bench-ave.fif'));
     fn = @() getfield(zor_apply_inverse(ev(1), inv, lambda2, 'dSPM'), 'data');

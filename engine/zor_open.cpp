@@ -85,15 +85,24 @@ bool finish(ZorOpenFile *f, const ZorSource &src, bool lean, ZorEngineError *err
     return zor_InfoTree(t, &f->tree, err);
 }
 
-// A gzipped file's bytes in memory: decompressed into f->mem, then listed.
-bool finish_gzip(ZorOpenFile *f, const char *bytes, int64_t n, bool lean, int64_t max_bytes, ZorEngineError *err) {
-    const std::string &file = f->table.file;
-    if (!zor_OpenGunzip(file, bytes, n, max_bytes, &f->mem, err)) return false;
+// A gzipped file's bytes in memory decompressed into f->mem.
+bool gunzip_into(ZorOpenFile *f, const char *bytes, int64_t n, int64_t max_bytes, ZorEngineError *err) {
+    if (!zor_OpenGunzip(f->table.file, bytes, n, max_bytes, &f->mem, err)) return false;
     f->gzipped = true;
+    return true;
+}
+
+// The decompressed bytes f->mem listed.
+bool finish_gunzipped(ZorOpenFile *f, bool lean, ZorEngineError *err) {
+    const std::string &file = f->table.file;
     if (!starts_fiff(f->mem.data(), static_cast<int64_t>(f->mem.size()))) return not_fiff(file, err);
     ZorSource src;
     src.set_memory(f->mem.data(), static_cast<int64_t>(f->mem.size()), file);
     return finish(f, src, lean, err);
+}
+
+bool finish_gzip(ZorOpenFile *f, const char *bytes, int64_t n, bool lean, int64_t max_bytes, ZorEngineError *err) {
+    return gunzip_into(f, bytes, n, max_bytes, err) && finish_gunzipped(f, lean, err);
 }
 
 int64_t host_limit(int64_t max_bytes) { return std::min(max_bytes, kMaxPosition); }
@@ -210,8 +219,10 @@ bool zor_OpenGunzip(const std::string &file, const char *in, int64_t n, int64_t 
                     "the gzip stream cannot be decompressed (it ends before its last block, after %lld bytes of "
                     "output)", static_cast<long long>(have));
     }
+    // The room a guess left over is given back only when it is large: the
+    // copy that gives it back would hold the file twice.
     out->resize(static_cast<size_t>(have));
-    out->shrink_to_fit();
+    if (out->capacity() - out->size() > out->size() / 8) out->shrink_to_fit();
     return true;
 }
 
@@ -254,7 +265,9 @@ bool zor_OpenPath(const std::string &name, bool lean, int64_t max_bytes, ZorOpen
                 ::close(fd);
                 std::vector<char> gz = std::move(buf);
                 buf = std::vector<char>();
-                return finish_gzip(f, gz.data(), static_cast<int64_t>(gz.size()), lean, max_bytes, err);
+                if (!gunzip_into(f, gz.data(), static_cast<int64_t>(gz.size()), max_bytes, err)) return false;
+                gz = std::vector<char>();   // the compressed bytes freed before the file is listed and read
+                return finish_gunzipped(f, lean, err);
             }
             ::close(fd);
             if (len < ZOR_TAG_HEADER_BYTES || !starts_fiff(buf.data(), got)) return not_fiff(file, err);
