@@ -199,7 +199,11 @@ octave_value to_octave(const ZorValue &v) {
             // block is copied.
             const size_t n = static_cast<size_t>(v.numel());
             if (n == 0 || !v.flt || v.flt->size() != n) return octave_value(FloatNDArray(dv));
-            if (v.flt.use_count() == 1) return octave_value(FloatNDArray(Array<float>(v.flt->take(), dv)));
+            if (v.flt.use_count() == 1) {
+                Array<float> a(v.flt->data(), dv);   // the array owns the block from here on
+                v.flt->take();
+                return octave_value(FloatNDArray(a));
+            }
             Array<float> a = uninitialised<float>(dv);
             std::memcpy(a.fortran_vec(), v.flt->data(), sizeof(float) * n);
             return octave_value(FloatNDArray(a));
