@@ -71,19 +71,27 @@ end
 P = inv_prepare(inv, nave, lambda2, method, opts.pick_ori, names);
 switch kind
   case 'evoked'
-    X = data.data(P.sel, :);
-    stc = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.times(1), 1 / data.sfreq);
+    sol = inv_solve(P, data.data, []);
+    stc = inv_stc(P, sol, data.times(1), 1 / data.sfreq);
   case 'raw'
-    n = opts.last - opts.first + 1;
-    read = @(c) zor_raw_read(data, opts.first + c(1) - 1, opts.first + c(end) - 1, P.sel);
-    stc = inv_stc(P, inv_solve(P, read, n), (opts.first - 1) / data.sfreq, 1 / data.sfreq);
+    t = data.fiff;
+    try
+      sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), 'read', t.engine{:}, P.sel, t.cals(P.sel), ...
+                        opts.first - 1, opts.last, t.sources{:});
+    catch err
+      base_engine_error(err, data.files{1}, data.files);
+    end
+    stc = inv_stc(P, sol, (opts.first - 1) / data.sfreq, 1 / data.sfreq);
   otherwise
     ne = size(data.data, 3);
     stc = repmat(inv_stc(P, [], 0, 0), 1, ne);
     tstep = 1 / data.info.sfreq;
+    X = data.data;
+    if ~isa(X, 'double')
+      X = double(X);
+    end
     for k = 1:ne
-      X = data.data(P.sel, :, k);
-      stc(k) = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.tmin, tstep);
+      stc(k) = inv_stc(P, inv_solve(P, X, k), data.tmin, tstep);
     end
 end
 end
@@ -288,6 +296,12 @@ P.K = K;
 P.combine = P.free && ~normal && ~strcmp(pick_ori, 'vector');
 P.vector = strcmp(pick_ori, 'vector');
 P.three = P.free && ~normal;   % the kernel's rows are the three components of each source
+% The weight of each row of the estimate: the noise normalisation, the
+% same for the three components of a source in a vector estimate.
+P.weights = P.noisenorm;
+if P.three && P.vector && ~isempty(P.weights)
+  P.weights = kron(P.weights, [1; 1; 1]);
+end
 P.vertices = cell(1, numel(inv.src));
 for k = 1:numel(inv.src)
   P.vertices{k} = inv.src(k).vertno;
@@ -295,37 +309,16 @@ end
 P.subject = inv.src(1).subject_his_id;
 end
 
-function sol = inv_solve(P, X, nt)
-% The estimate of nt samples, the data read a column block at a time
-% (X(c) the data of columns c) so that a free orientation's three
-% components need no more than a block's room before they are combined.
-K = P.K;
-rows = size(K, 1);
-if P.combine
-  nrow = rows / 3;
-else
-  nrow = rows;
+function sol = inv_solve(P, X, epoch)
+% The estimate of the data X (channels x samples, or of epoch `epoch` of
+% channels x samples x epochs) in the engine: the kernel's product a block
+% of samples at a time in the host's BLAS, a free orientation's three
+% components combined and the noise normalisation applied to each block
+% as it is made, so that the three components are never held whole.
+if ~isa(X, 'double')
+  X = double(X);
 end
-sol = zeros(nrow, nt);
-step = max(1, floor(2 ^ 21 / max(rows, 1)));   % blocks of about 16 MB
-norm3 = [];
-if ~isempty(P.noisenorm)
-  norm3 = P.noisenorm;
-  if P.three && P.vector
-    norm3 = kron(norm3, [1; 1; 1]);
-  end
-end
-for c0 = 1:step:nt
-  c = c0:min(nt, c0 + step - 1);
-  s = K * X(c);
-  if P.combine
-    s = sqrt(s(1:3:end, :) .^ 2 + s(2:3:end, :) .^ 2 + s(3:3:end, :) .^ 2);
-  end
-  if ~isempty(norm3)
-    s = bsxfun(@times, norm3, s);
-  end
-  sol(:, c) = s;
-end
+sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), X, P.sel, epoch);
 end
 
 function stc = inv_stc(P, sol, tmin, tstep)
