@@ -211,7 +211,10 @@ end
 
 function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
-% _assemble_kernel.
+% _assemble_kernel, in double whatever class the operator's matrices are
+% stored in (MNE keeps its decomposition in float32 and works on it in
+% double): each taken as double once, here.
+lambda2 = double(lambda2);
 scale = inv.nave / nave;
 nc = inv.noise_cov;
 n = numel(nc.names);
@@ -219,20 +222,22 @@ n = numel(nc.names);
 if nc.is_diag
   % MNE scales a diagonal covariance's data and then takes its
   % (scaled) eigenvalues from it, which it scales again.
-  eig = scale * (scale * full(diag(nc.data)));
+  eig = scale * (scale * double(full(diag(nc.data))));
   eigvec = eye(n);
 else
-  eig = scale * nc.eig(:);
-  eigvec = nc.eigvec;
+  eig = scale * double(nc.eig(:));
+  eigvec = double(nc.eigvec);
 end
-sc = scale * full(diag(inv.source_cov.data));
-leads = inv.eigen_leads.data;
+sc = scale * double(full(diag(inv.source_cov.data)));
+leads = double(inv.eigen_leads.data);
+source_nn = double(inv.source_nn);
 if inv.eigen_leads_weighted
   leads = sqrt(scale) * leads;
 end
 [proj, ncomp] = info_projector(inv.projs, nc.names);
+proj = double(proj);
 % The regularised inverse of the first rank singular values.
-sing = inv.sing(:);
+sing = double(inv.sing(:));
 if nc.is_diag
   rank = n - ncomp;
 else
@@ -267,13 +272,13 @@ if ~strcmp(method, 'MNE')
   end
   P.noisenorm = 1 ./ abs(norms);
 end
-P.source_nn = inv.source_nn;
+P.source_nn = source_nn;
 normal = strcmp(pick_ori, 'normal');
 if normal
   % A free operator (its orientations the identity blocks) on surface
   % spaces is first turned so that its third component lies along each
   % source's normal, averaged over its patch; only that component is kept.
-  blocks = reshape(inv.source_nn.', 3, 3, []);
+  blocks = reshape(source_nn.', 3, 3, []);
   eyes = repmat(eye(3), [1 1 size(blocks, 3)]);
   if all(strcmp({inv.src.type}, 'surf')) && all(abs(blocks(:) - eyes(:)) <= 1e-6 + 1e-5 * abs(eyes(:)))
     nn = info_patch_normals(inv.src);
@@ -284,7 +289,7 @@ if normal
     leads(3:3:end, :) = rows;
   end
 end
-trans = bsxfun(@times, reginv, inv.eigen_fields.data * (W * proj));
+trans = bsxfun(@times, reginv, double(inv.eigen_fields.data) * (W * proj));
 K = leads * trans;
 if ~inv.eigen_leads_weighted
   K = bsxfun(@times, sqrt(sc), K);
