@@ -312,7 +312,7 @@ class OctOutputs final : public ZorOutputs {
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-"The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
+"The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check), source estimates (inverse) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
           "@end deftypefn")
 {
     octave_value_list result;

@@ -8,7 +8,9 @@ function test_tb_engine_mex()
   % reads (all channels, picks in any order, split parts on disk and in
   % memory, columns past the table), epochs, encode (with and without the
   % bad output, and a value out of range) and encode_epochs (double,
-  % single) on data made here; and the writers' file operations. Each pair
+  % single) on data made here; source estimates (inverse) of a recording's
+  % samples and of data in memory, against the kernel's product; and the
+  % writers' file operations. Each pair
   % of answers must be equal all the way down (class, shape, sparseness and
   % every value), or fail with the same error and message.
   mex = tb_engine_mex();

@@ -7,7 +7,8 @@ function test_tb_inverse()
   % both; a diagonal noise covariance), method, pick_ori MNE allows for it,
   % lambda2 and data (an evoked set, a raw range, epochs), within 1e-10 of
   % the largest magnitude of MNE's estimate, computed in double on the
-  % stored values.
+  % stored values; and an operator whose float-stored matrices are held in
+  % single precision, which estimates as the same operator in double.
   A = load(tb_fixture('tb_inv_answers.mat'));
   ops = fieldnames(A.read);
   invs = struct();
