@@ -211,13 +211,19 @@ end
 
 function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
-% _assemble_kernel, in double whatever class the operator's matrices are
-% stored in (MNE keeps its decomposition in float32 and works on it in
-% double): each taken as double once, here.
-lambda2 = double(lambda2);
+% _assemble_kernel.
+% A read operator holds what its file stores as floats as singles: the
+% kernel is computed in double on those values.
+inv.eigen_leads.data = double(inv.eigen_leads.data);
+inv.eigen_fields.data = double(inv.eigen_fields.data);
+inv.sing = double(inv.sing);
+inv.source_nn = double(inv.source_nn);
 scale = inv.nave / nave;
 nc = inv.noise_cov;
 n = numel(nc.names);
+% The rest in double too, whatever the class given (the covariances, the
+% priors, the projectors and lambda2).
+lambda2 = double(lambda2);
 [~, P.sel] = ismember(nc.names, names);
 if nc.is_diag
   % MNE scales a diagonal covariance's data and then takes its
@@ -229,15 +235,14 @@ else
   eigvec = double(nc.eigvec);
 end
 sc = scale * double(full(diag(inv.source_cov.data)));
-leads = double(inv.eigen_leads.data);
-source_nn = double(inv.source_nn);
+leads = inv.eigen_leads.data;
 if inv.eigen_leads_weighted
   leads = sqrt(scale) * leads;
 end
 [proj, ncomp] = info_projector(inv.projs, nc.names);
 proj = double(proj);
 % The regularised inverse of the first rank singular values.
-sing = double(inv.sing(:));
+sing = inv.sing(:);
 if nc.is_diag
   rank = n - ncomp;
 else
@@ -272,13 +277,13 @@ if ~strcmp(method, 'MNE')
   end
   P.noisenorm = 1 ./ abs(norms);
 end
-P.source_nn = source_nn;
+P.source_nn = inv.source_nn;
 normal = strcmp(pick_ori, 'normal');
 if normal
   % A free operator (its orientations the identity blocks) on surface
   % spaces is first turned so that its third component lies along each
   % source's normal, averaged over its patch; only that component is kept.
-  blocks = reshape(source_nn.', 3, 3, []);
+  blocks = reshape(inv.source_nn.', 3, 3, []);
   eyes = repmat(eye(3), [1 1 size(blocks, 3)]);
   if all(strcmp({inv.src.type}, 'surf')) && all(abs(blocks(:) - eyes(:)) <= 1e-6 + 1e-5 * abs(eyes(:)))
     nn = info_patch_normals(inv.src);
@@ -289,7 +294,7 @@ if normal
     leads(3:3:end, :) = rows;
   end
 end
-trans = bsxfun(@times, reginv, double(inv.eigen_fields.data) * (W * proj));
+trans = bsxfun(@times, reginv, inv.eigen_fields.data * (W * proj));
 K = leads * trans;
 if ~inv.eigen_leads_weighted
   K = bsxfun(@times, sqrt(sc), K);
