@@ -57,18 +57,17 @@ function stc = zor_apply_inverse(data, inv, lambda2, method, varargin)
 %   See also ZOR_READ_INVERSE, ZOR_READ_EVOKED, ZOR_RAW_OPEN,
 %   ZOR_READ_EPOCHS.
 [kind, opts] = inv_args(data, inv, lambda2, method, varargin);
+% A recording is read by the engine as it estimates, through the kernel
+% itself; data in memory may be estimated through its factors.
+names = data.info.ch_names;
 switch kind
   case 'evoked'
-    names = data.info.ch_names;
-    nave = data.nave;
+    P = inv_prepare(inv, data.nave, lambda2, method, opts.pick_ori, names, size(data.data, 2), true);
   case 'raw'
-    names = data.info.ch_names;
-    nave = 1;
+    P = inv_prepare(inv, 1, lambda2, method, opts.pick_ori, names, opts.last - opts.first + 1, false);
   otherwise
-    names = data.info.ch_names;
-    nave = 1;
+    P = inv_prepare(inv, 1, lambda2, method, opts.pick_ori, names, size(data.data, 2) * size(data.data, 3), true);
 end
-P = inv_prepare(inv, nave, lambda2, method, opts.pick_ori, names);
 switch kind
   case 'evoked'
     sol = inv_solve(P, data.data, []);
@@ -209,9 +208,10 @@ else
 end
 end
 
-function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
+function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names, nt, factors)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
-% _assemble_kernel.
+% _assemble_kernel, for nt samples (through the kernel's factors where
+% `factors` allows it and it pays).
 % A read operator holds what its file stores as floats as singles: the
 % kernel is computed in double on those values.
 inv.eigen_leads.data = double(inv.eigen_leads.data);
@@ -268,7 +268,7 @@ if ~strcmp(method, 'MNE')
   else
     weight = reginv .* sqrt(1 + sing .^ 2 / lambda2);
   end
-  norms = sqrt(sum(bsxfun(@times, leads, weight.') .^ 2, 2));
+  norms = sqrt((leads .^ 2) * (weight .^ 2));
   if ~inv.eigen_leads_weighted
     norms = sqrt(sc) .* norms;
   end
@@ -294,15 +294,31 @@ if normal
     leads(3:3:end, :) = rows;
   end
 end
-trans = bsxfun(@times, reginv, inv.eigen_fields.data * (W * proj));
-K = leads * trans;
+% The kernel K = leads * trans of the components the estimate is made of
+% (those of a regularised inverse that is not 0), its rows scaled by the
+% source covariance. Short data are estimated through the factors
+% (leads * (trans * X)) where that costs fewer operations than making K:
+% fewer samples than the kernel has rows, or a rank below the channels'.
+keep = find(reginv ~= 0);
+trans = bsxfun(@times, reginv(keep), inv.eigen_fields.data(keep, :) * (W * proj));
+if numel(keep) < size(leads, 2)
+  leads = leads(:, keep);
+end
 if ~inv.eigen_leads_weighted
-  K = bsxfun(@times, sqrt(sc), K);
+  leads = bsxfun(@times, sqrt(sc), leads);
 end
 if normal
-  K = K(3:3:end, :);
+  leads = leads(3:3:end, :);
 end
-P.K = K;
+[m, r] = size(leads);
+nch = size(trans, 2);
+if factors && r > 0 && r * nch * nt + m * r * nt < m * r * nch + m * nch * nt
+  P.K = leads;
+  P.T = trans;
+else
+  P.K = leads * trans;
+  P.T = [];
+end
 P.combine = P.free && ~normal && ~strcmp(pick_ori, 'vector');
 P.vector = strcmp(pick_ori, 'vector');
 P.three = P.free && ~normal;   % the kernel's rows are the three components of each source
@@ -324,11 +340,19 @@ function sol = inv_solve(P, X, epoch)
 % channels x samples x epochs) in the engine: the kernel's product a block
 % of samples at a time in the host's BLAS, a free orientation's three
 % components combined and the noise normalisation applied to each block
-% as it is made, so that the three components are never held whole.
+% as it is made, so that the three components are never held whole. With
+% the kernel in factors, the data are first taken through trans here.
 if ~isa(X, 'double')
   X = double(X);
 end
-sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), X, P.sel, epoch);
+if isempty(P.T)
+  sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), X, P.sel, epoch);
+else
+  if isempty(epoch)
+    epoch = 1;
+  end
+  sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), P.T * X(P.sel, :, epoch), [], []);
+end
 end
 
 function stc = inv_stc(P, sol, tmin, tstep)
