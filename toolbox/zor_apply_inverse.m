@@ -210,8 +210,7 @@ end
 
 function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names, nt, factors)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
-% _assemble_kernel, for nt samples (through the kernel's factors where
-% `factors` allows it and it pays).
+% _assemble_kernel.
 % A read operator holds what its file stores as floats as singles: the
 % kernel is computed in double on those values.
 inv.eigen_leads.data = double(inv.eigen_leads.data);
@@ -222,7 +221,8 @@ scale = inv.nave / nave;
 nc = inv.noise_cov;
 n = numel(nc.names);
 % The rest in double too, whatever the class given (the covariances, the
-% priors, the projectors and lambda2).
+% priors, the projectors and lambda2). The kernel is made for nt samples,
+% in factors where `factors` allows it and that pays (see below).
 lambda2 = double(lambda2);
 [~, P.sel] = ismember(nc.names, names);
 if nc.is_diag
