@@ -132,6 +132,8 @@ class MexArg final : public ZorArg {
         return out;
     }
 
+    const mxArray *array() const { return a_; }
+
    private:
     const mxArray *a_;
     std::deque<MexArg> *pool_;
@@ -149,6 +151,11 @@ class MexArgs final : public ZorArgs {
         return pool_[static_cast<size_t>(k)];
     }
 
+    // The host's own product (mtimes, its BLAS) of copies of A's rows and
+    // of B, trapped so that a failure is a false, not an error raised past
+    // the layer.
+    bool product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const override;
+
    private:
     int nrhs_;
     const mxArray **prhs_;
@@ -158,6 +165,35 @@ class MexArgs final : public ZorArgs {
 mxArray *made(mxArray *a) {
     if (!a) throw std::bad_alloc();
     return a;
+}
+
+bool MexArgs::product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const {
+    const auto *a = dynamic_cast<const MexArg *>(&A);
+    const int64_t m = A.dim(0), k = A.dim(1);
+    if (!a || !a->array() || mxGetClassID(a->array()) != mxDOUBLE_CLASS || r0 < 0 || nr < 1 || r0 > m - nr || n < 0)
+        return false;
+    mxArray *rows = made(mxCreateDoubleMatrix(static_cast<mwSize>(nr), static_cast<mwSize>(k), mxREAL));
+    const double *from = static_cast<const double *>(mxGetData(a->array()));
+    double *to = static_cast<double *>(mxGetData(rows));
+    for (int64_t j = 0; j < k; ++j) std::memcpy(to + j * nr, from + j * m + r0, sizeof(double) * static_cast<size_t>(nr));
+    mxArray *b = mxCreateDoubleMatrix(static_cast<mwSize>(k), static_cast<mwSize>(n), mxREAL);
+    if (!b) {
+        mxDestroyArray(rows);
+        throw std::bad_alloc();
+    }
+    if (k * n > 0) std::memcpy(mxGetData(b), B, sizeof(double) * static_cast<size_t>(k * n));
+    mxArray *in[2] = {rows, b};
+    mxArray *out[1] = {nullptr};
+    mxArray *fault = mexCallMATLABWithTrap(1, out, 2, in, "mtimes");
+    mxDestroyArray(rows);
+    mxDestroyArray(b);
+    const bool ok = !fault && out[0] && mxGetClassID(out[0]) == mxDOUBLE_CLASS && !mxIsComplex(out[0]) &&
+                    !mxIsSparse(out[0]) && mxGetNumberOfDimensions(out[0]) == 2 &&
+                    static_cast<int64_t>(mxGetM(out[0])) == nr && static_cast<int64_t>(mxGetN(out[0])) == n;
+    if (ok && nr * n > 0) std::memcpy(C, mxGetData(out[0]), sizeof(double) * static_cast<size_t>(nr * n));
+    if (fault) mxDestroyArray(fault);
+    if (out[0]) mxDestroyArray(out[0]);
+    return ok;
 }
 
 // A 0 x 0 double: left unset in a cell or struct, which the hosts read as [].

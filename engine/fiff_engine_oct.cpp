@@ -6,10 +6,13 @@
 // gets, and a whole-recording read needs its result's memory once, not
 // twice.
 #include <octave/oct.h>
+#include <octave/f77-fcn.h>
+#include <octave/lo-blas-proto.h>
 
 #include <cstring>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <memory>
 #include <string>
@@ -151,6 +154,21 @@ class OctArgs final : public ZorArgs {
         if (pool_.empty())
             for (int j = 0; j < args_.length(); ++j) pool_.emplace_back(args_(j), &pool_);
         return pool_[static_cast<size_t>(k)];
+    }
+
+    // Octave's own product of double matrices: its BLAS's dgemm, called as
+    // Octave calls it.
+    bool product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const override {
+        const int64_t m = A.dim(0), k = A.dim(1);
+        const int64_t most = std::numeric_limits<F77_INT>::max();
+        const auto *a = static_cast<const double *>(A.data());
+        if (!a || r0 < 0 || nr < 1 || r0 > m - nr || k < 1 || n < 1 || m > most || k > most || n > most) return false;
+        const F77_INT fm = static_cast<F77_INT>(m), fr = static_cast<F77_INT>(nr), fn = static_cast<F77_INT>(n),
+                      fk = static_cast<F77_INT>(k);
+        const double one = 1.0, zero = 0.0;
+        F77_XFCN(dgemm, DGEMM, (F77_CONST_CHAR_ARG2("N", 1), F77_CONST_CHAR_ARG2("N", 1), fr, fn, fk, one, a + r0, fm,
+                                B, fk, zero, C, fr F77_CHAR_ARG_LEN(1) F77_CHAR_ARG_LEN(1)));
+        return true;
     }
 
    private:
@@ -309,7 +327,7 @@ class OctOutputs final : public ZorOutputs {
 DEFUN_DLD(fiff_engine, args, nargout,
           "-*- texinfo -*-\n"
           "@deftypefn {} {} fiff_engine (@var{op}, @dots{})\n"
-"The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
+"The toolbox's private raw-reading engine (scan, read, epochs, bytes), the block tree and measurement info (tree, info, kinds), opening and whole-file readers (open, load, check), source estimates (inverse) and the writers' encoder and file operations (encode, encode_epochs, link, sync).\n"
           "@end deftypefn")
 {
     octave_value_list result;

@@ -30,6 +30,16 @@
 //   Y = fiff_engine('mix', X, correction)
 //       X (nchan x n, or nchan x n x m) with every column x made
 //       (I + A * B) x (a struct of A and B)
+//   S = fiff_engine('inverse', K, w, combine, X, sel, epoch)
+//   S = fiff_engine('inverse', K, w, combine, 'read', [correction,] first, ...)
+//       source estimates (engine/zor_inverse.h): the kernel K (rows x
+//       nchan) times the data, by the host's matrix product a block of
+//       samples at a time, each block's three rows a source combined
+//       (combine 1) and each row times its weight in w ([] for none): an
+//       nout x n double matrix. The data are rows sel (1-based, [] for rows
+//       1 .. nchan) of X (nchan x n, or of epoch `epoch` of an nchan x n x
+//       m array; epoch [] for all its columns), or the samples a 'read'
+//       with the arguments that follow gives, read a block at a time
 //   b = fiff_engine('bytes', file, pos, n [, bytes])
 //       n bytes of the file from byte pos (0-based) on, as a uint8 row
 //   [B, bad] = fiff_engine('encode', X, div, type, buflen)
@@ -158,6 +168,7 @@
 #include "zor_fiff_tags.h"
 #include "zor_info.h"
 #include "zor_info_kinds.h"
+#include "zor_inverse.h"
 #include "zor_open.h"
 #include "zor_readers.h"
 #include "zor_write_info.h"
@@ -252,6 +263,9 @@ class Call {
     Doubles doubles(int k, const char *what) const { return ::doubles(arg(k, what), what); }
     int64_t whole(int k, const char *what, double lo, double hi) const { return ::whole(arg(k, what), what, lo, hi); }
     bool want(int k) const { return k < out.slots(); }
+    bool product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const {
+        return args_.product(A, r0, nr, B, n, C);
+    }
 
     // Refuses an array of `count` elements that the host cannot hold, before
     // it is asked for; `label` names the file or the call.
@@ -420,13 +434,28 @@ void build_mix(const MixArgs &m, int64_t nchan, const std::vector<int32_t> &pick
     if (m.k > 0 && !zor_MixBuild(m.A, m.B, nchan, m.k, picks, mix, inputs, &why)) raise("zor:badArgument", why);
 }
 
-void read(Call &c) {
-    // fiff_engine('read', [correction,] first, ...): the correction comes
-    // first when there is one, so that a recording keeps its whole argument
-    // list in one cell.
-    const bool mixed = c.count() > 1 && c.arg(1, "the segment table").cls() == ZorClass::kStruct;
-    const int o = mixed ? 1 : 0;
+// A read of a recording's samples: its request, the correction it applies
+// and the parts it reads; req.cals may point into in_cals.
+struct ReadArgs {
     ZorReadRequest req;
+    ZorMix mix;
+    std::vector<double> in_cals;
+    std::vector<ZorSource> sources;
+    std::vector<const ZorSource *> ptrs;
+    ReadArgs() = default;
+    ReadArgs(const ReadArgs &) = delete;
+    ReadArgs &operator=(const ReadArgs &) = delete;
+    int64_t rows() const { return mix.k > 0 ? mix.nout : static_cast<int64_t>(req.picks.empty() ? req.nchan : req.picks.size()); }
+};
+
+// The arguments of a read ([correction,] first, ..., stop, file1, mem1,
+// ...), from argument `at` on to the last.
+void read_args(Call &c, int at, ReadArgs *r) {
+    // The correction comes first when there is one, so that a recording
+    // keeps its whole argument list in one cell.
+    const bool mixed = c.count() > at && c.arg(at, "the segment table").cls() == ZorClass::kStruct;
+    const int o = at - 1 + (mixed ? 1 : 0);
+    ZorReadRequest &req = r->req;
     for (int f = 0; f < ZOR_SEG_FIELDS; ++f) {
         const Doubles row = c.doubles(o + 1 + f, "a row of the segment table");
         req.seg[f] = row.p;
@@ -454,45 +483,53 @@ void read(Call &c) {
         raise("zor:badArgument", "the parts must come as pairs of a file name and its bytes ([] on disk)");
     // A corrected read reads the channels the correction needs, each with
     // its own calibration; the picks' calibrations must be theirs.
-    ZorMix mix;
-    std::vector<double> in_cals;
     if (mixed) {
-        const MixArgs m = mix_args(c.arg(1, "the correction"), req.nchan, true);
+        const MixArgs m = mix_args(c.arg(at, "the correction"), req.nchan, true);
         const int64_t npick = req.picks.empty() ? req.nchan : static_cast<int64_t>(req.picks.size());
         if (cals.n != npick) raise("zor:badArgument", "the calibrations must be one per pick");
-        for (int64_t r = 0; r < npick; ++r)
-            if (!(cals.p[r] == m.cals[req.picks.empty() ? r : req.picks[static_cast<size_t>(r)]]))
+        for (int64_t q = 0; q < npick; ++q)
+            if (!(cals.p[q] == m.cals[req.picks.empty() ? q : req.picks[static_cast<size_t>(q)]]))
                 raise("zor:badArgument", "the calibrations of the picks differ from the correction's");
         std::vector<int32_t> inputs;
-        build_mix(m, req.nchan, req.picks, &mix, &inputs);
-        if (mix.k > 0) {
-            in_cals.resize(inputs.size());
-            for (size_t i = 0; i < inputs.size(); ++i) in_cals[i] = m.cals[inputs[i]];
+        build_mix(m, req.nchan, req.picks, &r->mix, &inputs);
+        if (r->mix.k > 0) {
+            r->in_cals.resize(inputs.size());
+            for (size_t i = 0; i < inputs.size(); ++i) r->in_cals[i] = m.cals[inputs[i]];
             req.picks = inputs;
-            req.cals = in_cals.data();
-            req.ncals = static_cast<int64_t>(in_cals.size());
+            req.cals = r->in_cals.data();
+            req.ncals = static_cast<int64_t>(r->in_cals.size());
         }
     }
-    std::vector<ZorSource> sources(static_cast<size_t>((c.count() - o - 13) / 2));
-    std::vector<const ZorSource *> ptrs;
-    for (size_t k = 0; k < sources.size(); ++k) {
-        const int at = o + 13 + 2 * static_cast<int>(k);
-        open_source(c.text(at, "a part's file name"), c.optional(at + 1), &sources[k]);
-        ptrs.push_back(&sources[k]);
+    r->sources = std::vector<ZorSource>(static_cast<size_t>((c.count() - o - 13) / 2));
+    for (size_t k = 0; k < r->sources.size(); ++k) {
+        const int a = o + 13 + 2 * static_cast<int>(k);
+        open_source(c.text(a, "a part's file name"), c.optional(a + 1), &r->sources[k]);
+        r->ptrs.push_back(&r->sources[k]);
     }
+}
+
+// Reads what `plan` (of r's request) asks for into out (r.rows() x
+// plan.ncols).
+void run_read(const ReadArgs &r, const ZorReadPlan &plan, double *out) {
+    // Zeros only where a skip or the table leaves columns unread.
+    if (!plan.covered && r.rows() * plan.ncols > 0)
+        std::memset(out, 0, sizeof(double) * static_cast<size_t>(r.rows() * plan.ncols));
+    ZorEngineError err;
+    if (r.mix.k > 0) check(zor_EngineRunMixedRead(r.ptrs, plan, r.mix, out, 0, &err), err);
+    else check(zor_EngineRunRead(r.ptrs, plan, out, 0, &err), err);
+}
+
+void read(Call &c) {
+    ReadArgs r;
+    read_args(c, 1, &r);
     ZorReadPlan plan;
     ZorEngineError err;
-    check(zor_EnginePlanRead(ptrs, req, &plan, &err), err);
-    const int64_t nrows = mix.k > 0 ? mix.nout : plan.npick;
-    c.fits(static_cast<double>(nrows) * static_cast<double>(plan.ncols), zor_EngineFileLabel(ptrs[0]->name()));
-    const int64_t dims[2] = {nrows, plan.ncols};
-    double *res = c.out.doubles(0, dims, 2);
-    // The result comes uninitialised (a whole recording is written once, not
-    // zeroed first); zeros only where a skip or the table leaves columns unread.
-    if (!plan.covered && nrows * plan.ncols > 0)
-        std::memset(res, 0, sizeof(double) * static_cast<size_t>(nrows * plan.ncols));
-    if (mix.k > 0) check(zor_EngineRunMixedRead(ptrs, plan, mix, res, 0, &err), err);
-    else check(zor_EngineRunRead(ptrs, plan, res, 0, &err), err);
+    check(zor_EnginePlanRead(r.ptrs, r.req, &plan, &err), err);
+    c.fits(static_cast<double>(r.rows()) * static_cast<double>(plan.ncols), zor_EngineFileLabel(r.ptrs[0]->name()));
+    const int64_t dims[2] = {r.rows(), plan.ncols};
+    // The result comes uninitialised (a whole recording is written once,
+    // not zeroed first).
+    run_read(r, plan, c.out.doubles(0, dims, 2));
 }
 
 void epochs(Call &c) {
@@ -540,6 +577,97 @@ void mix_data(Call &c) {
     if (mix.k > 0) {
         std::vector<double> work(static_cast<size_t>(zor_MixScratch(mix)));
         zor_MixApply(mix, out, ncols, out, work.data());
+    }
+}
+
+// S = fiff_engine('inverse', K, w, combine, X, sel, epoch)
+// S = fiff_engine('inverse', K, w, combine, 'read', [correction,] first, ...)
+// Source estimates (engine/zor_inverse.h): the kernel K (rows x nchan) times
+// the data, a block of samples at a time by the host's product, each block
+// combined (three rows a source) and weighted by w as it is made.
+void inverse(Call &c) {
+    const ZorArg &k = c.arg(1, "the kernel");
+    if (k.cls() != ZorClass::kDouble || !real_full(k) || k.ndims() != 2 || k.dim(0) < 1 || k.dim(1) < 1)
+        raise("zor:badArgument", "the kernel must be a real double matrix (rows x channels)");
+    const int64_t rows = k.dim(0), nchan = k.dim(1);
+    const Doubles w = c.doubles(2, "the weights");
+    const bool combine = c.whole(3, "the combine flag", 0, 1) == 1;
+    if (combine && rows % 3 != 0) raise("zor:badArgument", "a combined kernel must have three rows a source");
+    const int64_t nout = combine ? rows / 3 : rows;
+    if (w.n != 0 && w.n != nout) raise("zor:badArgument", "the weights must be one per estimate row, or none");
+    // The data: a matrix (or epochs) in memory with the kernel's channels
+    // among its rows, or samples read from a recording.
+    const ZorArg &d = c.arg(4, "the data");
+    const bool from_file = d.cls() == ZorClass::kChar;
+    ReadArgs r;
+    ZorReadPlan plan;
+    const double *x = nullptr;
+    int64_t ldx = 0, ncols = 0;
+    std::vector<int64_t> sel;
+    if (from_file) {
+        if (c.text(4, "the data") != "read") raise("zor:badArgument", "the data must be a matrix or 'read'");
+        read_args(c, 5, &r);
+        if (r.rows() != nchan) raise("zor:badArgument", "the read must give one row a channel of the kernel");
+        ZorEngineError err;
+        check(zor_EnginePlanRead(r.ptrs, r.req, &plan, &err), err);
+        ncols = plan.ncols;
+    } else {
+        if (c.count() > 7) raise("zor:badArgument", "too many arguments for data in memory");
+        if (d.cls() != ZorClass::kDouble || !real_full(d) || d.ndims() > 3)
+            raise("zor:badArgument", "the data must be a real double array (channels x samples [x epochs])");
+        const Doubles rowsel = c.doubles(5, "the channel rows");
+        const Doubles ep = c.doubles(6, "the epoch");
+        ldx = d.dim(0);
+        if (rowsel.n == 0 && ldx != nchan) raise("zor:badArgument", "the data must have one row a channel of the kernel");
+        if (rowsel.n != 0 && rowsel.n != nchan) raise("zor:badArgument", "the channel rows must be one per channel of the kernel");
+        bool plain = true;
+        for (int64_t i = 0; i < rowsel.n; ++i) {
+            if (!is_whole(rowsel.p[i], 1, static_cast<double>(ldx)))
+                raise("zor:badArgument", "the channel rows must be whole numbers from 1 to the data's rows");
+            sel.push_back(static_cast<int64_t>(rowsel.p[i]) - 1);
+            plain = plain && sel.back() == i;
+        }
+        if (plain) sel.clear();
+        x = static_cast<const double *>(d.data());
+        ncols = d.dim(1) * d.dim(2);
+        if (ep.n > 1 || (ep.n == 1 && !is_whole(ep.p[0], 1, static_cast<double>(d.dim(2)))))
+            raise("zor:badArgument", "the epoch must be [] or a whole number from 1 to the data's epochs");
+        if (ep.n == 1) {
+            ncols = d.dim(1);
+            if (x) x += (static_cast<int64_t>(ep.p[0]) - 1) * ldx * ncols;
+        }
+    }
+    c.fits(static_cast<double>(nout) * static_cast<double>(ncols), from_file ? zor_EngineFileLabel(r.ptrs[0]->name()) : "inverse");
+    const int64_t dims[2] = {nout, ncols};
+    double *out = c.out.doubles(0, dims, 2);
+    const ZorInverseBlocks blk = zor_InverseBlocks(rows, ncols);
+    std::vector<double> prod(static_cast<size_t>(blk.rows * blk.cols));
+    std::vector<double> block;
+    if (from_file || !sel.empty()) block.resize(static_cast<size_t>(nchan * blk.cols));
+    for (int64_t c0 = 0; c0 < ncols; c0 += blk.cols) {
+        const int64_t n = std::min(blk.cols, ncols - c0);
+        const double *b = x + c0 * ldx;   // the block's columns, whole, when no rows are picked
+        if (from_file) {
+            ZorReadRequest req = r.req;
+            req.start = r.req.start + c0;
+            req.stop = req.start + n;
+            ZorReadPlan part;
+            ZorEngineError err;
+            check(zor_EnginePlanRead(r.ptrs, req, &part, &err), err);
+            run_read(r, part, block.data());
+            b = block.data();
+        } else if (!sel.empty()) {
+            for (int64_t t = 0; t < n; ++t)
+                for (int64_t i = 0; i < nchan; ++i)
+                    block[static_cast<size_t>(t * nchan + i)] = b[t * ldx + sel[static_cast<size_t>(i)]];
+            b = block.data();
+        }
+        for (int64_t r0 = 0; r0 < rows; r0 += blk.rows) {
+            const int64_t nr = std::min(blk.rows, rows - r0);
+            if (!c.product(k, r0, nr, b, n, prod.data())) raise("zor:internal", "the host's matrix product failed");
+            const int64_t o0 = combine ? r0 / 3 : r0;
+            zor_InverseFinish(prod.data(), nr, n, combine, w.n ? w.p + o0 : nullptr, out + c0 * nout + o0, nout);
+        }
     }
 }
 
@@ -1060,6 +1188,7 @@ const Row<Operation> kOperations[] = {
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
+    {"inverse", inverse, -1, 1, "fiff_engine('inverse', K, w, combine, X, sel, epoch) or (..., 'read', [correction,] first, ...)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
     {"info_write", info_write, 7, 1, "fiff_engine('info_write', part, info, file, ...)"},
 };

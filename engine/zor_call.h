@@ -67,6 +67,16 @@ class ZorArgs {
     virtual ~ZorArgs() = default;
     virtual int count() const = 0;
     virtual const ZorArg &at(int k) const = 0;
+    // The host's matrix product C = A(r0 .. r0 + nr - 1, :) * B, run by the
+    // host's BLAS: A a real double m x k matrix among the call's arguments,
+    // rows r0 .. r0 + nr - 1 of it (0-based, checked by the caller), B
+    // k x n and C nr x n column-major doubles (leading dimensions k and nr).
+    // False when the host gives no product or it failed; a gateway without
+    // one keeps this default.
+    virtual bool product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const {
+        (void)A, (void)r0, (void)nr, (void)B, (void)n, (void)C;
+        return false;
+    }
 };
 
 // A failed call: the host error to raise ("zor:<fault>", a message that

@@ -28,7 +28,8 @@ echo "built $out/zor_core.mex"
 engine=($(list engine engine_oct kernels))
 export CXXFLAGS="$(env -u CXXFLAGS mkoctfile -p CXXFLAGS) -std=c++17 -O2 -ffp-contract=off -fno-fast-math"
 rm -f "$root/toolbox/private/fiff_engine.mex"
+# The engine's matrix products run in Octave's own BLAS (BLAS_LIBS).
 mkoctfile -o "$root/toolbox/private/fiff_engine.oct" -Iengine -Ibigendian -Ififf -pthread \
-  "${engine[@]}" -lz
+  "${engine[@]}" -lz $(mkoctfile -p BLAS_LIBS)
 rm -f ./*.o engine/*.o bigendian/*.o fiff/*.o
 echo "built $root/toolbox/private/fiff_engine.oct"

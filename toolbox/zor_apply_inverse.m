@@ -57,33 +57,40 @@ function stc = zor_apply_inverse(data, inv, lambda2, method, varargin)
 %   See also ZOR_READ_INVERSE, ZOR_READ_EVOKED, ZOR_RAW_OPEN,
 %   ZOR_READ_EPOCHS.
 [kind, opts] = inv_args(data, inv, lambda2, method, varargin);
+% A recording is read by the engine as it estimates, through the kernel
+% itself; data in memory may be estimated through its factors.
+names = data.info.ch_names;
 switch kind
   case 'evoked'
-    names = data.info.ch_names;
-    nave = data.nave;
+    P = inv_prepare(inv, data.nave, lambda2, method, opts.pick_ori, names, size(data.data, 2), true);
   case 'raw'
-    names = data.info.ch_names;
-    nave = 1;
+    P = inv_prepare(inv, 1, lambda2, method, opts.pick_ori, names, opts.last - opts.first + 1, false);
   otherwise
-    names = data.info.ch_names;
-    nave = 1;
+    P = inv_prepare(inv, 1, lambda2, method, opts.pick_ori, names, size(data.data, 2) * size(data.data, 3), true);
 end
-P = inv_prepare(inv, nave, lambda2, method, opts.pick_ori, names);
 switch kind
   case 'evoked'
-    X = data.data(P.sel, :);
-    stc = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.times(1), 1 / data.sfreq);
+    sol = inv_solve(P, data.data, []);
+    stc = inv_stc(P, sol, data.times(1), 1 / data.sfreq);
   case 'raw'
-    n = opts.last - opts.first + 1;
-    read = @(c) zor_raw_read(data, opts.first + c(1) - 1, opts.first + c(end) - 1, P.sel);
-    stc = inv_stc(P, inv_solve(P, read, n), (opts.first - 1) / data.sfreq, 1 / data.sfreq);
+    t = data.fiff;
+    try
+      sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), 'read', t.engine{:}, P.sel, t.cals(P.sel), ...
+                        opts.first - 1, opts.last, t.sources{:});
+    catch err
+      base_engine_error(err, data.files{1}, data.files);
+    end
+    stc = inv_stc(P, sol, (opts.first - 1) / data.sfreq, 1 / data.sfreq);
   otherwise
     ne = size(data.data, 3);
     stc = repmat(inv_stc(P, [], 0, 0), 1, ne);
     tstep = 1 / data.info.sfreq;
+    X = data.data;
+    if ~isa(X, 'double')
+      X = double(X);
+    end
     for k = 1:ne
-      X = data.data(P.sel, :, k);
-      stc(k) = inv_stc(P, inv_solve(P, @(c) X(:, c), size(X, 2)), data.tmin, tstep);
+      stc(k) = inv_stc(P, inv_solve(P, X, k), data.tmin, tstep);
     end
 end
 end
@@ -201,7 +208,7 @@ else
 end
 end
 
-function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names)
+function P = inv_prepare(inv, nave, lambda2, method, pick_ori, names, nt, factors)
 % The kernel and noise normalisation of MNE's prepare_inverse_operator and
 % _assemble_kernel.
 % A read operator holds what its file stores as floats as singles: the
@@ -213,22 +220,27 @@ inv.source_nn = double(inv.source_nn);
 scale = inv.nave / nave;
 nc = inv.noise_cov;
 n = numel(nc.names);
+% The rest in double too, whatever the class given (the covariances, the
+% priors, the projectors and lambda2). The kernel is made for nt samples,
+% in factors where `factors` allows it and that pays (see below).
+lambda2 = double(lambda2);
 [~, P.sel] = ismember(nc.names, names);
 if nc.is_diag
   % MNE scales a diagonal covariance's data and then takes its
   % (scaled) eigenvalues from it, which it scales again.
-  eig = scale * (scale * full(diag(nc.data)));
+  eig = scale * (scale * double(full(diag(nc.data))));
   eigvec = eye(n);
 else
-  eig = scale * nc.eig(:);
-  eigvec = nc.eigvec;
+  eig = scale * double(nc.eig(:));
+  eigvec = double(nc.eigvec);
 end
-sc = scale * full(diag(inv.source_cov.data));
+sc = scale * double(full(diag(inv.source_cov.data)));
 leads = inv.eigen_leads.data;
 if inv.eigen_leads_weighted
   leads = sqrt(scale) * leads;
 end
 [proj, ncomp] = info_projector(inv.projs, nc.names);
+proj = double(proj);
 % The regularised inverse of the first rank singular values.
 sing = inv.sing(:);
 if nc.is_diag
@@ -256,7 +268,7 @@ if ~strcmp(method, 'MNE')
   else
     weight = reginv .* sqrt(1 + sing .^ 2 / lambda2);
   end
-  norms = sqrt(sum(bsxfun(@times, leads, weight.') .^ 2, 2));
+  norms = sqrt((leads .^ 2) * (weight .^ 2));
   if ~inv.eigen_leads_weighted
     norms = sqrt(sc) .* norms;
   end
@@ -282,18 +294,40 @@ if normal
     leads(3:3:end, :) = rows;
   end
 end
-trans = bsxfun(@times, reginv, inv.eigen_fields.data * (W * proj));
-K = leads * trans;
+% The kernel K = leads * trans of the components the estimate is made of
+% (those of a regularised inverse that is not 0), its rows scaled by the
+% source covariance. Short data are estimated through the factors
+% (leads * (trans * X)) where that costs fewer operations than making K:
+% fewer samples than the kernel has rows, or a rank below the channels'.
+keep = find(reginv ~= 0);
+trans = bsxfun(@times, reginv(keep), inv.eigen_fields.data(keep, :) * (W * proj));
+if numel(keep) < size(leads, 2)
+  leads = leads(:, keep);
+end
 if ~inv.eigen_leads_weighted
-  K = bsxfun(@times, sqrt(sc), K);
+  leads = bsxfun(@times, sqrt(sc), leads);
 end
 if normal
-  K = K(3:3:end, :);
+  leads = leads(3:3:end, :);
 end
-P.K = K;
+[m, r] = size(leads);
+nch = size(trans, 2);
+if factors && r > 0 && r * nch * nt + m * r * nt < m * r * nch + m * nch * nt
+  P.K = leads;
+  P.T = trans;
+else
+  P.K = leads * trans;
+  P.T = [];
+end
 P.combine = P.free && ~normal && ~strcmp(pick_ori, 'vector');
 P.vector = strcmp(pick_ori, 'vector');
 P.three = P.free && ~normal;   % the kernel's rows are the three components of each source
+% The weight of each row of the estimate: the noise normalisation, the
+% same for the three components of a source in a vector estimate.
+P.weights = P.noisenorm;
+if P.three && P.vector && ~isempty(P.weights)
+  P.weights = kron(P.weights, [1; 1; 1]);
+end
 P.vertices = cell(1, numel(inv.src));
 for k = 1:numel(inv.src)
   P.vertices{k} = inv.src(k).vertno;
@@ -301,36 +335,23 @@ end
 P.subject = inv.src(1).subject_his_id;
 end
 
-function sol = inv_solve(P, X, nt)
-% The estimate of nt samples, the data read a column block at a time
-% (X(c) the data of columns c) so that a free orientation's three
-% components need no more than a block's room before they are combined.
-K = P.K;
-rows = size(K, 1);
-if P.combine
-  nrow = rows / 3;
+function sol = inv_solve(P, X, epoch)
+% The estimate of the data X (channels x samples, or of epoch `epoch` of
+% channels x samples x epochs) in the engine: the kernel's product a block
+% of samples at a time in the host's BLAS, a free orientation's three
+% components combined and the noise normalisation applied to each block
+% as it is made, so that the three components are never held whole. With
+% the kernel in factors, the data are first taken through trans here.
+if ~isa(X, 'double')
+  X = double(X);
+end
+if isempty(P.T)
+  sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), X, P.sel, epoch);
 else
-  nrow = rows;
-end
-sol = zeros(nrow, nt);
-step = max(1, floor(2 ^ 21 / max(rows, 1)));   % blocks of about 16 MB
-norm3 = [];
-if ~isempty(P.noisenorm)
-  norm3 = P.noisenorm;
-  if P.three && P.vector
-    norm3 = kron(norm3, [1; 1; 1]);
+  if isempty(epoch)
+    epoch = 1;
   end
-end
-for c0 = 1:step:nt
-  c = c0:min(nt, c0 + step - 1);
-  s = K * X(c);
-  if P.combine
-    s = sqrt(s(1:3:end, :) .^ 2 + s(2:3:end, :) .^ 2 + s(3:3:end, :) .^ 2);
-  end
-  if ~isempty(norm3)
-    s = bsxfun(@times, norm3, s);
-  end
-  sol(:, c) = s;
+  sol = fiff_engine('inverse', P.K, P.weights, double(P.combine), P.T * X(P.sel, :, epoch), [], []);
 end
 end
 

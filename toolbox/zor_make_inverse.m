@@ -39,7 +39,8 @@ function inv = zor_make_inverse(info, fwd, cov, varargin)
 %   (MEG together, EEG) with only the largest rank eigenvalues of each
 %   kept; the whitener is made of them. The whitened gain, weighted by the
 %   depth and orientation priors and scaled so that its squared Frobenius
-%   norm is the whitener's rank, is decomposed by the host's svd.
+%   norm is the whitener's rank, is decomposed by the host's svd (in Octave its
+%   divide-and-conquer driver, gesdd, as MNE's).
 %   The result is the struct zor_read_inverse returns (see its help), so
 %   that zor_apply_inverse and zor_write_inverse take it: nave 1, units
 %   'Am', eigen_leads_weighted false, the orientations (source_nn) those
@@ -127,9 +128,8 @@ trace_grgt = norm(gain, 'fro') ^ 2;
 scale = sqrt(sum(nz) / trace_grgt);
 source_std = source_std * scale;
 gain = gain * scale;
-[U, S, V] = svd(gain, 'econ');
-sing = diag(S);
-clear gain S;
+[U, sing, V] = mk_svd(gain);
+clear gain;
 
 names = o.ch_names;
 none = cell(1, 0);
@@ -677,6 +677,23 @@ if isfield(sss, 'components')
 end
 comps = comps(1:min(nfree, numel(comps)));
 r = nfree - (numel(comps) - sum(comps));
+end
+
+function [U, sing, V] = mk_svd(gain)
+% The economy SVD gain = U * diag(sing) * V', made of the tall transpose
+% (LAPACK's bidiagonalisation of a tall matrix starts from a QR step, of a
+% wide one from an LQ step, which is slower) by the divide-and-conquer
+% driver (gesdd, as MNE's scipy decomposes it) where the host lets it be
+% chosen (Octave's svd_driver; MATLAB picks its own).
+restore = [];
+if exist('OCTAVE_VERSION', 'builtin')
+  was = svd_driver();
+  svd_driver('gesdd');
+  restore = onCleanup(@() svd_driver(was));
+end
+[V, S, U] = svd(gain.', 'econ');
+sing = diag(S);
+clear restore;
 end
 
 function c = mk_diag_cov(d)

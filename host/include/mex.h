@@ -128,6 +128,12 @@ int mexPrintf(const char *fmt, ...);
 #endif
 void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...);
 
+/* A function of the host called from a MEX file: NULL when it ran (its
+ * outputs in plhs, the caller's to destroy), else an array that says why
+ * (the caller's too). This host has one function: mtimes, the product of
+ * two real double matrices. */
+mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[], const char *name);
+
 /* The module's entry point, called by the host. */
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 

@@ -343,6 +343,25 @@ void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...) {
     throw HostError{id ? id : "", buf};
 }
 
+mxArray *mexCallMATLABWithTrap(int nlhs, mxArray *plhs[], int nrhs, mxArray *prhs[], const char *name) {
+    const bool matrix = nrhs == 2 && prhs[0] && prhs[1] && prhs[0]->cls == mxDOUBLE_CLASS &&
+                        prhs[1]->cls == mxDOUBLE_CLASS && !prhs[0]->sparse && !prhs[1]->sparse &&
+                        prhs[0]->dims.size() == 2 && prhs[1]->dims.size() == 2;
+    if (!name || std::strcmp(name, "mtimes") != 0 || nlhs != 1 || !matrix || prhs[0]->dims[1] != prhs[1]->dims[0])
+        return mxCreateString("zorhost: the host calls only mtimes of two real double matrices of inner sizes that agree");
+    // The product in the plain order of its sums (column-major, inner index
+    // ascending).
+    const size_t m = prhs[0]->dims[0], k = prhs[0]->dims[1], n = prhs[1]->dims[1];
+    mxArray *c = mxCreateDoubleMatrix(m, n, mxREAL);
+    const double *a = mxGetPr(prhs[0]), *b = mxGetPr(prhs[1]);
+    double *o = mxGetPr(c);
+    for (size_t j = 0; j < n; ++j)
+        for (size_t q = 0; q < k; ++q)
+            for (size_t i = 0; i < m; ++i) o[j * m + i] += a[q * m + i] * b[j * k + q];
+    plhs[0] = c;
+    return nullptr;
+}
+
 }  // extern "C"
 
 namespace zorhost {

@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, mix, numbers or info_write)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, mix, inverse, numbers or info_write)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -122,6 +122,37 @@ function test_tb_engine_calls()
     1, {'mix', ones(2, 3), struct('A', ones(2, 1))}, bad, 'the correction must be a struct of A (nchan x k) and B (k x nchan)'
     1, {'mix', ones(2, 3), struct('A', ones(2, 1), 'B', [1 Inf])}, bad, 'not finite'
     1, {'mix', ones(2, 3), struct('A', ones(2, 1), 'B', ones(1, 2)), 1}, bad, 'too many arguments for the operation ''mix'''
+    % inverse
+    1, {'inverse', single(ones(3, 2)), [], 1, ones(2, 4), [], []}, bad, 'the kernel must be a real double matrix'
+    1, {'inverse', ones(3, 2, 2), [], 1, ones(2, 4), [], []}, bad, 'the kernel must be a real double matrix'
+    1, {'inverse', zeros(0, 2), [], 0, ones(2, 4), [], []}, bad, 'the kernel must be a real double matrix'
+    1, {'inverse', ones(3, 2), {}, 1, ones(2, 4), [], []}, bad, 'the weights must be a real double array'
+    1, {'inverse', ones(3, 2), [], 2, ones(2, 4), [], []}, bad, whole('the combine flag', 0, 1)
+    1, {'inverse', ones(4, 2), [], 1, ones(2, 4), [], []}, bad, 'a combined kernel must have three rows a source'
+    1, {'inverse', ones(3, 2), [1 2], 1, ones(2, 4), [], []}, bad, 'the weights must be one per estimate row, or none'
+    1, {'inverse', ones(3, 2), [1 2], 0, ones(2, 4), [], []}, bad, 'the weights must be one per estimate row, or none'
+    1, {'inverse', ones(3, 2), [], 1}, bad, 'missing argument: the data'
+    1, {'inverse', ones(3, 2), [], 1, single(ones(2, 4)), [], []}, bad, 'the data must be a real double array'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4, 2, 2), [], []}, bad, 'the data must be a real double array'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4)}, bad, 'missing argument: the channel rows'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4), []}, bad, 'missing argument: the epoch'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4), [], [], 1}, bad, 'too many arguments for data in memory'
+    1, {'inverse', ones(3, 2), [], 1, ones(3, 4), [], []}, bad, 'the data must have one row a channel of the kernel'
+    1, {'inverse', ones(3, 2), [], 1, ones(3, 4), [1 2 3], []}, bad, 'the channel rows must be one per channel'
+    1, {'inverse', ones(3, 2), [], 1, ones(3, 4), [1 4], []}, bad, 'the channel rows must be whole numbers from 1'
+    1, {'inverse', ones(3, 2), [], 1, ones(3, 4), [1 1.5], []}, bad, 'the channel rows must be whole numbers from 1'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4, 3), [], 4}, bad, 'the epoch must be [] or a whole number from 1'
+    1, {'inverse', ones(3, 2), [], 1, ones(2, 4, 3), [], [1 2]}, bad, 'the epoch must be [] or a whole number from 1'
+    1, {'inverse', ones(3, 2), [], 1, 'readit'}, bad, 'the data must be a matrix or ''read'''
+    1, {'inverse', ones(3, 2), [], 1, 'read', seg{:}, nc, 1:3, cals(1:3), 0, 4, src{:}}, bad, ...
+       'the read must give one row a channel of the kernel'
+    1, {'inverse', ones(3, 2), [], 1, 'read', seg{:}, nc, 1:2, cals(1:2), 0, 4, src{1}}, bad, ...
+       'the parts must come as pairs of a file name and its bytes'
+    1, {'inverse', ones(3, 2), [], 1, 'read', seg{:}, nc, [1 nc + 1], cals(1:2), 0, 4, src{:}}, bad, ...
+       sprintf('pick 2 (%d) is not a channel number from 1 to %d', nc + 1, nc)
+    1, {'inverse', ones(3, 2), [], 1, 'read', seg{:}, nc, 1:2, cals(1:2), 0, raw.n_times, src{1:end - 2}}, bad, ...
+       'tb_engine_split_raw.fif: entry'
+    2, {'inverse', ones(3, 2), [], 1, ones(2, 4), [], []}, bad, 'the operation ''inverse'' gives at most 1 output'
     % encode
     1, {'encode', ones(2, 3) * 1i, [1 1], 4, 3}, bad, 'the samples must be a real double matrix'
     1, {'encode', ones(2, 3, 2), [1 1], 4, 3}, bad, 'the samples must be a real double matrix'

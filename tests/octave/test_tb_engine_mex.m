@@ -8,7 +8,9 @@ function test_tb_engine_mex()
   % reads (all channels, picks in any order, split parts on disk and in
   % memory, columns past the table), epochs, encode (with and without the
   % bad output, and a value out of range) and encode_epochs (double,
-  % single) on data made here; and the writers' file operations. Each pair
+  % single) on data made here; source estimates (inverse) of a recording's
+  % samples and of data in memory, against the kernel's product; and the
+  % writers' file operations. Each pair
   % of answers must be equal all the way down (class, shape, sparseness and
   % every value), or fail with the same error and message.
   mex = tb_engine_mex();
@@ -108,9 +110,35 @@ function test_tb_engine_mex()
                    {1, 'encode_epochs', D, 2, 3, [2 0.5], 4}, {1, 'encode_epochs', single(D), 1, 4, [1 1], 5}, ...
                    {1, 'encode_epochs', D(:, :, 1), 1, 1, [1 1], 5}, {1, 'encode_epochs', D, 4, 0, [1 1], 4}}];
   nequal = nequal + compare(mex, calls, 'encode');
+
+  % Source estimates: a kernel of 2307 rows (769 free sources, more than
+  % one piece of rows) over more samples than one block, read from the split
+  % recording (from disk and from memory, channels picked) or held in
+  % memory (rows picked; one epoch of three); combined and weighted,
+  % combined alone, and plain rows weighted. Each is the kernel's product so
+  % combined, to rounding.
+  K = sin((1:2307).' * (1:4) / 7);
+  w = 1 + cos(1:769).' / 2;
+  pick = [8 2 5 3];
+  X = reshape(cos(1:4 * 1000 * 3) * 1e-12, 4, 1000, 3);
+  Y = cat(1, X, -X);
+  calls = {{1, 'inverse', K, w, 1, 'read', t.engine{:}, pick, cals(pick), 100, n - 3, t.sources{:}}, ...
+           {1, 'inverse', K, [], 1, 'read', t.engine{:}, pick, cals(pick), 0, n, mem{:}}, ...
+           {1, 'inverse', K, w, 1, X, [], []}, ...
+           {1, 'inverse', K(1:12, :), 1:12, 0, Y, [5 6 3 8], 2}};
+  nequal = nequal + compare(mex, calls, 'inverse');
+  combined = @(S) sqrt((S(1:3:end, :) .^ 2 + S(2:3:end, :) .^ 2) + S(3:3:end, :) .^ 2);
+  tb_near(fiff_engine(calls{1}{2:end}), bsxfun(@times, w, combined(K * zor_raw_read(raw, 101, n - 3, pick))), ...
+          1e-13, 'the estimate of a recording''s samples');
+  tb_near(fiff_engine(calls{2}{2:end}), combined(K * zor_raw_read(raw, 1, n, pick)), 1e-13, ...
+          'the estimate of a whole recording in memory');
+  tb_near(fiff_engine(calls{3}{2:end}), bsxfun(@times, w, combined(K * X(:, :))), 1e-13, ...
+          'the estimate of all epochs''columns');
+  tb_near(fiff_engine(calls{4}{2:end}), bsxfun(@times, (1:12).', K(1:12, :) * Y([5 6 3 8], :, 2)), 1e-13, ...
+          'the weighted rows of one epoch''s picked rows');
   % Every call but the three made to fail (epochs past the file, a value
   % out of range) answers.
-  assert(nequal == 29, '%d answers compared beside the tables, not 29', nequal);
+  assert(nequal == 33, '%d answers compared beside the tables, not 33', nequal);
 
   % The writers' file operations, each gateway linking, saving and
   % committing to names of its own (a second link to one name is refused,

@@ -7,7 +7,8 @@ function test_tb_inverse()
   % both; a diagonal noise covariance), method, pick_ori MNE allows for it,
   % lambda2 and data (an evoked set, a raw range, epochs), within 1e-10 of
   % the largest magnitude of MNE's estimate, computed in double on the
-  % stored values.
+  % stored values; and an operator whose float-stored matrices are held in
+  % single precision, which estimates as the same operator in double.
   A = load(tb_fixture('tb_inv_answers.mat'));
   ops = fieldnames(A.read);
   invs = struct();
@@ -117,6 +118,27 @@ function test_tb_inverse()
   K = zor_apply_inverse(raw, invs.vol, 0.5, 'sLORETA', 'pick_ori', 'vector');
   F = zor_apply_inverse(raw, invs.vol, 0.5, 'sLORETA');
   tb_near(F.data, squeeze(sqrt(sum(K.data .^ 2, 2))), 1e-12, 'combined against the vector estimate');
+
+  % An operator whose float-stored matrices are held in single precision
+  % (the values as stored, exactly) gives the same estimates, bit for bit:
+  % it is worked on in double.
+  for op = {'loose', 'fixed', 'vol'}
+    inv = invs.(op{1});
+    one = inv;
+    one.eigen_leads.data = single(inv.eigen_leads.data);
+    one.eigen_fields.data = single(inv.eigen_fields.data);
+    one.sing = single(inv.sing);
+    one.source_nn = single(inv.source_nn);
+    assert(isequal(double(one.eigen_leads.data), inv.eigen_leads.data), '%s: not float-stored', op{1});
+    for ori = {'', 'vector'}
+      a = zor_apply_inverse(ev(1), inv, single(1 / 9), 'sLORETA', 'pick_ori', ori{1});
+      b = zor_apply_inverse(ev(1), one, single(1 / 9), 'sLORETA', 'pick_ori', ori{1});
+      c = zor_apply_inverse(ep, one, 1 / 9, 'dSPM', 'pick_ori', ori{1});
+      d = zor_apply_inverse(ep, inv, 1 / 9, 'dSPM', 'pick_ori', ori{1});
+      assert(isa(b.data, 'double') && isequal(a.data, b.data) && isequal({c.data}, {d.data}), ...
+             '%s pick_ori ''%s'': a single-precision operator estimates otherwise', op{1}, ori{1});
+    end
+  end
 end
 
 function check_read(inv, m, name)

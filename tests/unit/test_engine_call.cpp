@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -77,12 +78,30 @@ FakeArg bytes(const std::vector<uint8_t> &b) {
 
 class FakeArgs final : public ZorArgs {
    public:
-    explicit FakeArgs(std::vector<FakeArg> v) : v_(std::move(v)) {}
+    explicit FakeArgs(std::vector<FakeArg> v, bool with_product = false)
+        : v_(std::move(v)), with_product_(with_product) {}
     int count() const override { return static_cast<int>(v_.size()); }
     const ZorArg &at(int k) const override { return v_[static_cast<size_t>(k)]; }
+    // A host with a product gives C = A(r0 .. r0 + nr - 1, :) * B in the plain
+    // order of its sums (inner index ascending); each call is counted.
+    bool product(const ZorArg &A, int64_t r0, int64_t nr, const double *B, int64_t n, double *C) const override {
+        if (!with_product_) return false;
+        ++products;
+        const int64_t m = A.dim(0), k = A.dim(1);
+        const double *a = static_cast<const double *>(A.data());
+        for (int64_t j = 0; j < n; ++j)
+            for (int64_t i = 0; i < nr; ++i) {
+                double sum = 0;
+                for (int64_t q = 0; q < k; ++q) sum += a[q * m + r0 + i] * B[j * k + q];
+                C[j * nr + i] = sum;
+            }
+        return true;
+    }
+    mutable int products = 0;
 
    private:
     std::vector<FakeArg> v_;
+    bool with_product_;
 };
 
 // Outputs held as vectors; arrays hold at most `limit` elements, and make
@@ -95,6 +114,7 @@ class FakeOutputs final : public ZorOutputs {
     int64_t max_elements() const override { return limit_; }
     bool filled(int k) const override { return full_[static_cast<size_t>(k)]; }
     void discard() override { full_.assign(full_.size(), false); }
+    const double *doubles_of(int k) const { return d_[static_cast<size_t>(k)].data(); }
     int made = 0;
 
    protected:
@@ -220,6 +240,58 @@ TEST(EngineCall, ResultsPastTheHostsLimitAreRefusedBeforeAnyOutput) {
     EXPECT_EQ(err.message, "fiff_engine: x.fif" + past + "101 elements, more than the host allows");
 }
 
+TEST(EngineCall, InverseEstimatesInPiecesOfTheHostsProduct) {
+    // A kernel of 2310 rows (770 free sources: four pieces of rows, the last
+    // of two sources) over 1700 samples (three blocks), rows 2, 0 and 3 of
+    // the data picked: each estimate is exactly the host's sums combined and
+    // weighted, whatever piece it was made in. Plain rows are only weighted.
+    // A host that gives no product makes the call fail before the estimate
+    // is handed out.
+    const int64_t rows = 2310, nchan = 3, nt = 1700, nsrc = rows / 3;
+    std::vector<double> k(static_cast<size_t>(rows * nchan)), x(static_cast<size_t>(4 * nt)), w(static_cast<size_t>(nsrc));
+    for (size_t i = 0; i < k.size(); ++i) k[i] = std::sin(0.37 * static_cast<double>(i));
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.11 * static_cast<double>(i)) * 1e-12;
+    for (size_t i = 0; i < w.size(); ++i) w[i] = 1.0 + static_cast<double>(i) / 7.0;
+    const int pick[3] = {2, 0, 3};
+    auto sum = [&](int64_t r, int64_t t) {
+        double v = 0;
+        for (int q = 0; q < nchan; ++q) v += k[static_cast<size_t>(q * rows + r)] * x[static_cast<size_t>(t * 4 + pick[q])];
+        return v;
+    };
+    FakeArg data = num(x, 4);
+    for (bool combine : {true, false}) {
+        FakeArgs args({str("inverse"), num(k, rows), combine ? num(w) : num({}), num({combine ? 1.0 : 0.0}), data,
+                       num({3, 1, 4}), num({})},
+                      true);
+        FakeOutputs out(1, int64_t{1} << 40);
+        ZorCallError err;
+        ASSERT_TRUE(zor_Call(args, out, &err)) << err.message;
+        EXPECT_EQ(args.products, 12);
+        const double *got = out.doubles_of(0);
+        const int64_t nout = combine ? nsrc : rows;
+        int64_t wrong = 0;
+        for (int64_t t = 0; t < nt; ++t)
+            for (int64_t i = 0; i < nout; ++i) {
+                double e;
+                if (combine) {
+                    const double a = sum(3 * i, t), b = sum(3 * i + 1, t), c = sum(3 * i + 2, t);
+                    e = std::sqrt((a * a + b * b) + c * c) * w[static_cast<size_t>(i)];
+                } else {
+                    e = sum(i, t);
+                }
+                wrong += got[t * nout + i] != e;
+            }
+        EXPECT_EQ(wrong, 0) << (combine ? "combined" : "plain");
+    }
+    FakeArgs none({str("inverse"), num(k, rows), num({}), num({1}), data, num({3, 1, 4}), num({})});
+    FakeOutputs out(1, int64_t{1} << 40);
+    ZorCallError err;
+    EXPECT_FALSE(zor_Call(none, out, &err));
+    EXPECT_EQ(err.id, "zor:internal");
+    EXPECT_EQ(err.message, "fiff_engine: the host's matrix product failed");
+    EXPECT_FALSE(out.filled(0));
+}
+
 // ---- The output slots, through the MEX gateway -------------------------------
 
 // A file of these bytes under a fresh name, removed at the end.
@@ -283,6 +355,7 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
         {{s("link"), s("/no/such/file.fif"), s((disk.path + ".link").c_str())}, 1},
         {{s("sync"), s(disk.path.c_str())}, 0},
         {{s("save"), s((disk.path + ".saved").c_str()), mem, a.scalar(1), a.scalar(0), a.scalar(-1), s("")}, 1},
+        {{s("inverse"), a.doubles(3, 2, {1, 2, 3, 4, 5, 6}), a.row({}), a.scalar(1), samples, a.row({}), a.row({})}, 1},
     };
     for (const Case &c : cases) {
         for (int nlhs = 0; nlhs <= c.max_out + 1; ++nlhs) {
