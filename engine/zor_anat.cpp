@@ -89,6 +89,12 @@ bool all_points(const double *v, int64_t n, double np, bool whole) {
     return true;
 }
 
+double bem_solution_order(bool packed, const double *np, const double *ntri, int64_t n) {
+    double dim = 0;
+    for (int64_t k = 0; k < n; ++k) dim += np[k] + (packed && k != 0 ? ntri[k] : 0);
+    return dim;
+}
+
 // ---- Source spaces -----------------------------------------------------------
 
 namespace {

@@ -106,7 +106,8 @@
 //       ... (zor_EngineCommit), the first file's folder synced with sync
 //   left = fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)
 //       a small writer's whole file (engine/zor_write_small.h: events,
-//       trans, proj, cov): its value checked, its tags made between the
+//       trans, proj, cov; engine/zor_write_kinds.h: annotations,
+//       fiducials, bem, bem_solution): its value checked, its tags made between the
 //       uint8 head and tail, gzipped for a .gz name and saved as 'save'
 //       does, with the writer's options 'overwrite' and 'sync'
 //   B = fiff_engine('projs', projs, ch_names, cut, what, file)
@@ -900,13 +901,10 @@ void write_file(Call &c) {
     for (int k = 0; k < w->nvalues; ++k) values.push_back(&c.arg(7 + k, "the value to write"));
     ZorTagList tags;
     w->build(values.data(), label, &tags);
-    const std::vector<uint8_t> inner = tags.bytes(label);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(head.numel() + tail.numel()) + inner.size());
+    // The whole file made in one array: a large value is encoded once,
+    // straight into it.
     const auto *h = static_cast<const uint8_t *>(head.data()), *t = static_cast<const uint8_t *>(tail.data());
-    if (h) bytes.insert(bytes.end(), h, h + head.numel());
-    bytes.insert(bytes.end(), inner.begin(), inner.end());
-    if (t) bytes.insert(bytes.end(), t, t + tail.numel());
+    std::vector<uint8_t> bytes = tags.bytes(label, h, h ? head.numel() : 0, t, t ? tail.numel() : 0);
     ZorEngineError err;
     const size_t n = file.size();
     if (n > 3 && (file.compare(n - 3, 3, ".gz") == 0 || file.compare(n - 3, 3, ".GZ") == 0 ||

@@ -234,7 +234,7 @@ function test_tb_engine_calls()
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
     % the small writers
-    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj or cov)'
+    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj, cov, annotations, fiducials, bem or bem_solution)'
     1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
     1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
     1, {'write', 'events', nowhere, h, h, -1, ''}, bad, 'missing argument: the value to write'
