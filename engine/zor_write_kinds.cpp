@@ -13,6 +13,7 @@
 #include "zor_fiff_be.h"
 #include "zor_fiff_encode.h"
 #include "zor_fiff_kinds.h"
+#include "zor_fiff_tags.h"
 #include "zor_read_util.h"
 
 namespace K = zor_kind;
@@ -116,6 +117,86 @@ double frame_code(const ZorArg &f, const std::string &label) {
     zor_WriteFail(label, "coord_frame must be a frame code or one of %s", names.c_str());
 }
 
+// ---- Matrices ---------------------------------------------------------------
+
+// The values of a real numeric array as doubles: the host's own buffer
+// when it holds doubles, else a copy.
+class DoubleView {
+   public:
+    explicit DoubleView(const ZorArg &a) {
+        if (!a.sparse() && !a.complex() && a.cls() == ZorClass::kDouble) p_ = static_cast<const double *>(a.data());
+        if (!p_ && a.numel() > 0) {
+            copy_ = a.values();
+            p_ = copy_.data();
+        }
+        n_ = p_ ? a.numel() : 0;
+    }
+    const double *data() const { return p_; }
+    int64_t size() const { return n_; }
+
+   private:
+    const double *p_ = nullptr;
+    int64_t n_ = 0;
+    std::vector<double> copy_;
+};
+
+// A real matrix of the host stored as floats, row-major (numpy's order of
+// the array), from the host's own buffer where it holds doubles or
+// singles. The rows are encoded as the channels of one epoch
+// (zor_fiff_encode.h: tiles of rows over the columns, on a few threads for
+// a large matrix), each value times 1, which leaves it as it is.
+class FloatRows {
+   public:
+    explicit FloatRows(const ZorArg &a)
+        : rows_(a.dim(0)), cols_(a.dim(0) > 0 ? a.numel() / a.dim(0) : 0) {
+        if (!a.sparse() && !a.complex() && a.cls() == ZorClass::kSingle) f_ = static_cast<const float *>(a.data());
+        if (!f_) d_ = std::make_unique<DoubleView>(a);
+    }
+    // Whether every value is finite.
+    bool finite() const {
+        const int64_t n = count();
+        for (int64_t i = 0; i < n; ++i)
+            if (!std::isfinite(f_ ? static_cast<double>(f_[i]) : d_->data()[i])) return false;
+        return true;
+    }
+    // As one row of all its values, in the host's order (a packed
+    // solution, a row or a column: the same bytes).
+    void as_row() {
+        cols_ *= rows_;
+        rows_ = 1;
+    }
+    int64_t count() const { return f_ || d_->data() ? rows_ * cols_ : 0; }
+    // Writes the values (count() floats) at `out`.
+    void write(uint8_t *out) const {
+        const std::vector<double> ones(static_cast<size_t>(rows_), 1.0);
+        if (f_) zor_EncodeEpochsSingle(f_, rows_, cols_, 1, ones.data(), K::type::float_, out, 0);
+        else zor_EncodeEpochs(d_->data(), rows_, cols_, 1, ones.data(), K::type::float_, out, 0);
+    }
+    int64_t rows() const { return rows_; }
+    int64_t cols() const { return cols_; }
+
+   private:
+    int64_t rows_, cols_;
+    const float *f_ = nullptr;
+    std::unique_ptr<DoubleView> d_;
+};
+
+// The float matrix tag of `m` (kept by the tag list until its bytes are
+// made): the values, then the trailer, the dimensions last first and their
+// count, or for a `vector` its length and 1.
+void add_float_matrix(ZorTagList *t, int32_t kind, std::shared_ptr<const FloatRows> m, bool vector) {
+    const int64_t n = m->count();
+    const std::vector<uint32_t> trailer =
+        vector ? std::vector<uint32_t>{static_cast<uint32_t>(n), 1}
+               : std::vector<uint32_t>{static_cast<uint32_t>(m->cols()), static_cast<uint32_t>(m->rows()), 2};
+    t->add_filled(kind, K::type::matrix | K::type::float_, 4 * n + 4 * static_cast<int64_t>(trailer.size()),
+                  [m, trailer, n](uint8_t *out) {
+                      m->write(out);
+                      for (size_t k = 0; k < trailer.size(); ++k)
+                          zor_PutBe32(out + 4 * (n + static_cast<int64_t>(k)), trailer[k]);
+                  });
+}
+
 // ---- BEM surfaces -----------------------------------------------------------
 
 // Field `name` of surface k, where it is given and not empty.
@@ -135,10 +216,13 @@ void check_count(const ZorArg &surfs, int64_t k, const char *name, int64_t rows,
                   x.empty() ? "not a number" : num_text(x[0]).c_str(), of, static_cast<long long>(rows));
 }
 
+// A surface, checked. Its arrays are the host's, valid for the call, as the
+// tag list's filled tags are.
 struct Surface {
     double id, sigma, frame;
     int64_t np, ntri;
-    std::vector<double> rr, tris, nn;
+    std::shared_ptr<FloatRows> rr, nn;   // nn null for none
+    std::shared_ptr<DoubleView> tris;
 };
 
 // The surfaces of a BEM file, each checked (faults name `what`(k).field)
@@ -161,20 +245,19 @@ std::vector<Surface> bem_surfaces(const ZorArg &surfs, const char *what, const s
         s.sigma = sigma.values()[0];
         const ZorArg &rr = *surfs.field("rr", k);
         s.np = rr.dim(0);
-        if (is_real_matrix(rr) && rr.dim(1) == 3 && s.np >= 1) s.rr = rr.values();
-        if (s.rr.empty() || !all_finite(s.rr))
-            zor_WriteFail(label, "%s.rr must be an n x 3 matrix of finite positions", a);
+        if (is_real_matrix(rr) && rr.dim(1) == 3 && s.np >= 1) s.rr = std::make_shared<FloatRows>(rr);
+        if (!s.rr || !s.rr->finite()) zor_WriteFail(label, "%s.rr must be an n x 3 matrix of finite positions", a);
         const ZorArg &tris = *surfs.field("tris", k);
         s.ntri = tris.dim(0);
-        if (is_real_matrix(tris) && tris.dim(1) == 3 && s.ntri >= 1) s.tris = tris.values();
-        if (s.tris.empty() || !zor_anat::all_points(s.tris.data(), 3 * s.ntri, static_cast<double>(s.np), false))
+        if (is_real_matrix(tris) && tris.dim(1) == 3 && s.ntri >= 1) s.tris = std::make_shared<DoubleView>(tris);
+        if (!s.tris || !zor_anat::all_points(s.tris->data(), s.tris->size(), static_cast<double>(s.np), false))
             zor_WriteFail(label, "%s.tris must be an n x 3 matrix of vertex numbers in 1..%lld", a,
                           static_cast<long long>(s.np));
         check_count(surfs, k, "np", s.np, "rr", at, label);
         check_count(surfs, k, "ntri", s.ntri, "tris", at, label);
         if (const ZorArg *nn = given(surfs, "nn", k)) {
-            if (is_real_matrix(*nn) && nn->dim(0) == s.np && nn->dim(1) == 3) s.nn = nn->values();
-            if (s.nn.empty() || !all_finite(s.nn))
+            if (is_real_matrix(*nn) && nn->dim(0) == s.np && nn->dim(1) == 3) s.nn = std::make_shared<FloatRows>(*nn);
+            if (!s.nn || !s.nn->finite())
                 zor_WriteFail(label, "%s.nn must be [] or a %lld x 3 matrix of finite normals", a,
                               static_cast<long long>(s.np));
         }
@@ -184,56 +267,28 @@ std::vector<Surface> bem_surfaces(const ZorArg &surfs, const char *what, const s
 
 // The surface blocks as MNE writes them (its _write_bem_surfaces_block):
 // conductivity, id, frame, counts, vertices, triangles and normals.
-void surface_blocks(std::vector<Surface> &surfs, ZorTagList *t) {
-    for (Surface &s : surfs) {
+void surface_blocks(const std::vector<Surface> &surfs, ZorTagList *t) {
+    for (const Surface &s : surfs) {
         t->start(K::block::bem_surf);
         t->add(K::tag::bem_sigma, K::type::float_, &s.sigma, 1);
         t->add_int(K::tag::bem_surf_id, s.id);
         t->add_int(K::tag::mne_coord_frame, s.frame);
         t->add_int(K::tag::bem_surf_nnode, static_cast<double>(s.np));
         t->add_int(K::tag::bem_surf_ntri, static_cast<double>(s.ntri));
-        t->add_matrix(K::tag::bem_surf_nodes, K::type::float_, s.rr.data(), s.np, 3);
-        t->add_matrix(K::tag::bem_surf_triangles, K::type::int_, s.tris.data(), s.ntri, 3);
-        if (!s.nn.empty()) t->add_matrix(K::tag::bem_surf_normals, K::type::float_, s.nn.data(), s.np, 3);
+        add_float_matrix(t, K::tag::bem_surf_nodes, s.rr, false);
+        const std::shared_ptr<const DoubleView> tris = s.tris;
+        const int64_t ntri = s.ntri;
+        t->add_filled(K::tag::bem_surf_triangles, K::type::matrix | K::type::int_, 12 * ntri + 12,
+                      [tris, ntri](uint8_t *out) {
+                          const int64_t dims[2] = {ntri, 3};
+                          zor_TagMatrixWrite(K::type::int_, tris->data(), dims, 2, out);
+                      });
+        if (s.nn) add_float_matrix(t, K::tag::bem_surf_normals, s.nn, false);
         t->end(K::block::bem_surf);
     }
 }
 
 // ---- BEM solutions ----------------------------------------------------------
-
-// A real matrix of the host as floats, row-major (numpy's order of the
-// array): its own buffer where it holds doubles or singles, else a copy of
-// its values. The rows are encoded as the channels of one epoch
-// (zor_fiff_encode.h: tiles of rows over the columns, on a few threads),
-// each value times 1, which leaves it as it is.
-class FloatRows {
-   public:
-    explicit FloatRows(const ZorArg &a) : rows_(a.dim(0)), cols_(a.numel() / std::max<int64_t>(a.dim(0), 1)) {
-        if (!a.sparse() && !a.complex() && a.cls() == ZorClass::kDouble) d_ = static_cast<const double *>(a.data());
-        if (!a.sparse() && !a.complex() && a.cls() == ZorClass::kSingle) f_ = static_cast<const float *>(a.data());
-        if (!d_ && !f_) {
-            copy_ = a.values();
-            d_ = copy_.data();
-        }
-    }
-    // As a column of n values (a packed solution: the same bytes).
-    void as_column() {
-        rows_ *= cols_;
-        cols_ = 1;
-    }
-    int64_t count() const { return rows_ * cols_; }
-    void write(uint8_t *out) const {
-        const std::vector<double> ones(static_cast<size_t>(rows_), 1.0);
-        if (f_) zor_EncodeEpochsSingle(f_, rows_, cols_, 1, ones.data(), K::type::float_, out, 0);
-        else zor_EncodeEpochs(d_, rows_, cols_, 1, ones.data(), K::type::float_, out, 0);
-    }
-
-   private:
-    int64_t rows_, cols_;
-    const double *d_ = nullptr;
-    const float *f_ = nullptr;
-    std::vector<double> copy_;
-};
 
 }  // namespace
 
@@ -423,21 +478,10 @@ void zor_BuildBemSolution(const ZorArg *const *v, const std::string &label, ZorT
     if (solver != "mne") t->add_text(K::tag::comment, "{\"solver\": \"" + solver + "\"}");
     surface_blocks(surfs, t);
     t->add_int(K::tag::bem_approx, LINEAR);
-    // The solution as floats, encoded straight into the file's bytes: the
-    // matrix's rows and its trailer (columns, rows, 2), or a packed
-    // solution's values and theirs (count, 1), as numpy's arrays of 2 and
-    // of 1 dimension are stored.
+    // The solution as floats, encoded straight into the file's bytes, as
+    // numpy's array of 2 dimensions is stored (or of 1, a packed one).
     auto values = std::make_shared<FloatRows>(S);
-    if (packed) values->as_column();
-    const int64_t count = values->count();
-    std::vector<uint32_t> trailer;
-    if (packed) trailer = {static_cast<uint32_t>(count), 1};
-    else trailer = {static_cast<uint32_t>(S.dim(1)), static_cast<uint32_t>(S.dim(0)), 2};
-    const int64_t payload = 4 * count + 4 * static_cast<int64_t>(trailer.size());
-    t->add_filled(K::tag::bem_pot_solution, K::type::matrix | K::type::float_, payload,
-                  [values, trailer, count](uint8_t *out) {
-                      values->write(out);
-                      for (size_t k = 0; k < trailer.size(); ++k) zor_PutBe32(out + 4 * (count + static_cast<int64_t>(k)), trailer[k]);
-                  });
+    if (packed) values->as_row();
+    add_float_matrix(t, K::tag::bem_pot_solution, values, packed);
     t->end(K::block::bem);
 }

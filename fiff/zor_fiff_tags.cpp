@@ -161,6 +161,41 @@ int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why)
 
 }  // namespace
 
+int64_t zor_TagMatrixWrite(int32_t elem, const double *v, const int64_t *dims, int32_t nd, uint8_t *out) {
+    uint8_t *const start = out;
+    int64_t count = 1;
+    for (int32_t j = 0; j < nd; ++j) count *= dims[j];
+    // Row-major order: the last index runs fastest. idx holds the array's
+    // index of each dim, pos the column-major offset.
+    int64_t idx[kMaxDims] = {0};
+    int64_t stride[kMaxDims];
+    int64_t s = 1;
+    for (int32_t j = 0; j < nd; ++j) {
+        stride[j] = s;
+        s *= dims[j];
+    }
+    int64_t pos = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double x = v[pos];
+        switch (elem) {
+            case t::int_: zor_PutBe32(out, as_int32(x)); out += 4; break;
+            case t::short_: zor_PutBe16(out, as_int16(x)); out += 2; break;
+            case t::float_: zor_PutBe32(out, as_float(x)); out += 4; break;
+            default: zor_PutBe64(out, as_double(x)); out += 8; break;
+        }
+        for (int32_t j = nd - 1; j >= 0; --j) {
+            pos += stride[j];
+            if (++idx[j] < dims[j]) break;
+            pos -= stride[j] * dims[j];
+            idx[j] = 0;
+        }
+    }
+    // The trailer: the dims last first, then their number.
+    for (int32_t j = nd - 1; j >= 0; --j, out += 4) zor_PutBe32(out, static_cast<uint32_t>(dims[j]));
+    zor_PutBe32(out, static_cast<uint32_t>(nd));
+    return out + 4 - start;
+}
+
 int64_t zor_TagsSize(const int64_t *kinds, const int64_t *types, const int64_t *counts, int64_t ntags,
                      const double *values, int64_t nvalues, int64_t *bad, const char **why) {
     (void)kinds;
@@ -203,38 +238,11 @@ void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *co
             continue;
         }
         if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
-            const int32_t e = zor_MatrixElemType(ty);
             const int32_t nd = static_cast<int32_t>(v[n - 1]);
             const double *trailer = v + n - 1 - nd;
             int64_t dims[kMaxDims];   // d1 ... dn, the array's own order
             for (int32_t j = 0; j < nd; ++j) dims[j] = static_cast<int64_t>(trailer[nd - 1 - j]);
-            const int64_t count = n - 1 - nd;
-            // Row-major order: the last index runs fastest. idx holds the
-            // array's index of each dim, pos the column-major offset.
-            int64_t idx[kMaxDims] = {0};
-            int64_t stride[kMaxDims];
-            int64_t s = 1;
-            for (int32_t j = 0; j < nd; ++j) {
-                stride[j] = s;
-                s *= dims[j];
-            }
-            int64_t pos = 0;
-            for (int64_t i = 0; i < count; ++i) {
-                const double x = v[pos];
-                switch (e) {
-                    case t::int_: zor_PutBe32(out, as_int32(x)); out += 4; break;
-                    case t::short_: zor_PutBe16(out, as_int16(x)); out += 2; break;
-                    case t::float_: zor_PutBe32(out, as_float(x)); out += 4; break;
-                    default: zor_PutBe64(out, as_double(x)); out += 8; break;
-                }
-                for (int32_t j = nd - 1; j >= 0; --j) {
-                    pos += stride[j];
-                    if (++idx[j] < dims[j]) break;
-                    pos -= stride[j] * dims[j];
-                    idx[j] = 0;
-                }
-            }
-            for (int32_t j = 0; j <= nd; ++j, out += 4) zor_PutBe32(out, as_int32(trailer[j]));
+            out += zor_TagMatrixWrite(zor_MatrixElemType(ty), v, dims, nd, out);
             continue;
         }
         switch (ty) {
