@@ -113,6 +113,9 @@
 //   B = fiff_engine('projs', projs, ch_names, cut, what, file)
 //       an info writer's projector block, its names mapped from ch_names to
 //       cut (cells of names), faults named after the field `what`
+//   B = fiff_engine('annotations', ann, orig_time, file)
+//       a raw writer's annotation block (engine/zor_write_kinds.h; empty
+//       for no annotations), the time origin [seconds microseconds] or []
 //   [v, per_line, bad] = fiff_engine('numbers', text)
 //       the white-space-separated fields of the uint8 array `text` read as
 //       numbers (zor_text.h: as Python's float() reads them, correctly
@@ -162,6 +165,7 @@
 #include "zor_open.h"
 #include "zor_readers.h"
 #include "zor_write_info.h"
+#include "zor_write_kinds.h"
 #include "zor_write_small.h"
 #include "zor_text.h"
 
@@ -946,6 +950,22 @@ void proj_block(Call &c) {
     tag_bytes(c, tags, label);
 }
 
+// B = fiff_engine('annotations', ann, orig_time, file): the annotation
+// block a raw writer stores (zor_AnnotationBlock; nothing for none),
+// checked in the words of the writers' option 'annotations' for the file
+// `file`; orig_time [seconds microseconds] or [] for none.
+void annotation_block(Call &c) {
+    const ZorArg &ann = c.arg(1, "the annotations");
+    const ZorArg &orig = c.arg(2, "the time origin");
+    const std::string label = zor_EngineFileLabel(c.text(3, "the file name"));
+    const std::vector<double> o = orig.values();
+    if (orig.numel() > 0 && (!orig.numeric() || orig.complex() || o.size() != 2))
+        raise("zor:badArgument", "the time origin must be [] or [seconds microseconds]");
+    ZorTagList tags;
+    zor_AnnotationBlock(ann, o.empty() ? nullptr : o.data(), true, label, &tags);
+    tag_bytes(c, tags, label);
+}
+
 void numbers(Call &c) {
     const ZorArg &t = c.arg(1, "the text");
     if (t.cls() != ZorClass::kUint8 || !real_full(t)) raise("zor:badArgument", "the text must be a uint8 array");
@@ -1057,6 +1077,7 @@ const Row<Operation> kOperations[] = {
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
+    {"annotations", annotation_block, 4, 1, "fiff_engine('annotations', ann, orig_time, file)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
     {"info_write", info_write, 7, 1, "fiff_engine('info_write', part, info, file, ...)"},
