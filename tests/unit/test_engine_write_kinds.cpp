@@ -48,20 +48,7 @@ size_t find_tag(const std::vector<uint8_t> &b, uint32_t kind) {
     return at + 16 <= b.size() ? at : b.size();
 }
 
-// A folder of its own for the files a test writes, removed with them.
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/zor_write_kinds_XXXXXX";
-        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp");
-        path = name;
-    }
-    ~Folder() {
-        for (const char *f : {"/a-bem-sol.fif", "/b-bem-sol.fif", "/c-bem-sol.fif", "/d-bem-sol.fif", "/x.fif"})
-            std::remove((path + f).c_str());
-        rmdir(path.c_str());
-    }
-};
+using zt::Folder;
 
 mxArray *structs(mwSize m, mwSize n, std::vector<const char *> fields) {
     const mwSize d[2] = {m, n};
