@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,11 +27,15 @@ bool is_char_row(const ZorArg &a) {
 }
 bool is_real_numeric(const ZorArg &a) { return a.numeric() && !a.complex(); }
 bool is_real_matrix(const ZorArg &a) { return is_real_numeric(a) && a.ndims() == 2; }
-bool all_finite(const std::vector<double> &x) {
-    for (double v : x)
-        if (!std::isfinite(v)) return false;
-    return true;
+// Whether every one of the n values at v is finite (a test of every value
+// without a branch, several an instruction).
+template <typename T>
+bool all_finite(const T *v, int64_t n) {
+    bool ok = true;
+    for (int64_t i = 0; i < n; ++i) ok &= std::fabs(v[i]) <= std::numeric_limits<T>::max();
+    return ok;
 }
+bool all_finite(const std::vector<double> &x) { return all_finite(x.data(), static_cast<int64_t>(x.size())); }
 // A whole number an int32 tag holds (a NaN or an infinity is not).
 bool whole_int32(double x) { return std::round(x) == x && std::fabs(x) <= 2147483647.0; }
 
@@ -153,12 +158,7 @@ class FloatRows {
         if (!f_) d_ = std::make_unique<DoubleView>(a);
     }
     // Whether every value is finite.
-    bool finite() const {
-        const int64_t n = count();
-        for (int64_t i = 0; i < n; ++i)
-            if (!std::isfinite(f_ ? static_cast<double>(f_[i]) : d_->data()[i])) return false;
-        return true;
-    }
+    bool finite() const { return f_ ? all_finite(f_, count()) : all_finite(d_->data(), count()); }
     // As one row of all its values, in the host's order (a packed
     // solution, a row or a column: the same bytes).
     void as_row() {
