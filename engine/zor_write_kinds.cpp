@@ -27,8 +27,8 @@ bool is_char_row(const ZorArg &a) {
 }
 bool is_real_numeric(const ZorArg &a) { return a.numeric() && !a.complex(); }
 bool is_real_matrix(const ZorArg &a) { return is_real_numeric(a) && a.ndims() == 2; }
-// Whether every one of the n values at v is finite (a test of every value
-// without a branch, several an instruction).
+// Whether every one of the n values at v is finite (each tested, with no
+// branch in the loop).
 template <typename T>
 bool all_finite(const T *v, int64_t n) {
     bool ok = true;
@@ -287,8 +287,6 @@ void surface_blocks(const std::vector<Surface> &surfs, ZorTagList *t) {
         t->end(K::block::bem_surf);
     }
 }
-
-// ---- BEM solutions ----------------------------------------------------------
 
 }  // namespace
 
