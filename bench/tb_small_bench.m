@@ -70,6 +70,7 @@ J = {
   'morph_map',         'morph_map', 'kinds/morph-maps/zor_a-zor_b-morph.fif', 'zor_read_morph_map'
   'bem_solution',      'bem_solution', 'kinds/tb_k_bem1-bem-sol.fif', 'zor_read_bem_solution'
   'bem_solution3',     'bem_solution', 'kinds/tb_k_bem3-bem-sol.fif', 'zor_read_bem_solution'
+  'bem_solution_ico3', 'bem_solution', 'bem3_ico3-bem-sol.fif',     'zor_read_bem_solution'
   'write_events',      'events',   'test-eve.fif',                  'zor_write_events'
   'write_events_long', 'events',   'long-eve.fif',                  'zor_write_events'
   'write_trans',       'trans',    'fsaverage-trans.fif',           'zor_write_trans'
@@ -83,6 +84,9 @@ J = {
   'write_fiducials',   'fiducials', 'fsaverage-fiducials.fif',      'zor_write_fiducials'
   'write_bem',         'bem',      'anatomy/tb_bem3-bem.fif',       'zor_write_bem'
   'write_bem_solution', 'bem_solution', 'kinds/tb_k_bem1-bem-sol.fif', 'zor_write_bem_solution'
+  'write_bem_large',   'bem',      'fsaverage-inner_skull-bem.fif', 'zor_write_bem'
+  'write_bem_solution3', 'bem_solution', 'kinds/tb_k_bem3-bem-sol.fif', 'zor_write_bem_solution'
+  'write_bem_solution_ico3', 'bem_solution', 'bem3_ico3-bem-sol.fif', 'zor_write_bem_solution'
 };
 end
 

@@ -36,6 +36,8 @@ and beside them:
     small_raw.fif     10 s of the writers' benchmark's 316-channel, 1 kHz
                       recording, float, 1 s buffers
     fsaverage-fiducials.fif   copied from MNE
+    bem3_ico3-bem-sol.fif   a three-layer BEM solution on ico-3 spheres (the
+                      kinds fixtures' three-layer one, 1926 x 1926, 15 MB)
     kinds/            the fixtures of tests/fixtures/make_kinds_fixtures.py
                       (annotations, a montage, one- and three-layer BEM
                       solutions) and its morph map under
@@ -51,10 +53,12 @@ import time
 
 import numpy as np
 import mne
+from mne.io.constants import FIFF
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "fixtures"))
 import make_anatomy_fixtures as anatomy  # noqa: E402
+import make_kinds_fixtures as kinds  # noqa: E402
 import tb_analysis_bench as analysis  # noqa: E402
 import tb_write_bench as writes  # noqa: E402
 
@@ -103,6 +107,12 @@ def make(d):
     analysis.make_epochs(f("bench_5-epo.fif"), 5)
     if not os.path.exists(f("small_raw.fif")):
         writes.recording(10).save(f("small_raw.fif"), fmt="single", buffer_size_sec=1.0, overwrite=True)
+    if not os.path.exists(f("bem3_ico3-bem-sol.fif")):
+        head, skull, brain = FIFF.FIFFV_BEM_SURF_ID_HEAD, FIFF.FIFFV_BEM_SURF_ID_SKULL, FIFF.FIFFV_BEM_SURF_ID_BRAIN
+        three = [kinds.sphere(3, 0.09, head, 0.33, (1.0, 1.05, 0.95)),
+                 kinds.sphere(3, 0.085, skull, 0.0066, (1.0, 1.05, 0.95)),
+                 kinds.sphere(3, 0.08, brain, 0.3, (1.0, 1.05, 0.95))]
+        mne.write_bem_solution(f("bem3_ico3-bem-sol.fif"), mne.make_bem_solution(three), overwrite=True)
 
 
 # Readers: key -> (file, job on the file's path).
@@ -132,6 +142,7 @@ READERS = {
                   lambda p: mne.read_morph_map("zor_a", "zor_b", subjects_dir=os.path.dirname(os.path.dirname(p)))),
     "bem_solution": ("kinds/tb_k_bem1-bem-sol.fif", mne.read_bem_solution),
     "bem_solution3": ("kinds/tb_k_bem3-bem-sol.fif", mne.read_bem_solution),
+    "bem_solution_ico3": ("bem3_ico3-bem-sol.fif", mne.read_bem_solution),
 }
 
 # Writers: key -> (the reader whose file's content is written, the name
@@ -154,6 +165,11 @@ WRITERS = {
     "write_bem": ("bem3", "mne-bem.fif", lambda x, p: mne.write_bem_surfaces(p, x, overwrite=True)),
     "write_bem_solution": ("bem_solution", "mne-bem-sol.fif",
                            lambda x, p: mne.write_bem_solution(p, x, overwrite=True)),
+    "write_bem_large": ("bem", "mne_large-bem.fif", lambda x, p: mne.write_bem_surfaces(p, x, overwrite=True)),
+    "write_bem_solution3": ("bem_solution3", "mne3-bem-sol.fif",
+                            lambda x, p: mne.write_bem_solution(p, x, overwrite=True)),
+    "write_bem_solution_ico3": ("bem_solution_ico3", "mne_ico3-bem-sol.fif",
+                                lambda x, p: mne.write_bem_solution(p, x, overwrite=True)),
 }
 
 # The content a writer is given, where it is not what the reader gives.

@@ -79,14 +79,20 @@ bool stored_whole(const Reader &R, int64_t i) {
 }
 
 bool all_points(const double *v, int64_t n, double np, bool whole) {
-    // In range (a NaN is not), then, unless the stored type says so, whole:
-    // a value in 1..2^53 converts to int64 exactly.
+    // In range (a NaN is not) and, unless the stored type says so, whole: a
+    // value in 1..2^53 converts to int64 exactly. One pass.
     const double top = std::min(np, 9007199254740992.0);
-    for (int64_t k = 0; k < n; ++k)
-        if (!(v[k] >= 1 && v[k] <= top)) return false;
-    for (int64_t k = 0; k < n && !whole; ++k)
-        if (v[k] != static_cast<double>(static_cast<int64_t>(v[k]))) return false;
+    for (int64_t k = 0; k < n; ++k) {
+        const double x = v[k];
+        if (!(x >= 1 && x <= top) || (!whole && x != static_cast<double>(static_cast<int64_t>(x)))) return false;
+    }
     return true;
+}
+
+double bem_solution_order(bool packed, const double *np, const double *ntri, int64_t n) {
+    double dim = 0;
+    for (int64_t k = 0; k < n; ++k) dim += np[k] + (packed && k != 0 ? ntri[k] : 0);
+    return dim;
 }
 
 // ---- Source spaces -----------------------------------------------------------

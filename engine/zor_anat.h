@@ -69,6 +69,10 @@ bool all_points(const double *v, int64_t n, double np, bool whole);
 // computed from the triangles even where stored (as MNE reads the surfaces
 // of a BEM solution), a surface with topological defects refused.
 ZorValue bem_surfaces(Reader &R, int64_t bem, bool computed);
+// The order of a BEM solution on n surfaces of np[k] vertices and ntri[k]
+// triangles: their vertices, and for OpenMEEG's solver (`packed`) the
+// triangles of every surface but the first too.
+double bem_solution_order(bool packed, const double *np, const double *ntri, int64_t n);
 
 // ---- Source spaces -----------------------------------------------------------
 

@@ -116,12 +116,16 @@
 //       ... (zor_EngineCommit), the first file's folder synced with sync
 //   left = fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)
 //       a small writer's whole file (engine/zor_write_small.h: events,
-//       trans, proj, cov): its value checked, its tags made between the
+//       trans, proj, cov; engine/zor_write_kinds.h: annotations,
+//       fiducials, bem, bem_solution): its value checked, its tags made between the
 //       uint8 head and tail, gzipped for a .gz name and saved as 'save'
 //       does, with the writer's options 'overwrite' and 'sync'
 //   B = fiff_engine('projs', projs, ch_names, cut, what, file)
 //       an info writer's projector block, its names mapped from ch_names to
 //       cut (cells of names), faults named after the field `what`
+//   B = fiff_engine('annotations', ann, orig_time, file)
+//       a raw writer's annotation block (engine/zor_write_kinds.h; empty
+//       for no annotations), the time origin [seconds microseconds] or []
 //   [v, per_line, bad] = fiff_engine('numbers', text)
 //       the white-space-separated fields of the uint8 array `text` read as
 //       numbers (zor_text.h: as Python's float() reads them, correctly
@@ -172,6 +176,7 @@
 #include "zor_open.h"
 #include "zor_readers.h"
 #include "zor_write_info.h"
+#include "zor_write_kinds.h"
 #include "zor_write_small.h"
 #include "zor_text.h"
 
@@ -1028,13 +1033,10 @@ void write_file(Call &c) {
     for (int k = 0; k < w->nvalues; ++k) values.push_back(&c.arg(7 + k, "the value to write"));
     ZorTagList tags;
     w->build(values.data(), label, &tags);
-    const std::vector<uint8_t> inner = tags.bytes(label);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(head.numel() + tail.numel()) + inner.size());
+    // The whole file made in one array: a large value is encoded once,
+    // straight into it.
     const auto *h = static_cast<const uint8_t *>(head.data()), *t = static_cast<const uint8_t *>(tail.data());
-    if (h) bytes.insert(bytes.end(), h, h + head.numel());
-    bytes.insert(bytes.end(), inner.begin(), inner.end());
-    if (t) bytes.insert(bytes.end(), t, t + tail.numel());
+    std::vector<uint8_t> bytes = tags.bytes(label, h, h ? head.numel() : 0, t, t ? tail.numel() : 0);
     ZorEngineError err;
     const size_t n = file.size();
     if (n > 3 && (file.compare(n - 3, 3, ".gz") == 0 || file.compare(n - 3, 3, ".GZ") == 0 ||
@@ -1073,6 +1075,22 @@ void proj_block(Call &c) {
     const std::string label = zor_EngineFileLabel(c.text(5, "the file name"));
     ZorTagList tags;
     zor_ProjBlock(projs, ch_names, cut, what, label, &tags);
+    tag_bytes(c, tags, label);
+}
+
+// B = fiff_engine('annotations', ann, orig_time, file): the annotation
+// block a raw writer stores (zor_AnnotationBlock; nothing for none),
+// checked in the words of the writers' option 'annotations' for the file
+// `file`; orig_time [seconds microseconds] or [] for none.
+void annotation_block(Call &c) {
+    const ZorArg &ann = c.arg(1, "the annotations");
+    const ZorArg &orig = c.arg(2, "the time origin");
+    const std::string label = zor_EngineFileLabel(c.text(3, "the file name"));
+    const std::vector<double> o = orig.values();
+    if (orig.numel() > 0 && (!orig.numeric() || orig.complex() || o.size() != 2))
+        raise("zor:badArgument", "the time origin must be [] or [seconds microseconds]");
+    ZorTagList tags;
+    zor_AnnotationBlock(ann, o.empty() ? nullptr : o.data(), true, label, &tags);
     tag_bytes(c, tags, label);
 }
 
@@ -1187,6 +1205,7 @@ const Row<Operation> kOperations[] = {
     {"commit", commit_files, -1, 1, "fiff_engine('commit', sync, ready1, file1, faults1, ...)"},
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
+    {"annotations", annotation_block, 4, 1, "fiff_engine('annotations', ann, orig_time, file)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
     {"inverse", inverse, -1, 1, "fiff_engine('inverse', K, w, combine, X, sel, epoch) or (..., 'read', [correction,] first, ...)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},

@@ -106,11 +106,7 @@ bool zor_ReadBemSolution(Reader &R, const ZorOpenFile &f, ZorLoad *out, ZorEngin
                num_text(ids[0]).c_str());
     }
     const std::vector<double> np = of_surfaces(surfs, "np"), ntri = of_surfaces(surfs, "ntri");
-    double dim = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        dim += np[static_cast<size_t>(k)];
-        if (solver == "openmeeg" && k != 0) dim += ntri[static_cast<size_t>(k)];
-    }
+    const double dim = zor_anat::bem_solution_order(solver == "openmeeg", np.data(), ntri.data(), n);
     std::vector<int64_t> dims;
     std::vector<double> values;
     R.dense_columns(sol, &dims, &values);

@@ -3,12 +3,16 @@
 // the engine took them over, so that a fault reads the same.
 #include "zor_write_small.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "zor_fiff_be.h"
 #include "zor_fiff_kinds.h"
 #include "zor_fiff_tags.h"
+#include "zor_write_kinds.h"
 
 namespace K = zor_kind;
 
@@ -23,7 +27,15 @@ void ZorTagList::add(int32_t kind, int32_t type, const double *v, int64_t n) {
     values.insert(values.end(), v, v + n);
 }
 
+void ZorTagList::add_filled(int32_t kind, int32_t type, int64_t size, std::function<void(uint8_t *)> fill) {
+    filled_.push_back({kinds.size(), kind, type, size, std::move(fill)});
+}
+
 void ZorTagList::append(const ZorTagList &o) {
+    for (const Filled &f : o.filled_) {
+        filled_.push_back(f);
+        filled_.back().at += kinds.size();
+    }
     kinds.insert(kinds.end(), o.kinds.begin(), o.kinds.end());
     types.insert(types.end(), o.types.begin(), o.types.end());
     counts.insert(counts.end(), o.counts.begin(), o.counts.end());
@@ -45,16 +57,57 @@ void ZorTagList::add_matrix(int32_t kind, int32_t elem, const double *v, int64_t
     counts.back() += 3;
 }
 
-std::vector<uint8_t> ZorTagList::bytes(const std::string &label) const {
-    const int64_t ntags = static_cast<int64_t>(kinds.size());
-    int64_t bad = 0;
-    const char *why = "";
-    const int64_t n = zor_TagsSize(kinds.data(), types.data(), counts.data(), ntags, values.data(),
-                                   static_cast<int64_t>(values.size()), &bad, &why);
-    if (n < 0) zor_WriteFail(label, "a value of tag kind %lld cannot be written: %s",
-                             static_cast<long long>(kinds[static_cast<size_t>(bad)]), why);
-    std::vector<uint8_t> out(static_cast<size_t>(n));
-    if (n > 0) zor_TagsWrite(kinds.data(), types.data(), counts.data(), ntags, values.data(), out.data());
+std::vector<uint8_t> ZorTagList::bytes(const std::string &label, const uint8_t *head, int64_t nhead,
+                                       const uint8_t *tail, int64_t ntail) const {
+    // The plain tags run between the filled ones: run r ends where filled
+    // tag r stands (the last run at the end), its values where its counts
+    // end.
+    const size_t nrun = filled_.size() + 1;
+    std::vector<size_t> tag0(nrun + 1, 0), value0(nrun + 1, 0);
+    for (size_t r = 0; r < nrun; ++r) {
+        tag0[r + 1] = r < filled_.size() ? filled_[r].at : kinds.size();
+        value0[r + 1] = value0[r];
+        for (size_t k = tag0[r]; k < tag0[r + 1]; ++k) value0[r + 1] += static_cast<size_t>(counts[k]);
+    }
+    std::vector<int64_t> run_bytes(nrun);
+    int64_t total = nhead + ntail;
+    for (size_t r = 0; r < nrun; ++r) {
+        int64_t bad = 0;
+        const char *why = "";
+        const size_t k0 = tag0[r];
+        run_bytes[r] = zor_TagsSize(kinds.data() + k0, types.data() + k0, counts.data() + k0,
+                                    static_cast<int64_t>(tag0[r + 1] - k0), values.data() + value0[r],
+                                    static_cast<int64_t>(value0[r + 1] - value0[r]), &bad, &why);
+        if (run_bytes[r] < 0) zor_WriteFail(label, "a value of tag kind %lld cannot be written: %s",
+                                            static_cast<long long>(kinds[k0 + static_cast<size_t>(bad)]), why);
+        total += run_bytes[r];
+        if (r < filled_.size()) {
+            if (filled_[r].size > INT32_MAX)
+                zor_WriteFail(label, "a value of tag kind %lld cannot be written: its payload would not fit a tag (2 GB)",
+                              static_cast<long long>(filled_[r].kind));
+            total += 16 + filled_[r].size;
+        }
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(total));
+    uint8_t *p = out.data();
+    if (nhead > 0) std::memcpy(p, head, static_cast<size_t>(nhead));
+    p += nhead;
+    for (size_t r = 0; r < nrun; ++r) {
+        const size_t k0 = tag0[r];
+        if (run_bytes[r] > 0)
+            zor_TagsWrite(kinds.data() + k0, types.data() + k0, counts.data() + k0,
+                          static_cast<int64_t>(tag0[r + 1] - k0), values.data() + value0[r], p);
+        p += run_bytes[r];
+        if (r == filled_.size()) break;
+        const Filled &f = filled_[r];
+        zor_PutBe32(p, static_cast<uint32_t>(f.kind));
+        zor_PutBe32(p + 4, static_cast<uint32_t>(f.type));
+        zor_PutBe32(p + 8, static_cast<uint32_t>(f.size));
+        zor_PutBe32(p + 12, 0);
+        if (f.size > 0) f.fill(p + 16);
+        p += 16 + f.size;
+    }
+    if (ntail > 0) std::memcpy(p, tail, static_cast<size_t>(ntail));
     return out;
 }
 
@@ -236,6 +289,10 @@ const ZorSmallWriter kWriters[] = {
     {"trans", 3, build_trans},
     {"proj", 1, build_proj},
     {"cov", 1, build_cov},
+    {"annotations", 1, zor_BuildAnnotations},
+    {"fiducials", 2, zor_BuildFiducials},
+    {"bem", 1, zor_BuildBem},
+    {"bem_solution", 1, zor_BuildBemSolution},
 };
 
 }  // namespace

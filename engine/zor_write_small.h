@@ -1,5 +1,7 @@
 // The small writers' contents, checked and encoded in one call: an event
-// list, a coordinate transformation, projectors, a covariance. Each takes
+// list, a coordinate transformation, projectors, a covariance (and the
+// writers of zor_write_kinds.h: annotations, fiducials, BEM surfaces and
+// solutions). Each takes
 // the host's value as the toolbox's reader returns it (ZorArg views, see
 // zor_call.h), refuses what MNE-Python could not read back as written
 // (zor:badArgument, naming the field), and gives the tags of the file
@@ -10,6 +12,7 @@
 #define ZOR_WRITE_SMALL_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,17 +28,30 @@ struct ZorTagList {
     void add_text(int32_t kind, const std::string &s);   // one value per byte; none gives no tag
     // A dense matrix tag of `rows` x `cols` values given column-major.
     void add_matrix(int32_t kind, int32_t elem, const double *v, int64_t rows, int64_t cols);
+    // A tag whose payload the list does not hold: `size` bytes that `fill`
+    // writes straight into the encoded bytes when they are made (a large
+    // array encoded from the host's own buffer, never copied as values).
+    void add_filled(int32_t kind, int32_t type, int64_t size, std::function<void(uint8_t *)> fill);
     // The tags of `other` after these.
     void append(const ZorTagList &other);
     void start(int32_t block) { add_int(kBlockStart, block); }
     void end(int32_t block) { add_int(kBlockEnd, block); }
-    // The encoded tags; a value its type cannot hold is zor:badArgument
-    // for the file labelled `label`.
-    std::vector<uint8_t> bytes(const std::string &label) const;
+    // The encoded tags, after the nhead bytes at `head` and before the
+    // ntail at `tail` (a whole file made in one array); a value its type
+    // cannot hold is zor:badArgument for the file labelled `label`.
+    std::vector<uint8_t> bytes(const std::string &label, const uint8_t *head = nullptr, int64_t nhead = 0,
+                               const uint8_t *tail = nullptr, int64_t ntail = 0) const;
 
    private:
     static int32_t int_type();
     static const int32_t kBlockStart, kBlockEnd;
+    struct Filled {
+        size_t at;   // the tags of kinds ... that come before it
+        int32_t kind, type;
+        int64_t size;
+        std::function<void(uint8_t *)> fill;
+    };
+    std::vector<Filled> filled_;
 };
 
 // One writer: its name (the toolbox's `what`), how many host values it

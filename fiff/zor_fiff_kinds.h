@@ -290,6 +290,8 @@ constexpr int32_t ctf_device = 1001;
 constexpr int32_t ctf_head = 1004;
 constexpr int32_t mri_voxel = 2001;
 constexpr int32_t ras = 2002;
+constexpr int32_t mni_tal = 2003;
+constexpr int32_t fs_tal = 2006;
 }  // namespace coord
 namespace ch {
 constexpr int32_t meg = 1;

@@ -27,6 +27,12 @@ int64_t host_round(double v, int64_t lo, int64_t hi) {
     return static_cast<int64_t>(r);
 }
 uint32_t as_int32(double v) {
+    // A whole number within int32, the common case, is itself (its
+    // conversion is defined there).
+    if (std::fabs(v) <= 2147483647.0) {
+        const int32_t k = static_cast<int32_t>(v);
+        if (static_cast<double>(k) == v) return static_cast<uint32_t>(k);
+    }
     return static_cast<uint32_t>(static_cast<int32_t>(host_round(v, INT32_MIN, INT32_MAX)));
 }
 uint16_t as_int16(double v) {
@@ -37,7 +43,7 @@ uint16_t as_int16(double v) {
 // is undefined there).
 uint32_t as_float(double v) {
     float f;
-    const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);   // FLT_MAX + half its ulp
+    constexpr double limit = static_cast<double>(FLT_MAX) + 0x1p103;   // FLT_MAX + half its ulp
     if (std::isfinite(v) && std::fabs(v) >= limit) f = v > 0 ? HUGE_VALF : -HUGE_VALF;
     else if (std::isfinite(v) && std::fabs(v) > FLT_MAX) f = v > 0 ? FLT_MAX : -FLT_MAX;
     else f = static_cast<float>(v);
@@ -161,6 +167,69 @@ int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why)
 
 }  // namespace
 
+namespace {
+
+// The values of a dense matrix tag in row-major order, each stored by
+// put(out, value) in `width` bytes; returns the end.
+template <typename Put>
+uint8_t *matrix_values(const double *v, const int64_t *dims, int32_t nd, int64_t width, uint8_t *out, Put put) {
+    if (nd == 2) {   // the common case: a column-major matrix, read a column at a time
+        const int64_t rows = dims[0], cols = dims[1];
+        for (int64_t c = 0; c < cols; ++c) {
+            const double *x = v + c * rows;
+            uint8_t *o = out + c * width;
+            for (int64_t r = 0; r < rows; ++r, o += cols * width) put(o, x[r]);
+        }
+        return out + rows * cols * width;
+    }
+    int64_t count = 1;
+    for (int32_t j = 0; j < nd; ++j) count *= dims[j];
+    // Row-major order: the last index runs fastest. idx holds the array's
+    // index of each dim, pos the column-major offset.
+    int64_t idx[kMaxDims] = {0};
+    int64_t stride[kMaxDims];
+    int64_t s = 1;
+    for (int32_t j = 0; j < nd; ++j) {
+        stride[j] = s;
+        s *= dims[j];
+    }
+    int64_t pos = 0;
+    for (int64_t i = 0; i < count; ++i, out += width) {
+        put(out, v[pos]);
+        for (int32_t j = nd - 1; j >= 0; --j) {
+            pos += stride[j];
+            if (++idx[j] < dims[j]) break;
+            pos -= stride[j] * dims[j];
+            idx[j] = 0;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int64_t zor_TagMatrixWrite(int32_t elem, const double *v, const int64_t *dims, int32_t nd, uint8_t *out) {
+    uint8_t *const start = out;
+    switch (elem) {
+        case t::int_:
+            out = matrix_values(v, dims, nd, 4, out, [](uint8_t *p, double x) { zor_PutBe32(p, as_int32(x)); });
+            break;
+        case t::short_:
+            out = matrix_values(v, dims, nd, 2, out, [](uint8_t *p, double x) { zor_PutBe16(p, as_int16(x)); });
+            break;
+        case t::float_:
+            out = matrix_values(v, dims, nd, 4, out, [](uint8_t *p, double x) { zor_PutBe32(p, as_float(x)); });
+            break;
+        default:
+            out = matrix_values(v, dims, nd, 8, out, [](uint8_t *p, double x) { zor_PutBe64(p, as_double(x)); });
+            break;
+    }
+    // The trailer: the dims last first, then their number.
+    for (int32_t j = nd - 1; j >= 0; --j, out += 4) zor_PutBe32(out, static_cast<uint32_t>(dims[j]));
+    zor_PutBe32(out, static_cast<uint32_t>(nd));
+    return out + 4 - start;
+}
+
 int64_t zor_TagsSize(const int64_t *kinds, const int64_t *types, const int64_t *counts, int64_t ntags,
                      const double *values, int64_t nvalues, int64_t *bad, const char **why) {
     (void)kinds;
@@ -203,38 +272,11 @@ void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *co
             continue;
         }
         if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
-            const int32_t e = zor_MatrixElemType(ty);
             const int32_t nd = static_cast<int32_t>(v[n - 1]);
             const double *trailer = v + n - 1 - nd;
             int64_t dims[kMaxDims];   // d1 ... dn, the array's own order
             for (int32_t j = 0; j < nd; ++j) dims[j] = static_cast<int64_t>(trailer[nd - 1 - j]);
-            const int64_t count = n - 1 - nd;
-            // Row-major order: the last index runs fastest. idx holds the
-            // array's index of each dim, pos the column-major offset.
-            int64_t idx[kMaxDims] = {0};
-            int64_t stride[kMaxDims];
-            int64_t s = 1;
-            for (int32_t j = 0; j < nd; ++j) {
-                stride[j] = s;
-                s *= dims[j];
-            }
-            int64_t pos = 0;
-            for (int64_t i = 0; i < count; ++i) {
-                const double x = v[pos];
-                switch (e) {
-                    case t::int_: zor_PutBe32(out, as_int32(x)); out += 4; break;
-                    case t::short_: zor_PutBe16(out, as_int16(x)); out += 2; break;
-                    case t::float_: zor_PutBe32(out, as_float(x)); out += 4; break;
-                    default: zor_PutBe64(out, as_double(x)); out += 8; break;
-                }
-                for (int32_t j = nd - 1; j >= 0; --j) {
-                    pos += stride[j];
-                    if (++idx[j] < dims[j]) break;
-                    pos -= stride[j] * dims[j];
-                    idx[j] = 0;
-                }
-            }
-            for (int32_t j = 0; j <= nd; ++j, out += 4) zor_PutBe32(out, as_int32(trailer[j]));
+            out += zor_TagMatrixWrite(zor_MatrixElemType(ty), v, dims, nd, out);
             continue;
         }
         switch (ty) {

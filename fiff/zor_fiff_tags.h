@@ -49,4 +49,11 @@ int64_t zor_TagsSize(const int64_t *kinds, const int64_t *types, const int64_t *
 void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *counts, int64_t ntags,
                    const double *values, uint8_t *out);
 
+// The payload of a dense matrix tag of element type elem (int, short,
+// float or double) whose values lie apart from any stream: the array of
+// size [dims[0] ... dims[nd - 1]] (1 <= nd <= 64, each in 0 .. 2^31 - 1)
+// at v, column-major, then its trailer, as zor_TagsWrite writes them into
+// out. Returns the bytes written.
+int64_t zor_TagMatrixWrite(int32_t elem, const double *v, const int64_t *dims, int32_t nd, uint8_t *out);
+
 #endif

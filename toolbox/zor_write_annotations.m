@@ -27,30 +27,7 @@ function zor_write_annotations(filename, ann, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_annotations(filename, ann, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-if ~isstruct(ann) || numel(ann) ~= 1
-  base_fail('badArgument', filename, 'ann must be a struct as zor_read_annotations returns it');
-end
-orig = [];
-if isfield(ann, 'orig_time')
-  orig = ann.orig_time;
-end
-if ~isempty(orig) && (~isnumeric(orig) || ~isreal(orig) || numel(orig) ~= 2 || any(orig ~= round(orig)) ...
-                      || orig(2) < 0 || orig(2) >= 1e6)
-  base_fail('badArgument', filename, 'ann.orig_time must be [] or [seconds microseconds] (whole, 0 <= microseconds < 1e6)');
-end
-a = write_check_annotations(ann, filename);
-bytes = write_annotations(a, double(orig));
-if isempty(bytes)
-  % No annotations: a block of the time origin alone, which MNE reads as
-  % none with that origin.
-  K = base_kinds();
-  inner = zeros(1, 0, 'uint8');
-  if ~isempty(orig)
-    inner = write_tag(K.tag.meas_date, K.type.double, double(orig(:)'));
-  end
-  bytes = write_block(K.block.mne_annotations, inner);
-end
-write_small_file(filename, o, bytes);
+% The engine checks the annotations and the options, builds the file and
+% puts it in place in one call (write_small).
+write_small('annotations', filename, {ann}, varargin);
 end

@@ -23,10 +23,7 @@ function zor_write_bem(filename, surfs, varargin)
 if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_bem(filename, surfs, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-blocks = write_bem_surfs(surfs, filename, 'surfs');
-K = base_kinds();
-write_small_file(filename, o, write_block(K.block.bem, ...
-                 [write_tag(K.tag.bem_coord_frame, K.type.int, double(surfs(1).coord_frame)), blocks]));
+% The engine checks the surfaces and the options, builds the file and puts
+% it in place in one call (write_small).
+write_small('bem', filename, {surfs}, varargin);
 end

@@ -26,39 +26,7 @@ function zor_write_fiducials(filename, pts, coord_frame, varargin)
 if nargin < 3
   base_fail('badArgument', '', 'call as zor_write_fiducials(filename, pts, coord_frame, ...)');
 end
-write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false), varargin);
-frame = fiff_frame_code(coord_frame, filename);
-if ~isstruct(pts) || ~all(isfield(pts, {'kind', 'ident', 'r'}))
-  base_fail('badArgument', filename, 'pts must be a struct array with kind, ident and r');
-end
-for k = 1:numel(pts)
-  p = pts(k);
-  write_check_int(p, {'kind', 'ident'}, filename, sprintf('pts(%d)', k));
-  if ~isnumeric(p.r) || ~isreal(p.r) || numel(p.r) ~= 3
-    base_fail('badArgument', filename, 'pts(%d).r must hold 3 numbers', k);
-  end
-  if isfield(p, 'coord_frame') && ~isempty(p.coord_frame) && ~isequal(double(p.coord_frame), frame)
-    base_fail('badArgument', filename, 'pts(%d).coord_frame is not the frame %d the points are written in', k, frame);
-  end
-end
-K = base_kinds();
-inner = write_tag(K.tag.mne_coord_frame, K.type.int, frame);
-if ~isempty(pts)
-  inner = [inner, write_tag(K.tag.dig_point, K.type.dig_point_struct, pts)];
-end
-write_small_file(filename, o, write_block(K.block.isotrak, inner));
-end
-
-function code = fiff_frame_code(f, file)
-% A frame given as a code or by one of MNE's names.
-names = {'meg', 'mri', 'mri_voxel', 'head', 'mni_tal', 'ras', 'fs_tal', 'ctf_head', 'ctf_meg', 'unknown'};
-codes = [1 5 2001 4 2003 2002 2006 1004 1001 0];
-if ischar(f) && size(f, 1) == 1 && any(strcmp(f, names))
-  code = codes(strcmp(f, names));
-elseif isnumeric(f) && isscalar(f) && isreal(f) && f == round(f) && abs(f) <= 2147483647
-  code = double(f);
-else
-  base_fail('badArgument', file, 'coord_frame must be a frame code or one of %s', strjoin(names, ', '));
-end
+% The engine checks the points, their frame and the options, builds the
+% file and puts it in place in one call (write_small).
+write_small('fiducials', filename, {pts, coord_frame}, varargin);
 end

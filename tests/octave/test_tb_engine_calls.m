@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, mix, inverse, numbers or info_write)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, annotations, mix, inverse, numbers or info_write)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -42,6 +42,12 @@ function test_tb_engine_calls()
   badproj2 = info;
   badproj2.projs = pj;
   whole = @(what, lo, hi) sprintf('%s must be a whole number from %d to %.0f', what, lo, hi);
+  % Values of the annotation, fiducial and BEM writers, each with one fault.
+  ann = struct('onset', [1 2], 'duration', [0 1], 'description', {{'a', 'b'}});
+  ann_rows = setfield(ann, 'ch_names', {{}, {['ab'; 'cd']}});
+  pts = struct('kind', {1, 2}, 'ident', {1, 2}, 'r', {[0 0 0], [1; 2; 3]});
+  surf = struct('id', 1, 'sigma', 0.3, 'coord_frame', 5, 'rr', [0 0 0; 1 0 0; 0 1 0], 'tris', [1 2 3]);
+  bem = struct('surfs', surf, 'solution', eye(3));
   % {nargout, arguments, id, what the message says}
   bad = 'zor:badArgument';
   cases = {
@@ -265,7 +271,7 @@ function test_tb_engine_calls()
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
     % the small writers
-    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj or cov)'
+    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj, cov, annotations, fiducials, bem or bem_solution)'
     1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
     1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
     1, {'write', 'events', nowhere, h, h, -1, ''}, bad, 'missing argument: the value to write'
@@ -287,6 +293,41 @@ function test_tb_engine_calls()
        bad, 'cov.names must be a cell of 2 channel names'
     1, {'write', 'cov', nowhere, h, h, -1, '', struct('data', eye(2), 'is_diag', 'x')}, bad, 'cov.is_diag must be true or false'
     2, {'write', 'events', nowhere, h, h, -1, '', ev}, bad, 'the operation ''write'' gives at most 1 output'
+    1, {'write', 'annotations', nowhere, h, h, -1, '', 5}, bad, 'x-eve.fif: ann must be a struct as zor_read_annotations returns it'
+    1, {'write', 'annotations', nowhere, h, h, -1, '', setfield(ann, 'orig_time', [Inf 0])}, bad, 'ann.orig_time must be []'
+    1, {'write', 'annotations', nowhere, h, h, -1, '', setfield(ann, 'onset', [1 1i])}, bad, 'annotations.onset must hold finite numbers'
+    1, {'write', 'annotations', nowhere, h, h, -1, '', setfield(ann, 'description', {'a', 2})}, bad, ...
+       'annotations.description must be a cell of 2 texts'
+    1, {'write', 'annotations', nowhere, h, h, -1, '', ann_rows}, bad, 'x-eve.fif: annotations.ch_names{2} must hold char rows'
+    1, {'write', 'fiducials', nowhere, h, h, -1, '', pts}, bad, 'missing argument: the value to write'
+    1, {'write', 'fiducials', nowhere, h, h, -1, '', pts, 'MRI'}, bad, ...
+       'coord_frame must be a frame code or one of meg, mri, mri_voxel, head, mni_tal, ras, fs_tal, ctf_head, ctf_meg, unknown'
+    1, {'write', 'fiducials', nowhere, h, h, -1, '', setfield(pts, {2}, 'kind', 2^31), 4}, bad, 'pts(2).kind must be a whole number'
+    1, {'write', 'fiducials', nowhere, h, h, -1, '', setfield(pts, {1}, 'r', true(1, 3)), 4}, bad, 'pts(1).r must hold 3 numbers'
+    1, {'write', 'fiducials', nowhere, h, h, -1, '', setfield(pts, {2}, 'coord_frame', 5), 'head'}, bad, ...
+       'pts(2).coord_frame is not the frame 4 the points are written in'
+    1, {'write', 'bem', nowhere, h, h, -1, '', setfield(surf, 'tris', [1 2 4])}, bad, ...
+       'x-eve.fif: surfs(1).tris must be an n x 3 matrix of vertex numbers in 1..3'
+    1, {'write', 'bem', nowhere, h, h, -1, '', setfield(surf, 'rr', single([0 0 0; 1 0 0; 0 NaN 0]))}, bad, ...
+       'surfs(1).rr must be an n x 3 matrix of finite positions'
+    1, {'write', 'bem', nowhere, h, h, -1, '', setfield(surf, 'np', 'x')}, bad, 'surfs(1).np is not a number, but rr has 3 rows'
+    1, {'write', 'bem', nowhere, h, h, -1, '', setfield(surf, 'nn', ones(2, 3))}, bad, 'surfs(1).nn must be [] or a 3 x 3 matrix'
+    1, {'write', 'bem_solution', nowhere, h, h, -1, '', setfield(bem, 'solution', eye(2))}, bad, ...
+       'x-eve.fif: bem.solution must be a real matrix of 3 x 3 for these surfaces'
+    1, {'write', 'bem_solution', nowhere, h, h, -1, '', setfield(bem, 'solver', 'openmeeg')}, bad, ...
+       'bem.solution must be a real matrix of a vector of 6 values for these surfaces'
+    1, {'write', 'bem_solution', nowhere, h, h, -1, '', setfield(bem, 'bem_method', [])}, bad, 'bem.bem_method must be 2'
+    1, {'write', 'bem_solution', nowhere, h, h, -1, '', setfield(bem, 'surfs', rmfield(surf, 'sigma'))}, bad, ...
+       'bem.surfs must be a struct array of surfaces with id, sigma, coord_frame, rr and tris'
+    1, {'write', 'bem_solution', nowhere, h, h, -1, '', bem}, bad, 'x-eve.fif: the folder /no/such does not exist'
+    % a raw writer's annotation block
+    1, {'annotations', ann, []}, bad, 'missing argument: the file name'
+    1, {'annotations', ann, [1 2 3], 'f.fif'}, bad, 'the time origin must be [] or [seconds microseconds]'
+    1, {'annotations', setfield(ann, 'duration', [0 -1]), [], 'f.fif'}, bad, ...
+       'f.fif: annotations.duration must hold 2 finite durations of at least 0'
+    1, {'annotations', struct('onset', 1), [], 'f.fif'}, bad, 'f.fif: annotations must be a struct of onset, duration and description'
+    1, {'annotations', ann, [], 'f.fif', 1}, bad, 'too many arguments for the operation ''annotations'''
+    2, {'annotations', ann, [], 'f.fif'}, bad, 'the operation ''annotations'' gives at most 1 output'
     % the info writers' measurement info
     1, {'info_write', 'meas'}, bad, 'missing argument: the info'
     1, {'info_write', 'meas', info}, bad, 'missing argument: the file name'

@@ -188,7 +188,20 @@ function test_tb_engine_mex()
   cv = struct('data', [2 1; 1 3], 'names', {{'x', 'yy'}}, 'nfree', int16(4), 'is_diag', false, ...
               'bads', {{'yy'}}, 'projs', pj(2), 'method', 'shrunk', 'loglik', -1);
   tr = struct('from', 1, 'to', int8(4), 'trans', [eye(3) [1; 2; 3]; 0 0 0 1]);
-  values = {'events', {int32([1 0 5; 9 5 0])}; 'trans', {tr, inv(tr.trans), 1}; 'proj', {pj}; 'cov', {cv}};
+  % Annotations with escaped and latin1 channel names and single onsets,
+  % points of integer classes, surfaces of single vertices and int32
+  % triangles, a solution of singles and a packed one.
+  an = struct('onset', single([0.5; 2]), 'duration', [0 1.5], 'description', {{'a:b', ''}}, ...
+              'ch_names', {{{'x"y', ['t' char(9) char(233)]}, []}}, 'orig_time', int32([12 34]));
+  pt = struct('kind', {int8(1), 3}, 'ident', {1, uint16(2)}, 'r', {single([0 0.1 0.2]), [1; 2; 3]}, 'coord_frame', {[], 5});
+  sf = struct('id', int32(4), 'sigma', single(0.3), 'coord_frame', 5, 'rr', single([0 0 0; 1 0 0; 0 1 0; 0 0 1]), ...
+              'tris', int32([1 2 3; 1 3 4; 1 4 2; 2 4 3]), 'nn', [], 'np', uint8(4));
+  sf(2) = setfield(sf, 'rr', 2 * double(sf.rr));
+  sf(2).nn = sf(2).rr;
+  bm = struct('surfs', sf, 'solution', single(reshape(1:64, 8, 8)), 'bem_method', int8(2));
+  om = struct('surfs', sf(1), 'solution', (1:10)', 'solver', 'openmeeg');
+  values = {'events', {int32([1 0 5; 9 5 0])}; 'trans', {tr, inv(tr.trans), 1}; 'proj', {pj}; 'cov', {cv}; ...
+            'annotations', {an}; 'fiducials', {pt, 'mri'}; 'bem', {sf}; 'bem_solution', {bm}; 'bem_solution', {om}};
   for k = 1:size(values, 1)
     for g = {'oct', 'mex'}
       name = at(sprintf('w%d.%s.fif.gz', k, g{1}));

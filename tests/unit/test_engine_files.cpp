@@ -20,24 +20,7 @@
 
 namespace {
 
-// A fresh folder, removed with what it holds at the end of the test.
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/zor_files_testXXXXXX";
-        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp");
-        path = name;
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
-    }
-    std::string at(const std::string &name) const { return path + "/" + name; }
-    std::string put(const std::string &name, const std::string &text) const {
-        std::ofstream(at(name), std::ios::binary) << text;
-        return at(name);
-    }
-};
+using zt::Folder;
 
 std::string contents(const std::string &path) {
     std::ifstream f(path, std::ios::binary);

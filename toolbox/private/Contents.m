@@ -85,7 +85,7 @@
 %   raw_correct            - zor_raw_open's corrections on an opened recording.
 %
 % 7. Writing: FIFF bytes out, never a broken file under its final name
-%   write_check_info, write_check_projs, write_check_annotations, write_check_int
+%   write_check_info, write_check_projs, write_check_annotations
 %                          - Refuse what cannot be written.
 %   write_opts, write_raw_opts, write_raw_format
 %                          - Writer options.
@@ -96,7 +96,6 @@
 %                          - The info as its blocks (made by the engine,
 %                            with the host's inverses of its transforms);
 %                            annotations.
-%   write_bem_surfs        - The surface blocks of a BEM file.
 %   write_prune_annotations - Annotations of the channels a file keeps.
 %   write_source_space_blocks
 %                          - Source spaces as MNE's blocks (checked first), for

@@ -42,7 +42,7 @@ if isfield(info, 'meas_id') && ~isempty(info.meas_id)
   meas_id = info.meas_id;
 end
 [folder, base, ext] = fileparts(filename);
-annot = write_annotations(o.annotations, o.orig_time);
+annot = write_annotations(o.annotations, o.orig_time, filename);
 minfo = write_meas_info(info, fm.type, fm.reset, filename);
 idb = write_tag(K.tag.block_id, K.type.id_struct, write_new_id());
 meas_start = [write_tag(K.tag.block_start, K.type.int, K.block.meas), idb];
