@@ -993,20 +993,16 @@ void numbers(Call &c) {
 
 // ---- Source estimates and labels (engine/zor_source_files.h) ---------------
 
-// The name of the file to read, as argument 1: a non-empty char row.
-std::string read_name(const Call &c) {
+// The readers' arguments: the name of the file to read (a non-empty char
+// row), then their one option, 'subject' (the files hold none), whose text
+// goes into *subject ('' when not given; a later pair wins).
+std::string read_args(const Call &c, ZorValue *subject) {
     const std::string name = file_name(c, 1);
     ZorEngineError err;
     check(zor_OpenCheckName(name, &err), err);
-    return name;
-}
-
-// The readers' one option from argument 2 on, 'subject' (the files hold
-// none): its text, '' when not given; a later pair wins.
-ZorValue subject_option(const Call &c, const std::string &file) {
-    const std::string label = zor_EngineFileLabel(file) + ": ";
+    const std::string label = zor_EngineFileLabel(name) + ": ";
     if ((c.count() - 2) % 2 != 0) raise("zor:badArgument", label + "options come in name-value pairs");
-    ZorValue subject = ZorValue::no_text();
+    *subject = ZorValue::no_text();
     for (int k = 2; k < c.count(); k += 2) {
         const ZorArg &key = c.arg(k, "an option");
         std::string lower = key.cls() == ZorClass::kChar && key.ndims() == 2 && key.dim(0) == 1 ? key.chars() : "";
@@ -1015,18 +1011,18 @@ ZorValue subject_option(const Call &c, const std::string &file) {
         const ZorArg &v = c.arg(k + 1, "the subject");
         if (v.cls() != ZorClass::kChar || (v.numel() > 0 && (v.ndims() != 2 || v.dim(0) != 1)))
             raise("zor:badArgument", label + "subject must be text");
-        subject = v.numel() > 0 ? ZorValue::str(v.chars()) : ZorValue::no_text();
+        *subject = v.numel() > 0 ? ZorValue::str(v.chars()) : ZorValue::no_text();
     }
-    return subject;
+    return name;
 }
 
 void read_stc(Call &c) {
-    const std::string name = read_name(c);
-    const ZorValue subject = subject_option(c, name);
+    ZorValue subject;
+    const std::string name = read_args(c, &subject);
     ZorStcOpen o;
     ZorEngineError err;
     check(zor_StcOpenName(name, &o, &err), err);
-    const ZorStc &s = o.stc;
+    ZorStc &s = o.stc;
     const std::string label = zor_EngineFileLabel(name);
     c.fits(static_cast<double>(std::max(s.nrows, s.ncols)), label);
     c.fits(static_cast<double>(s.nrows) * static_cast<double>(s.ncols), label);
@@ -1035,7 +1031,7 @@ void read_stc(Call &c) {
     check(zor_StcData(s, o.src, data, &err), err);
     if (c.want(1)) {
         std::vector<ZorValue> halves;
-        for (int k = 0; k < s.count; ++k) halves.push_back(ZorValue::row(s.half[k].vertices));
+        for (int k = 0; k < s.count; ++k) halves.push_back(ZorValue::row(std::move(s.half[k].vertices)));
         c.out.value(1, ZorValue::cell_row(std::move(halves)));
     }
     if (c.want(2)) c.scalar(2, s.tmin);
@@ -1044,12 +1040,11 @@ void read_stc(Call &c) {
 }
 
 void read_label(Call &c) {
-    const std::string name = read_name(c);
-    const ZorValue subject = subject_option(c, name);
-    ZorValue v;
+    ZorValue subject, v;
+    const std::string name = read_args(c, &subject);
     ZorEngineError err;
     check(zor_LabelRead(name, &v, &err), err);
-    v["subject"] = subject;
+    v["subject"] = std::move(subject);
     c.fits({&v}, name);
     c.out.value(0, v);
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -23,20 +22,10 @@ constexpr int64_t kReadWhole = int64_t(1) << 20;
 // piece stays in the processor's cache while its bytes are turned).
 constexpr int64_t kPiece = int64_t(64) << 10;
 
-bool fail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...)
-    __attribute__((format(printf, 4, 5)));
-bool fail(ZorEngineError *err, const char *id, const std::string &file, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    zor_OpenFailV(err, id, file, fmt, ap);
-    va_end(ap);
-    return false;
-}
-
 // A fault whose text holds a number written as the host's %d writes it.
 bool fail_num(ZorEngineError *err, const char *id, const std::string &file, const char *before, double v,
               const char *after) {
-    return fail(err, id, file, "%s%s%s", before, zor_decode::num_text(v).c_str(), after);
+    return zor_OpenFail(err, id, file, "%s%s%s", before, zor_decode::num_text(v).c_str(), after);
 }
 
 long long ll(int64_t v) { return static_cast<long long>(v); }
@@ -62,29 +51,29 @@ bool is_file(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// Opens `path` for reading; a file of up to kReadWhole bytes is read whole
-// into `bytes` and src reads those.
-bool open_plain(const std::string &path, ZorSource *src, std::vector<char> *bytes, ZorEngineError *err) {
+// Opens `path` for reading; a file of up to kReadWhole bytes, or any file
+// when `whole`, is read whole into `bytes`, and src then reads those.
+bool open_plain(const std::string &path, bool whole, ZorSource *src, std::vector<char> *bytes, ZorEngineError *err) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail(err, "zor:fileNotFound", path, "is a folder, not a file");
+        return zor_OpenFail(err, "zor:fileNotFound", path, "is a folder, not a file");
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return fail(err, "zor:fileNotFound", path, "is not a regular file");
+        return zor_OpenFail(err, "zor:fileNotFound", path, "is not a regular file");
     ZorEngineError ignored;
     if (!src->open_file(path, &ignored))
-        return fail(err, "zor:fileNotFound", path, "no such file, or it cannot be opened for reading");
+        return zor_OpenFail(err, "zor:fileNotFound", path, "no such file, or it cannot be opened for reading");
     const int64_t n = src->length();
-    if (n > kReadWhole) return true;
+    if (n > kReadWhole && !whole) return true;
     bytes->resize(static_cast<size_t>(n));
     const int64_t got = src->read(0, n, bytes->data());
     if (got != n)
-        return fail(err, "zor:readFailed", path, "reading the file failed after %lld of %lld bytes", ll(got), ll(n));
+        return zor_OpenFail(err, "zor:readFailed", path, "reading the file failed after %lld of %lld bytes", ll(got), ll(n));
     src->set_memory(bytes->data(), n, path);
     return true;
 }
 
 bool read_failed(const ZorSource &src, ZorEngineError *err) {
-    return fail(err, "zor:readFailed", src.name(), "reading the file failed");
+    return zor_OpenFail(err, "zor:readFailed", src.name(), "reading the file failed");
 }
 
 float be_float(const char *p) {
@@ -99,18 +88,30 @@ uint32_t be24(const char *p) {
     return static_cast<uint32_t>(q[0]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[2];
 }
 
+// The file's first `size` bytes (its header), or null with err set.
+const char *header(const ZorSource &src, int64_t size, std::vector<char> &scratch, ZorEngineError *err) {
+    const int64_t n = src.length();
+    if (n < size) {
+        zor_OpenFail(err, "zor:truncated", src.name(), "the file ends after %lld bytes, inside its %lld-byte header", ll(n),
+             ll(size));
+        return nullptr;
+    }
+    const char *p = src.fetch(0, size, scratch);
+    if (!p) read_failed(src, err);
+    return p;
+}
+
 bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     const int64_t n = src.length();
     const std::string &file = h->file;
-    if (n < 12) return fail(err, "zor:truncated", file, "the file ends after %lld bytes, inside its 12-byte header", ll(n));
     std::vector<char> scratch;
-    const char *p = src.fetch(0, 12, scratch);
-    if (!p) return read_failed(src, err);
+    const char *p = header(src, 12, scratch, err);
+    if (!p) return false;
     h->tmin = static_cast<double>(be_float(p)) / 1000;
     h->tstep = static_cast<double>(be_float(p + 4)) / 1000;
     const int64_t nv = zor_LoadBE32(p + 8);
     if (n < 16 + 4 * nv)
-        return fail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld vertex numbers", ll(n),
+        return zor_OpenFail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld vertex numbers", ll(n),
                     ll(nv));
     p = src.fetch(12, 4 * nv + 4, scratch);
     if (!p) return read_failed(src, err);
@@ -122,12 +123,12 @@ bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     // the first block.
     const int64_t words = n / 4 - 4 - nv;
     if (nv > 0) {
-        if (nt == 0) return fail(err, "zor:badStructure", file, "the file has %lld vertices but no time points", ll(nv));
+        if (nt == 0) return zor_OpenFail(err, "zor:badStructure", file, "the file has %lld vertices but no time points", ll(nv));
         if (nt > words / nv)
-            return fail(err, "zor:truncated", file, "the file ends inside its data: %lld of %lld x %lld values",
+            return zor_OpenFail(err, "zor:truncated", file, "the file ends inside its data: %lld of %lld x %lld values",
                         ll(words), ll(nv), ll(nt));
         if (words % (nv * nt) != 0)
-            return fail(err, "zor:badStructure", file, "the file size (%lld bytes) does not fit %lld vertices x %lld times",
+            return zor_OpenFail(err, "zor:badStructure", file, "the file size (%lld bytes) does not fit %lld vertices x %lld times",
                         ll(n), ll(nv), ll(nt));
     }
     h->nv = nv;
@@ -138,14 +139,12 @@ bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
 
 bool w_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     const int64_t n = src.length();
-    const std::string &file = h->file;
-    if (n < 5) return fail(err, "zor:truncated", file, "the file ends after %lld bytes, inside its 5-byte header", ll(n));
     std::vector<char> scratch;
-    const char *p = src.fetch(0, 5, scratch);
-    if (!p) return read_failed(src, err);
+    const char *p = header(src, 5, scratch, err);
+    if (!p) return false;
     const int64_t nv = be24(p + 2);
     if (n < 5 + 7 * nv)
-        return fail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld records", ll(n), ll(nv));
+        return zor_OpenFail(err, "zor:truncated", h->file, "the file of %lld bytes ends inside its %lld records", ll(n), ll(nv));
     h->records.resize(static_cast<size_t>(7 * nv));
     if (nv > 0 && src.read(5, 7 * nv, h->records.data()) != 7 * nv) return read_failed(src, err);
     h->vertices.resize(static_cast<size_t>(nv));
@@ -226,7 +225,7 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err) {
             std::vector<double> v = a.vertices;
             std::vector<int64_t> order;
             if (!sort_unique(&v, 1, &order, a.file, err)) return false;
-            return fail(err, "zor:badStructure", a.file, "the vertex numbers of a volume estimate are not increasing");
+            return zor_OpenFail(err, "zor:badStructure", a.file, "the vertex numbers of a volume estimate are not increasing");
         }
         s->nrows = a.nv;
         s->ncols = a.nt;
@@ -237,7 +236,7 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err) {
     ZorStcHalf &b = s->half[1];
     if (!a.w && !(a.tmin == b.tmin && a.tstep == b.tstep && a.nt == b.nt)) {
         const std::string fa = zor_EngineFileLabel(a.file), fb = zor_EngineFileLabel(b.file);
-        return fail(err, "zor:badStructure", b.file,
+        return zor_OpenFail(err, "zor:badStructure", b.file,
                     "the hemispheres disagree: %s has %lld times from %s s every %s s, %s %lld times from %s s every %s s",
                     fa.c_str(), ll(a.nt), g9(a.tmin).c_str(), g9(a.tstep).c_str(), fb.c_str(), ll(b.nt),
                     g9(b.tmin).c_str(), g9(b.tstep).c_str());
@@ -301,13 +300,13 @@ bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool 
             stem = name.substr(0, name.size() - 5);
         } else if (ends(name, ".stc") || ends(name, ".w")) {
             const char *t = ends(name, ".w") ? ".w" : ".stc";
-            return fail(err, "zor:badArgument", name,
+            return zor_OpenFail(err, "zor:badArgument", name,
                         "a %s file name must end in -lh%s or -rh%s (a hemisphere), or -vl%s or -vol%s (a volume)", t, t,
                         t, t, t);
         } else if (ends(name, ".h5")) {
-            return fail(err, "zor:wrongKind", name, "an HDF5 source estimate: only .stc and .w files are read");
+            return zor_OpenFail(err, "zor:wrongKind", name, "an HDF5 source estimate: only .stc and .w files are read");
         } else {
-            return fail(err, "zor:wrongKind", name, "not a source-estimate file name (.stc or .w)");
+            return zor_OpenFail(err, "zor:wrongKind", name, "not a source-estimate file name (.stc or .w)");
         }
     }
     const std::string halves[4] = {stem + "-lh.stc", stem + "-rh.stc", stem + "-lh.w", stem + "-rh.w"};
@@ -323,13 +322,13 @@ bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool 
         return true;
     }
     if (is_file(stem + ".h5") || is_file(stem + "-stc.h5"))
-        return fail(err, "zor:wrongKind", name, "an HDF5 source estimate: only .stc and .w files are read");
+        return zor_OpenFail(err, "zor:wrongKind", name, "an HDF5 source estimate: only .stc and .w files are read");
     const bool have[4] = {have_stc[0], have_stc[1], have_w[0], have_w[1]};
     for (int k = 0; k < 4; ++k)
         if (have[k])
-            return fail(err, "zor:fileNotFound", name, "a hemisphere is missing: %s is there without its other half",
+            return zor_OpenFail(err, "zor:fileNotFound", name, "a hemisphere is missing: %s is there without its other half",
                         zor_EngineFileLabel(halves[k]).c_str());
-    return fail(err, "zor:fileNotFound", name, "no source-estimate files (-lh.stc and -rh.stc, -lh.w and -rh.w)");
+    return zor_OpenFail(err, "zor:fileNotFound", name, "no source-estimate files (-lh.stc and -rh.stc, -lh.w and -rh.w)");
 }
 
 bool zor_StcOpenName(const std::string &name, ZorStcOpen *o, ZorEngineError *err) {
@@ -340,7 +339,7 @@ bool zor_StcOpenName(const std::string &name, ZorStcOpen *o, ZorEngineError *err
     s.count = static_cast<int>(files.size());
     for (int k = 0; k < s.count; ++k) {
         const std::string &f = files[static_cast<size_t>(k)];
-        if (!open_plain(f, &o->src[k], &o->bytes[k], err) || !zor_StcHead(o->src[k], w, &s.half[k], err)) return false;
+        if (!open_plain(f, false, &o->src[k], &o->bytes[k], err) || !zor_StcHead(o->src[k], w, &s.half[k], err)) return false;
     }
     return zor_StcCheck(&s, err);
 }
@@ -360,7 +359,7 @@ bool zor_LabelName(const std::string &file, std::string *hemi, std::string *name
     } else if (ends(base, "rh.label") || prefixed_rh) {
         *hemi = "rh";
     } else {
-        return fail(err, "zor:badArgument", file,
+        return zor_OpenFail(err, "zor:badArgument", file,
                     "cannot tell the hemisphere: the file name must end in lh.label or rh.label, or start with lh. or rh.");
     }
     std::string stem;
@@ -425,7 +424,7 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
     }
     const char *end = bytes + n;
     const char *br1 = n > 0 ? static_cast<const char *>(std::memchr(bytes, '\n', static_cast<size_t>(n))) : nullptr;
-    if (!br1) return fail(err, "zor:truncated", file, "the file ends inside its first line (the comment)");
+    if (!br1) return zor_OpenFail(err, "zor:truncated", file, "the file ends inside its first line (the comment)");
     const std::string comment = br1 - bytes > 1 ? std::string(bytes + 1, br1) : std::string();
     const char *line = br1 + 1;
     const char *br2 = static_cast<const char *>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
@@ -433,7 +432,7 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
     const char *rest = br2 ? br2 + 1 : end;
     double nv = 0;
     if (!label_count(line, line_end - line, &nv) || nv < 0)
-        return fail(err, "zor:badStructure", file, "the second line holds no vertex count: '%s'",
+        return zor_OpenFail(err, "zor:badStructure", file, "the second line holds no vertex count: '%s'",
                     shown_line(line, line_end - line).c_str());
     // The rows: one a line, five numbers each, read as float() reads them
     // (MNE refuses a line of another count and rows past the count; it
@@ -456,11 +455,11 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
             sum += per_line[static_cast<size_t>(r)];
             if (sum >= static_cast<double>(bad)) break;
         }
-        return fail(err, "zor:badStructure", file, "row %lld holds a field that is not a number", ll(r + 1));
+        return zor_OpenFail(err, "zor:badStructure", file, "row %lld holds a field that is not a number", ll(r + 1));
     }
     for (int64_t r = 0; r < rows; ++r)
         if (per_line[static_cast<size_t>(r)] != 5)
-            return fail(err, "zor:badStructure", file, "row %lld holds %lld fields, not the five numbers of a row",
+            return zor_OpenFail(err, "zor:badStructure", file, "row %lld holds %lld fields, not the five numbers of a row",
                         ll(r + 1), ll(static_cast<int64_t>(per_line[static_cast<size_t>(r)])));
     std::vector<double> vertices(static_cast<size_t>(rows));
     bool negative = false, infinite = false;
@@ -475,7 +474,7 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
         if (!std::isfinite(v)) infinite = true;
     }
     if (negative) return fail_num(err, "zor:badStructure", file, "a vertex number is negative (", least, ")");
-    if (infinite) return fail(err, "zor:badStructure", file, "a vertex number is not finite");
+    if (infinite) return zor_OpenFail(err, "zor:badStructure", file, "a vertex number is not finite");
     std::vector<int64_t> order;
     if (!sort_unique(&vertices, 0, &order, file, err)) return false;
     std::vector<double> pos(static_cast<size_t>(3 * rows)), values(static_cast<size_t>(rows));
@@ -504,13 +503,6 @@ bool zor_LabelRead(const std::string &file, ZorValue *label, ZorEngineError *err
     if (!zor_LabelName(file, &hemi, &name, err)) return false;
     ZorSource src;
     std::vector<char> bytes;
-    if (!open_plain(file, &src, &bytes, err)) return false;
-    if (!src.memory()) {   // a label over kReadWhole bytes, read whole all the same
-        const int64_t n = src.length();
-        bytes.resize(static_cast<size_t>(n));
-        const int64_t got = src.read(0, n, bytes.data());
-        if (got != n)
-            return fail(err, "zor:readFailed", file, "reading the file failed after %lld of %lld bytes", ll(got), ll(n));
-    }
+    if (!open_plain(file, true, &src, &bytes, err)) return false;
     return zor_LabelDecode(file, hemi, name, bytes.data(), static_cast<int64_t>(bytes.size()), label, err);
 }

@@ -7,35 +7,31 @@ source estimate and as a label's text. These seeds give it the toolbox's
 MNE-written estimates (surface halves, a half with unsorted vertices, an
 empty half, a volume) and labels (written into build/fixtures by
 tests/fixtures/make_source_file_fixtures.py: run scripts/test.sh, or that
-script, first), each whole and one cut inside its data.
+script, first), each whole and cut inside its data.
 
-Input layout as in fuzz/fuzz_common.h: [image][control][L], here with no
-control bytes (L = 0).
+Written as make_anatomy_seeds.py writes its seeds (no control bytes).
 
     python3 fuzz/make_source_file_seeds.py
 """
 import os
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-fixtures = os.path.join(here, "..", "build", "fixtures")
-out_dir = os.path.join(here, "corpus", "fuzz_engine")
+sys.path.insert(0, here)
+import make_anatomy_seeds as anatomy_seeds  # noqa: E402
 
+fixtures = os.path.join(here, "..", "build", "fixtures")
 FILES = (("tb_sf_surf-lh.stc", "stc"), ("tb_sf_unsorted-rh.stc", "stc_unsorted"),
          ("tb_sf_lhonly-rh.stc", "stc_empty"), ("tb_sf_vol-vl.stc", "stc_vol"), ("tb_sf_one-lh.w", "w"),
          ("tb_sf_vol1-vl.w", "w_vol"), ("tb_sf_a-lh.label", "label"), ("lh.tb_sf_c.label", "label_c"))
 
 
-def write(name, image):
-    with open(os.path.join(out_dir, "seed_srcf_" + name), "wb") as f:
-        f.write(image + b"\x00")
-
-
 def main():
+    anatomy_seeds.write_files(fixtures, [(name, short, False) for name, short in FILES], "seed_srcf_")
     for name, short in FILES:
         with open(os.path.join(fixtures, name), "rb") as f:
             image = f.read()
-        write(short, image)
-        write(short + "_cut", image[: len(image) * 3 // 4])
+        anatomy_seeds.write(short + "_cut", image[: len(image) * 3 // 4], "seed_srcf_")
 
 
 if __name__ == "__main__":

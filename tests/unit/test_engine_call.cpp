@@ -98,28 +98,25 @@ class FakeOutputs final : public ZorOutputs {
     int made = 0;
 
    protected:
-    double *make_doubles(int k, const int64_t *dims, int nd) override {
-        int64_t n = 1;
-        for (int j = 0; j < nd; ++j) n *= dims[j];
-        made_one(k);
-        d_[static_cast<size_t>(k)].assign(static_cast<size_t>(n), 0.0);
-        return d_[static_cast<size_t>(k)].data();
-    }
+    double *make_doubles(int k, const int64_t *dims, int nd) override { return array(d_, k, dims, nd); }
     uint8_t *make_bytes(int k, int64_t rows, int64_t cols) override {
         made_one(k);
         b_[static_cast<size_t>(k)].assign(static_cast<size_t>(rows * cols), 0);
         return b_[static_cast<size_t>(k)].data();
     }
-    float *make_singles(int k, const int64_t *dims, int nd) override {
-        int64_t n = 1;
-        for (int j = 0; j < nd; ++j) n *= dims[j];
-        made_one(k);
-        f_[static_cast<size_t>(k)].assign(static_cast<size_t>(n), 0.0f);
-        return f_[static_cast<size_t>(k)].data();
-    }
+    float *make_singles(int k, const int64_t *dims, int nd) override { return array(f_, k, dims, nd); }
     void make_value(int k, const ZorValue &) override { made_one(k); }
 
    private:
+    // Slot k's array of dims, zeros, held in slots[k].
+    template <typename T>
+    T *array(std::vector<std::vector<T>> &slots, int k, const int64_t *dims, int nd) {
+        int64_t n = 1;
+        for (int j = 0; j < nd; ++j) n *= dims[j];
+        made_one(k);
+        slots[static_cast<size_t>(k)].assign(static_cast<size_t>(n), T(0));
+        return slots[static_cast<size_t>(k)].data();
+    }
     void made_one(int k) {
         if (made++ == fail_at_) throw std::bad_alloc();
         full_[static_cast<size_t>(k)] = true;

@@ -82,6 +82,38 @@ TEST(EngineText, ReadsAsStrtodRoundsRandomSpellings) {
     for (double n : p.per_line) ASSERT_EQ(n, 5);
 }
 
+TEST(EngineText, ReadsFixedPointSpellingsAsStrtodRounds) {
+    // The spellings of label files: a sign, up to 17 digits with a point
+    // anywhere among them or none, so that whole numbers on both sides of
+    // 2^53 and up to 22 decimals (and more) come; and the edges themselves.
+    std::mt19937_64 rng(53);
+    std::uniform_int_distribution<int> digit(0, 9), len(1, 17), coin(0, 3);
+    std::vector<std::string> fields = {"9007199254740992", "9007199254740993", "9007199254740993.0",
+                                       "900719925474099.3", "0.1234567890123456789012", "1.0000000000000000000001",
+                                       "0.0000000000000000000001", "00000000000000000000000000012.5", "-0.000",
+                                       "123456789012345678901234567890"};
+    for (int k = 0; k < 20000; ++k) {
+        std::string f = coin(rng) == 0 ? "-" : "";
+        const int n = len(rng) + (k % 50 == 0 ? 8 : 0);
+        const int point = coin(rng) == 0 ? -1 : std::uniform_int_distribution<int>(0, n)(rng);
+        for (int i = 0; i < n; ++i) {
+            if (i == point) f += '.';
+            f += static_cast<char>('0' + digit(rng));
+        }
+        if (point == n) f += '.';
+        fields.push_back(f);
+    }
+    std::string text;
+    for (const std::string &f : fields) text += f + "\n";
+    const Parsed p = parse(text);
+    ASSERT_EQ(p.bad, 0);
+    ASSERT_EQ(p.counts.fields, static_cast<int64_t>(fields.size()));
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const double want = std::strtod(fields[k].c_str(), nullptr);
+        ASSERT_TRUE(p.values[k] == want && std::signbit(p.values[k]) == std::signbit(want)) << fields[k];
+    }
+}
+
 TEST(EngineText, LimitsAndPythonSpellings) {
     const Parsed p = parse("+1.5 -0 1e-400 -1e-400 1e400 -1e400 4.9e-324 2.2250738585072011e-308 "
                            "1.7976931348623157e308 5. .25 inf -Infinity +INF nan NaN -nan 0.1 1E+3");
