@@ -54,11 +54,12 @@ bool is_file(const std::string &path) {
 // Opens `path` for reading; a file of up to kReadWhole bytes, or any file
 // when `whole`, is read whole into `bytes`, and src then reads those.
 bool open_plain(const std::string &path, bool whole, ZorSource *src, std::vector<char> *bytes, ZorEngineError *err) {
+    // Not opened when it is no regular file: a pipe without a writer would
+    // wait for one.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return zor_OpenFail(err, "zor:fileNotFound", path, "is a folder, not a file");
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return zor_OpenFail(err, "zor:fileNotFound", path, "is not a regular file");
+    const bool there = ::stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return zor_OpenFail(err, "zor:fileNotFound", path, "is a folder, not a file");
+    if (there && !S_ISREG(st.st_mode)) return zor_OpenFail(err, "zor:fileNotFound", path, "is not a regular file");
     ZorEngineError ignored;
     if (!src->open_file(path, &ignored))
         return zor_OpenFail(err, "zor:fileNotFound", path, "no such file, or it cannot be opened for reading");
@@ -67,7 +68,8 @@ bool open_plain(const std::string &path, bool whole, ZorSource *src, std::vector
     bytes->resize(static_cast<size_t>(n));
     const int64_t got = src->read(0, n, bytes->data());
     if (got != n)
-        return zor_OpenFail(err, "zor:readFailed", path, "reading the file failed after %lld of %lld bytes", ll(got), ll(n));
+        return zor_OpenFail(err, "zor:readFailed", path, "reading the file failed after %lld of %lld bytes", ll(got),
+                            ll(n));
     src->set_memory(bytes->data(), n, path);
     return true;
 }
@@ -92,8 +94,8 @@ uint32_t be24(const char *p) {
 const char *header(const ZorSource &src, int64_t size, std::vector<char> &scratch, ZorEngineError *err) {
     const int64_t n = src.length();
     if (n < size) {
-        zor_OpenFail(err, "zor:truncated", src.name(), "the file ends after %lld bytes, inside its %lld-byte header", ll(n),
-             ll(size));
+        zor_OpenFail(err, "zor:truncated", src.name(), "the file ends after %lld bytes, inside its %lld-byte header",
+                     ll(n), ll(size));
         return nullptr;
     }
     const char *p = src.fetch(0, size, scratch);
@@ -111,25 +113,28 @@ bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     h->tstep = static_cast<double>(be_float(p + 4)) / 1000;
     const int64_t nv = zor_LoadBE32(p + 8);
     if (n < 16 + 4 * nv)
-        return zor_OpenFail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld vertex numbers", ll(n),
-                    ll(nv));
+        return zor_OpenFail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld vertex numbers",
+                            ll(n), ll(nv));
     p = src.fetch(12, 4 * nv + 4, scratch);
     if (!p) return read_failed(src, err);
     h->vertices.resize(static_cast<size_t>(nv));
-    for (int64_t k = 0; k < nv; ++k) h->vertices[static_cast<size_t>(k)] = static_cast<double>(zor_LoadBE32(p + 4 * k)) + 1;
+    for (int64_t k = 0; k < nv; ++k)
+        h->vertices[static_cast<size_t>(k)] = static_cast<double>(zor_LoadBE32(p + 4 * k)) + 1;
     const int64_t nt = zor_LoadBE32(p + 4 * nv);
     // The data words after the header, as MNE counts them (whole words): MNE
     // refuses a count that is not a whole number of nv x nt blocks, and reads
     // the first block.
     const int64_t words = n / 4 - 4 - nv;
     if (nv > 0) {
-        if (nt == 0) return zor_OpenFail(err, "zor:badStructure", file, "the file has %lld vertices but no time points", ll(nv));
+        if (nt == 0)
+            return zor_OpenFail(err, "zor:badStructure", file, "the file has %lld vertices but no time points", ll(nv));
         if (nt > words / nv)
             return zor_OpenFail(err, "zor:truncated", file, "the file ends inside its data: %lld of %lld x %lld values",
-                        ll(words), ll(nv), ll(nt));
+                                ll(words), ll(nv), ll(nt));
         if (words % (nv * nt) != 0)
-            return zor_OpenFail(err, "zor:badStructure", file, "the file size (%lld bytes) does not fit %lld vertices x %lld times",
-                        ll(n), ll(nv), ll(nt));
+            return zor_OpenFail(err, "zor:badStructure", file,
+                                "the file size (%lld bytes) does not fit %lld vertices x %lld times", ll(n), ll(nv),
+                                ll(nt));
     }
     h->nv = nv;
     h->nt = nt;
@@ -144,7 +149,8 @@ bool w_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     if (!p) return false;
     const int64_t nv = be24(p + 2);
     if (n < 5 + 7 * nv)
-        return zor_OpenFail(err, "zor:truncated", h->file, "the file of %lld bytes ends inside its %lld records", ll(n), ll(nv));
+        return zor_OpenFail(err, "zor:truncated", h->file, "the file of %lld bytes ends inside its %lld records", ll(n),
+                            ll(nv));
     h->records.resize(static_cast<size_t>(7 * nv));
     if (nv > 0 && src.read(5, 7 * nv, h->records.data()) != 7 * nv) return read_failed(src, err);
     h->vertices.resize(static_cast<size_t>(nv));
@@ -225,7 +231,8 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err) {
             std::vector<double> v = a.vertices;
             std::vector<int64_t> order;
             if (!sort_unique(&v, 1, &order, a.file, err)) return false;
-            return zor_OpenFail(err, "zor:badStructure", a.file, "the vertex numbers of a volume estimate are not increasing");
+            return zor_OpenFail(err, "zor:badStructure", a.file,
+                                "the vertex numbers of a volume estimate are not increasing");
         }
         s->nrows = a.nv;
         s->ncols = a.nt;
@@ -236,10 +243,11 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err) {
     ZorStcHalf &b = s->half[1];
     if (!a.w && !(a.tmin == b.tmin && a.tstep == b.tstep && a.nt == b.nt)) {
         const std::string fa = zor_EngineFileLabel(a.file), fb = zor_EngineFileLabel(b.file);
-        return zor_OpenFail(err, "zor:badStructure", b.file,
-                    "the hemispheres disagree: %s has %lld times from %s s every %s s, %s %lld times from %s s every %s s",
-                    fa.c_str(), ll(a.nt), g9(a.tmin).c_str(), g9(a.tstep).c_str(), fb.c_str(), ll(b.nt),
-                    g9(b.tmin).c_str(), g9(b.tstep).c_str());
+        return zor_OpenFail(
+            err, "zor:badStructure", b.file,
+            "the hemispheres disagree: %s has %lld times from %s s every %s s, %s %lld times from %s s every %s s",
+            fa.c_str(), ll(a.nt), g9(a.tmin).c_str(), g9(a.tstep).c_str(), fb.c_str(), ll(b.nt), g9(b.tmin).c_str(),
+            g9(b.tstep).c_str());
     }
     s->nrows = a.nv + b.nv;
     s->ncols = a.nt;
@@ -249,7 +257,8 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err) {
     // they are not increasing.
     if (!increasing(a.vertices) || !increasing(b.vertices)) {
         std::vector<int64_t> oa, ob;
-        if (!sort_unique(&a.vertices, 1, &oa, a.file, err) || !sort_unique(&b.vertices, 1, &ob, b.file, err)) return false;
+        if (!sort_unique(&a.vertices, 1, &oa, a.file, err) || !sort_unique(&b.vertices, 1, &ob, b.file, err))
+            return false;
         s->order = std::move(oa);
         for (int64_t r : ob) s->order.push_back(a.nv + r);
     }
@@ -278,17 +287,14 @@ bool zor_StcData(const ZorStc &s, const ZorSource *srcs, float *out, ZorEngineEr
     return true;
 }
 
-bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool *volume, bool *w,
-                 ZorEngineError *err) {
+bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool *w, ZorEngineError *err) {
     files->clear();
-    *volume = false;
     *w = false;
     std::string stem = name;
     bool w_named = false;
     if (is_file(name)) {
         // The name's ending, as read_source_estimate tells the kind by it.
         if (ends(name, "-vl.stc") || ends(name, "-vol.stc") || ends(name, "-vl.w") || ends(name, "-vol.w")) {
-            *volume = true;
             *w = ends(name, ".w");
             files->push_back(name);
             return true;
@@ -300,9 +306,10 @@ bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool 
             stem = name.substr(0, name.size() - 5);
         } else if (ends(name, ".stc") || ends(name, ".w")) {
             const char *t = ends(name, ".w") ? ".w" : ".stc";
-            return zor_OpenFail(err, "zor:badArgument", name,
-                        "a %s file name must end in -lh%s or -rh%s (a hemisphere), or -vl%s or -vol%s (a volume)", t, t,
-                        t, t, t);
+            return zor_OpenFail(
+                err, "zor:badArgument", name,
+                "a %s file name must end in -lh%s or -rh%s (a hemisphere), or -vl%s or -vol%s (a volume)", t, t, t, t,
+                t);
         } else if (ends(name, ".h5")) {
             return zor_OpenFail(err, "zor:wrongKind", name, "an HDF5 source estimate: only .stc and .w files are read");
         } else {
@@ -326,20 +333,23 @@ bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool 
     const bool have[4] = {have_stc[0], have_stc[1], have_w[0], have_w[1]};
     for (int k = 0; k < 4; ++k)
         if (have[k])
-            return zor_OpenFail(err, "zor:fileNotFound", name, "a hemisphere is missing: %s is there without its other half",
-                        zor_EngineFileLabel(halves[k]).c_str());
-    return zor_OpenFail(err, "zor:fileNotFound", name, "no source-estimate files (-lh.stc and -rh.stc, -lh.w and -rh.w)");
+            return zor_OpenFail(err, "zor:fileNotFound", name,
+                                "a hemisphere is missing: %s is there without its other half",
+                                zor_EngineFileLabel(halves[k]).c_str());
+    return zor_OpenFail(err, "zor:fileNotFound", name,
+                        "no source-estimate files (-lh.stc and -rh.stc, -lh.w and -rh.w)");
 }
 
 bool zor_StcOpenName(const std::string &name, ZorStcOpen *o, ZorEngineError *err) {
     std::vector<std::string> files;
-    bool volume = false, w = false;
-    if (!zor_StcFind(name, &files, &volume, &w, err)) return false;
+    bool w = false;
+    if (!zor_StcFind(name, &files, &w, err)) return false;
     ZorStc &s = o->stc;
     s.count = static_cast<int>(files.size());
     for (int k = 0; k < s.count; ++k) {
         const std::string &f = files[static_cast<size_t>(k)];
-        if (!open_plain(f, false, &o->src[k], &o->bytes[k], err) || !zor_StcHead(o->src[k], w, &s.half[k], err)) return false;
+        if (!open_plain(f, false, &o->src[k], &o->bytes[k], err) || !zor_StcHead(o->src[k], w, &s.half[k], err))
+            return false;
     }
     return zor_StcCheck(&s, err);
 }
@@ -359,8 +369,9 @@ bool zor_LabelName(const std::string &file, std::string *hemi, std::string *name
     } else if (ends(base, "rh.label") || prefixed_rh) {
         *hemi = "rh";
     } else {
-        return zor_OpenFail(err, "zor:badArgument", file,
-                    "cannot tell the hemisphere: the file name must end in lh.label or rh.label, or start with lh. or rh.");
+        return zor_OpenFail(
+            err, "zor:badArgument", file,
+            "cannot tell the hemisphere: the file name must end in lh.label or rh.label, or start with lh. or rh.");
     }
     std::string stem;
     if (prefixed_lh || prefixed_rh) {
@@ -415,9 +426,12 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
     if (n > 0 && std::memchr(bytes, '\r', static_cast<size_t>(n))) {
         plain.reserve(static_cast<size_t>(n));
         for (int64_t k = 0; k < n; ++k) {
-            if (bytes[k] != '\r') plain.push_back(bytes[k]);
-            else if (k + 1 < n && bytes[k + 1] == '\n') continue;
-            else plain.push_back('\n');
+            if (bytes[k] != '\r')
+                plain.push_back(bytes[k]);
+            else if (k + 1 < n && bytes[k + 1] == '\n')
+                continue;
+            else
+                plain.push_back('\n');
         }
         bytes = plain.data();
         n = static_cast<int64_t>(plain.size());
@@ -433,7 +447,7 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
     double nv = 0;
     if (!label_count(line, line_end - line, &nv) || nv < 0)
         return zor_OpenFail(err, "zor:badStructure", file, "the second line holds no vertex count: '%s'",
-                    shown_line(line, line_end - line).c_str());
+                            shown_line(line, line_end - line).c_str());
     // The rows: one a line, five numbers each, read as float() reads them
     // (MNE refuses a line of another count and rows past the count; it
     // would leave rows missing unset).
@@ -459,8 +473,9 @@ bool zor_LabelDecode(const std::string &file, const std::string &hemi, const std
     }
     for (int64_t r = 0; r < rows; ++r)
         if (per_line[static_cast<size_t>(r)] != 5)
-            return zor_OpenFail(err, "zor:badStructure", file, "row %lld holds %lld fields, not the five numbers of a row",
-                        ll(r + 1), ll(static_cast<int64_t>(per_line[static_cast<size_t>(r)])));
+            return zor_OpenFail(err, "zor:badStructure", file,
+                                "row %lld holds %lld fields, not the five numbers of a row", ll(r + 1),
+                                ll(static_cast<int64_t>(per_line[static_cast<size_t>(r)])));
     std::vector<double> vertices(static_cast<size_t>(rows));
     bool negative = false, infinite = false;
     double least = 0;

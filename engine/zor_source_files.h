@@ -34,13 +34,13 @@
 
 // One file of an estimate, its header checked against the file's size.
 struct ZorStcHalf {
-    std::string file;               // the name, for messages
-    bool w = false;                 // a .w file
-    double tmin = 0, tstep = 0;     // s: the stored ms / 1000 (.w: 0 and 1)
-    int64_t nv = 0, nt = 0;         // vertices and time points (.w: 1)
-    std::vector<double> vertices;   // 1-based, as stored
-    int64_t data_pos = 0;           // .stc: the byte of the first value
-    std::vector<char> records;      // .w: the records, 7 bytes a vertex
+    std::string file;              // the name, for messages
+    bool w = false;                // a .w file
+    double tmin = 0, tstep = 0;    // s: the stored ms / 1000 (.w: 0 and 1)
+    int64_t nv = 0, nt = 0;        // vertices and time points (.w: 1)
+    std::vector<double> vertices;  // 1-based, as stored
+    int64_t data_pos = 0;          // .stc: the byte of the first value
+    std::vector<char> records;     // .w: the records, 7 bytes a vertex
 };
 
 // The header of one file: src holds the file's bytes (its length is the
@@ -53,8 +53,8 @@ bool zor_StcHead(const ZorSource &src, bool w, ZorStcHalf *h, ZorEngineError *er
 // An estimate: a volume's one file, or a surface's two halves (lh, rh).
 struct ZorStc {
     ZorStcHalf half[2];
-    int count = 0;                  // 1: a volume, 2: a surface
-    int64_t nrows = 0, ncols = 0;   // the data: sources x times
+    int count = 0;                 // 1: a volume, 2: a surface
+    int64_t nrows = 0, ncols = 0;  // the data: sources x times
     double tmin = 0, tstep = 0;
     // Empty when the rows are as stored; else, for each row of the data, the
     // stored row it comes from (a surface's vertices sorted, as MNE sorts
@@ -89,15 +89,14 @@ struct ZorStcOpen {
     std::vector<char> bytes[2];
 };
 
-// The files of the estimate `name` as read_source_estimate finds them: a
-// volume's -vl.stc, -vol.stc, -vl.w or -vol.w file; a surface's -lh and -rh
-// halves from either half's name or from the stem (the .stc pair when both
-// halves are there, else the .w pair). Errors: zor:badArgument (a .stc or
+// The files of the estimate `name` as read_source_estimate finds them
+// (*w: .w files): a volume's -vl.stc, -vol.stc, -vl.w or -vol.w file; a
+// surface's -lh and -rh halves from either half's name or from the stem
+// (the .stc pair when both halves are there, else the .w pair). Errors: zor:badArgument (a .stc or
 // .w name without a hemisphere or volume tag), zor:wrongKind (an HDF5
 // estimate, another extension), zor:fileNotFound (no files, a hemisphere
 // missing).
-bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool *volume, bool *w,
-                 ZorEngineError *err);
+bool zor_StcFind(const std::string &name, std::vector<std::string> *files, bool *w, ZorEngineError *err);
 
 // Finds, opens and checks the estimate `name`.
 bool zor_StcOpenName(const std::string &name, ZorStcOpen *o, ZorEngineError *err);
