@@ -16,11 +16,13 @@
 
 namespace {
 
-// Files up to this size are read whole, in one read.
-constexpr int64_t kReadWhole = int64_t(1) << 20;
-// The values of a larger .stc are read in pieces of this many bytes (a
-// piece stays in the processor's cache while its bytes are turned).
-constexpr int64_t kPiece = int64_t(64) << 10;
+// A file's first bytes are read once, up to this many: the headers and, in
+// most files, the vertex numbers after them.
+constexpr int64_t kHeadBytes = 4096;
+// An .stc's values are read straight into the data array, about this many
+// bytes at a time, and turned there while they are in the processor's
+// cache.
+constexpr int64_t kPiece = int64_t(256) << 10;
 
 // A fault whose text holds a number written as the host's %d writes it.
 bool fail_num(ZorEngineError *err, const char *id, const std::string &file, const char *before, double v,
@@ -51,9 +53,9 @@ bool is_file(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// Opens `path` for reading; a file of up to kReadWhole bytes, or any file
-// when `whole`, is read whole into `bytes`, and src then reads those.
-bool open_plain(const std::string &path, bool whole, ZorSource *src, std::vector<char> *bytes, ZorEngineError *err) {
+// Opens `path` for reading; with `bytes`, reads it whole into them, and src
+// then reads those.
+bool open_plain(const std::string &path, ZorSource *src, std::vector<char> *bytes, ZorEngineError *err) {
     // Not opened when it is no regular file: a pipe without a writer would
     // wait for one.
     struct stat st;
@@ -64,7 +66,7 @@ bool open_plain(const std::string &path, bool whole, ZorSource *src, std::vector
     if (!src->open_file(path, &ignored))
         return zor_OpenFail(err, "zor:fileNotFound", path, "no such file, or it cannot be opened for reading");
     const int64_t n = src->length();
-    if (n > kReadWhole && !whole) return true;
+    if (!bytes) return true;
     bytes->resize(static_cast<size_t>(n));
     const int64_t got = src->read(0, n, bytes->data());
     if (got != n)
@@ -90,15 +92,33 @@ uint32_t be24(const char *p) {
     return static_cast<uint32_t>(q[0]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[2];
 }
 
+// The bytes of a file from its start, read once (kHeadBytes at most).
+struct Head {
+    const char *p = nullptr;
+    int64_t have = 0;
+    std::vector<char> bytes, rest;
+};
+
+// n bytes at pos of src, from the head when they lie in it; null when a read
+// gives fewer.
+const char *head_at(const ZorSource &src, int64_t pos, int64_t n, Head &h) {
+    if (!h.p) {
+        h.have = std::min(src.length(), kHeadBytes);
+        h.p = src.fetch(0, h.have, h.bytes);
+        if (!h.p) return nullptr;
+    }
+    return pos + n <= h.have ? h.p + pos : src.fetch(pos, n, h.rest);
+}
+
 // The file's first `size` bytes (its header), or null with err set.
-const char *header(const ZorSource &src, int64_t size, std::vector<char> &scratch, ZorEngineError *err) {
+const char *header(const ZorSource &src, int64_t size, Head &head, ZorEngineError *err) {
     const int64_t n = src.length();
     if (n < size) {
         zor_OpenFail(err, "zor:truncated", src.name(), "the file ends after %lld bytes, inside its %lld-byte header",
                      ll(n), ll(size));
         return nullptr;
     }
-    const char *p = src.fetch(0, size, scratch);
+    const char *p = head_at(src, 0, size, head);
     if (!p) read_failed(src, err);
     return p;
 }
@@ -106,8 +126,8 @@ const char *header(const ZorSource &src, int64_t size, std::vector<char> &scratc
 bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     const int64_t n = src.length();
     const std::string &file = h->file;
-    std::vector<char> scratch;
-    const char *p = header(src, 12, scratch, err);
+    Head head;
+    const char *p = header(src, 12, head, err);
     if (!p) return false;
     h->tmin = static_cast<double>(be_float(p)) / 1000;
     h->tstep = static_cast<double>(be_float(p + 4)) / 1000;
@@ -115,7 +135,7 @@ bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     if (n < 16 + 4 * nv)
         return zor_OpenFail(err, "zor:truncated", file, "the file of %lld bytes ends inside its %lld vertex numbers",
                             ll(n), ll(nv));
-    p = src.fetch(12, 4 * nv + 4, scratch);
+    p = head_at(src, 12, 4 * nv + 4, head);
     if (!p) return read_failed(src, err);
     h->vertices.resize(static_cast<size_t>(nv));
     for (int64_t k = 0; k < nv; ++k)
@@ -144,15 +164,19 @@ bool stc_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
 
 bool w_head(const ZorSource &src, ZorStcHalf *h, ZorEngineError *err) {
     const int64_t n = src.length();
-    std::vector<char> scratch;
-    const char *p = header(src, 5, scratch, err);
+    Head head;
+    const char *p = header(src, 5, head, err);
     if (!p) return false;
     const int64_t nv = be24(p + 2);
     if (n < 5 + 7 * nv)
         return zor_OpenFail(err, "zor:truncated", h->file, "the file of %lld bytes ends inside its %lld records", ll(n),
                             ll(nv));
-    h->records.resize(static_cast<size_t>(7 * nv));
-    if (nv > 0 && src.read(5, 7 * nv, h->records.data()) != 7 * nv) return read_failed(src, err);
+    if (5 + 7 * nv <= head.have) {
+        h->records.assign(p + 5, p + 5 + 7 * nv);
+    } else {
+        h->records.resize(static_cast<size_t>(7 * nv));
+        if (src.read(5, 7 * nv, h->records.data()) != 7 * nv) return read_failed(src, err);
+    }
     h->vertices.resize(static_cast<size_t>(nv));
     for (int64_t k = 0; k < nv; ++k) h->vertices[static_cast<size_t>(k)] = be24(h->records.data() + 7 * k) + 1.0;
     h->nv = nv;
@@ -187,26 +211,28 @@ bool sort_unique(std::vector<double> *v, double base, std::vector<int64_t> *orde
 }
 
 // The values of an .stc half (nv x nt from data_pos) into rows row0 ..
-// row0 + nv - 1 of out, whose columns are ld long.
+// row0 + nv - 1 of out, whose columns are ld long: each column of the half
+// read straight into its place (columns of about kPiece bytes at a time;
+// one piece where the half's columns follow each other in out), then
+// turned in place.
 bool stc_values(const ZorSource &src, const ZorStcHalf &h, float *out, int64_t ld, int64_t row0, ZorEngineError *err) {
-    const int64_t total = h.nv * h.nt;
-    std::vector<char> scratch;
-    int64_t done = 0, row = 0, col = 0;
-    while (done < total) {
-        const int64_t m = std::min(total - done, kPiece / 4);
-        const char *p = src.fetch(h.data_pos + 4 * done, 4 * m, scratch);
-        if (!p) return read_failed(src, err);
-        for (int64_t k = 0; k < m;) {
-            const int64_t run = std::min(m - k, h.nv - row);
-            zor_SwapBytes32(p + 4 * k, out + col * ld + row0 + row, static_cast<size_t>(run));
-            k += run;
-            row += run;
-            if (row == h.nv) {
-                row = 0;
-                ++col;
-            }
+    if (h.nv == 0) return true;
+    const int64_t column = 4 * h.nv;
+    const int64_t batch = std::max<int64_t>(1, std::min(kPiece / column, h.nt));
+    const bool whole = ld == h.nv;
+    std::vector<char *> dst(static_cast<size_t>(whole ? 1 : batch));
+    std::vector<int64_t> len(dst.size(), column);
+    for (int64_t c0 = 0; c0 < h.nt; c0 += batch) {
+        const int64_t m = std::min(batch, h.nt - c0), places = whole ? 1 : m;
+        for (int64_t j = 0; j < places; ++j)
+            dst[static_cast<size_t>(j)] = reinterpret_cast<char *>(out + (c0 + j) * ld + row0);
+        if (whole) len[0] = m * column;
+        if (src.read_scattered(h.data_pos + c0 * column, dst.data(), len.data(), places) != m * column)
+            return read_failed(src, err);
+        for (int64_t j = 0; j < m; ++j) {
+            float *col = out + (c0 + j) * ld + row0;
+            zor_SwapBytes32(col, col, static_cast<size_t>(h.nv));
         }
-        done += m;
     }
     return true;
 }
@@ -348,8 +374,7 @@ bool zor_StcOpenName(const std::string &name, ZorStcOpen *o, ZorEngineError *err
     s.count = static_cast<int>(files.size());
     for (int k = 0; k < s.count; ++k) {
         const std::string &f = files[static_cast<size_t>(k)];
-        if (!open_plain(f, false, &o->src[k], &o->bytes[k], err) || !zor_StcHead(o->src[k], w, &s.half[k], err))
-            return false;
+        if (!open_plain(f, &o->src[k], nullptr, err) || !zor_StcHead(o->src[k], w, &s.half[k], err)) return false;
     }
     return zor_StcCheck(&s, err);
 }
@@ -518,6 +543,6 @@ bool zor_LabelRead(const std::string &file, ZorValue *label, ZorEngineError *err
     if (!zor_LabelName(file, &hemi, &name, err)) return false;
     ZorSource src;
     std::vector<char> bytes;
-    if (!open_plain(file, true, &src, &bytes, err)) return false;
+    if (!open_plain(file, &src, &bytes, err)) return false;
     return zor_LabelDecode(file, hemi, name, bytes.data(), static_cast<int64_t>(bytes.size()), label, err);
 }

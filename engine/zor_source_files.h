@@ -77,16 +77,10 @@ bool zor_StcCheck(ZorStc *s, ZorEngineError *err);
 bool zor_StcData(const ZorStc &s, const ZorSource *srcs, float *out, ZorEngineError *err);
 
 // An estimate's files opened and checked (zor_StcFind, zor_StcHead,
-// zor_StcCheck), ready for zor_StcData over its sources; small files are
-// read whole in one read. Neither copied nor moved: the sources may point
-// into the bytes held here.
+// zor_StcCheck), ready for zor_StcData over its sources.
 struct ZorStcOpen {
-    ZorStcOpen() = default;
-    ZorStcOpen(const ZorStcOpen &) = delete;
-    ZorStcOpen &operator=(const ZorStcOpen &) = delete;
     ZorStc stc;
     ZorSource src[2];
-    std::vector<char> bytes[2];
 };
 
 // The files of the estimate `name` as read_source_estimate finds them
