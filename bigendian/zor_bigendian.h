@@ -64,7 +64,9 @@ void zor_ConvertINT16(const int16_t *src, int16_t *dst, int32_t count);
 // The byte-reversing loops behind the array routines, on plain bytes, in each
 // instruction-set flavour. `zor_SwapBytes32`/`zor_SwapBytes16` pick the best
 // one the processor offers at run time; the others are exposed so that tests
-// and benchmarks can run every path.
+// and benchmarks can run every path. Each reads a block of values before it
+// writes it, so dst may also be src itself (the values turned in place); no
+// other overlap is allowed.
 enum ZorSimdLevel { ZOR_SIMD_PLAIN = 0, ZOR_SIMD_SSSE3 = 1, ZOR_SIMD_AVX2 = 2 };
 ZorSimdLevel zor_SimdLevel();  // the best level this processor supports
 void zor_SwapBytes32(const void *src, void *dst, size_t count);

@@ -329,6 +329,12 @@ class MexOutputs final : public ZorOutputs {
         put(k, made(mxCreateNumericMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxUINT8_CLASS, mxREAL)));
         return static_cast<uint8_t *>(mxGetData(plhs_[k]));
     }
+    float *make_singles(int k, const int64_t *dims, int nd) override {
+        mwSize d[3] = {1, 1, 1};
+        for (int j = 0; j < nd && j < 3; ++j) d[j] = static_cast<mwSize>(dims[j]);
+        put(k, made(mxCreateNumericArray(static_cast<mwSize>(nd), d, mxSINGLE_CLASS, mxREAL)));
+        return static_cast<float *>(mxGetData(plhs_[k]));
+    }
     void make_value(int k, const ZorValue &v) override { put(k, to_mx(v)); }
 
    private:

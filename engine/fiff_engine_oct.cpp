@@ -277,6 +277,7 @@ class OctOutputs final : public ZorOutputs {
             const octave_idx_type i = static_cast<octave_idx_type>(k);
             if (s.kind == kDoubles) out(i) = s.d;
             else if (s.kind == kBytes) out(i) = s.b;
+            else if (s.kind == kSingles) out(i) = s.f;
             else out(i) = s.v;
         }
         return out;
@@ -294,17 +295,23 @@ class OctOutputs final : public ZorOutputs {
         s.b = uint8NDArray(uninitialised<octave_uint8>(dims_of(dims, 2)));
         return reinterpret_cast<uint8_t *>(s.b.fortran_vec());
     }
+    float *make_singles(int k, const int64_t *dims, int nd) override {
+        Slot &s = fresh(k, kSingles);
+        s.f = FloatNDArray(uninitialised<float>(dims_of(dims, nd)));
+        return s.f.fortran_vec();
+    }
     void make_value(int k, const ZorValue &v) override {
         octave_value x = to_octave(v);
         fresh(k, kValue).v = x;
     }
 
    private:
-    enum Kind { kNone, kDoubles, kBytes, kValue };
+    enum Kind { kNone, kDoubles, kBytes, kSingles, kValue };
     struct Slot {
         Kind kind = kNone;
         NDArray d;
         uint8NDArray b;
+        FloatNDArray f;
         octave_value v;
     };
     static dim_vector dims_of(const int64_t *dims, int nd) {

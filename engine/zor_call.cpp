@@ -134,6 +134,14 @@
 //       of the first field that is not a number (v is then zeros from it
 //       on, per_line counts the fields up to it, its line's last). Asked
 //       for fewer outputs, a bad field is the error zor:badArgument
+//   [data, vertices, tmin, tstep, subject] = fiff_engine('stc', file, 'subject', s)
+//       the source estimate `file` (engine/zor_source_files.h: a volume's
+//       file, either half or the stem of a surface's pair, .stc or .w):
+//       data (sources x times, single), vertices (a 1 x 1 or 1 x 2 cell of
+//       1-based rows), tmin and tstep (s), and the option subject ('' when
+//       not given)
+//   label = fiff_engine('label', file, 'subject', s)
+//       the FreeSurfer label `file` as zor_read_label's struct
 //   B = fiff_engine('info_write', 'meas', info, file, data_type, reset_range, inverses)
 //   B = fiff_engine('info_write', 'chs', info, file)
 //   B = fiff_engine('info_write', 'check', info, file)
@@ -175,6 +183,7 @@
 #include "zor_inverse.h"
 #include "zor_open.h"
 #include "zor_readers.h"
+#include "zor_source_files.h"
 #include "zor_write_info.h"
 #include "zor_write_kinds.h"
 #include "zor_write_small.h"
@@ -1128,6 +1137,64 @@ void numbers(Call &c) {
     }
 }
 
+// ---- Source estimates and labels (engine/zor_source_files.h) ---------------
+
+// The readers' arguments: the name of the file to read (a non-empty char
+// row), then their one option, 'subject' (the files hold none), whose text
+// goes into *subject ('' when not given; a later pair wins).
+std::string read_args(const Call &c, ZorValue *subject) {
+    const std::string name = file_name(c, 1);
+    ZorEngineError err;
+    check(zor_OpenCheckName(name, &err), err);
+    const std::string label = zor_EngineFileLabel(name) + ": ";
+    if ((c.count() - 2) % 2 != 0) raise("zor:badArgument", label + "options come in name-value pairs");
+    *subject = ZorValue::no_text();
+    for (int k = 2; k < c.count(); k += 2) {
+        const ZorArg &key = c.arg(k, "an option");
+        std::string lower = key.cls() == ZorClass::kChar && key.ndims() == 2 && key.dim(0) == 1 ? key.chars() : "";
+        for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (lower != "subject") raise("zor:badArgument", label + "unknown option (the option is 'subject')");
+        const ZorArg &v = c.arg(k + 1, "the subject");
+        if (v.cls() != ZorClass::kChar || (v.numel() > 0 && (v.ndims() != 2 || v.dim(0) != 1)))
+            raise("zor:badArgument", label + "subject must be text");
+        *subject = v.numel() > 0 ? ZorValue::str(v.chars()) : ZorValue::no_text();
+    }
+    return name;
+}
+
+void read_stc(Call &c) {
+    ZorValue subject;
+    const std::string name = read_args(c, &subject);
+    ZorStcOpen o;
+    ZorEngineError err;
+    check(zor_StcOpenName(name, &o, &err), err);
+    ZorStc &s = o.stc;
+    const std::string label = zor_EngineFileLabel(name);
+    c.fits(static_cast<double>(std::max(s.nrows, s.ncols)), label);
+    c.fits(static_cast<double>(s.nrows) * static_cast<double>(s.ncols), label);
+    const int64_t dims[2] = {s.nrows, s.ncols};
+    float *data = c.out.singles(0, dims, 2);
+    check(zor_StcData(s, o.src, data, &err), err);
+    if (c.want(1)) {
+        std::vector<ZorValue> halves;
+        for (int k = 0; k < s.count; ++k) halves.push_back(ZorValue::row(std::move(s.half[k].vertices)));
+        c.out.value(1, ZorValue::cell_row(std::move(halves)));
+    }
+    if (c.want(2)) c.scalar(2, s.tmin);
+    if (c.want(3)) c.scalar(3, s.tstep);
+    if (c.want(4)) c.out.value(4, subject);
+}
+
+void read_label(Call &c) {
+    ZorValue subject, v;
+    const std::string name = read_args(c, &subject);
+    ZorEngineError err;
+    check(zor_LabelRead(name, &v, &err), err);
+    v["subject"] = std::move(subject);
+    c.fits({&v}, name);
+    c.out.value(0, v);
+}
+
 // B = fiff_engine('info_write', part, info, file, ...): the measurement info
 // of an info writer (zor_write_info.h).
 void info_write(Call &c) {
@@ -1210,6 +1277,8 @@ const Row<Operation> kOperations[] = {
     {"inverse", inverse, -1, 1, "fiff_engine('inverse', K, w, combine, X, sel, epoch) or (..., 'read', [correction,] first, ...)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
     {"info_write", info_write, 7, 1, "fiff_engine('info_write', part, info, file, ...)"},
+    {"stc", read_stc, -1, 5, "fiff_engine('stc', file, 'subject', s)"},
+    {"label", read_label, -1, 1, "fiff_engine('label', file, 'subject', s)"},
 };
 
 }  // namespace

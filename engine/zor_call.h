@@ -107,6 +107,9 @@ class ZorOutputs {
     double *doubles(int k, const int64_t *dims, int nd) { return make_doubles(slot(k), dims, nd); }
     // A rows x cols uint8 array in slot k, not initialised either.
     uint8_t *bytes(int k, int64_t rows, int64_t cols) { return make_bytes(slot(k), rows, cols); }
+    // A real single array of dims (nd of them, 2 or 3) in slot k, not
+    // initialised either (float32 values read straight into it).
+    float *singles(int k, const int64_t *dims, int nd) { return make_singles(slot(k), dims, nd); }
     // An engine value made into the host's value of the same shape.
     void value(int k, const ZorValue &v) { make_value(slot(k), v); }
     // Whether slot k holds an output.
@@ -117,6 +120,7 @@ class ZorOutputs {
    protected:
     virtual double *make_doubles(int k, const int64_t *dims, int nd) = 0;
     virtual uint8_t *make_bytes(int k, int64_t rows, int64_t cols) = 0;
+    virtual float *make_singles(int k, const int64_t *dims, int nd) = 0;
     virtual void make_value(int k, const ZorValue &v) = 0;
 
    private:

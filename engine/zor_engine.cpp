@@ -1,7 +1,9 @@
 #include "zor_engine.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +109,48 @@ int64_t ZorSource::read(int64_t pos, int64_t n, char *dst) const {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += r;
+    }
+    return got;
+}
+
+int64_t ZorSource::read_scattered(int64_t pos, char *const *dst, const int64_t *len, int64_t count) const {
+    int64_t got = 0, k = 0, done = 0;   // place k, of which `done` bytes are read
+    if (mem_) {
+        for (; k < count && pos + got < length_; ++k) {
+            const int64_t m = std::min(len[k], length_ - pos - got);
+            std::memcpy(dst[k], mem_ + pos + got, static_cast<size_t>(m));
+            got += m;
+        }
+        return got;
+    }
+#ifdef IOV_MAX
+    constexpr int64_t kMaxPlaces = IOV_MAX < 1024 ? IOV_MAX : 1024;
+#else
+    constexpr int64_t kMaxPlaces = 16;
+#endif
+    struct iovec iov[kMaxPlaces];
+    while (k < count) {
+        int c = 0;
+        for (int64_t j = k; j < count && c < kMaxPlaces; ++j, ++c) {
+            const int64_t skip = j == k ? done : 0;
+            iov[c].iov_base = dst[j] + skip;
+            iov[c].iov_len = static_cast<size_t>(len[j] - skip);
+        }
+        const ssize_t r = ::preadv(fd_, iov, c, pos + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+        for (int64_t left = r; left > 0;) {
+            const int64_t rest = len[k] - done;
+            if (left < rest) {
+                done += left;
+                left = 0;
+            } else {
+                left -= rest;
+                ++k;
+                done = 0;
+            }
+        }
     }
     return got;
 }

@@ -49,6 +49,10 @@ class ZorSource {
     // n bytes at pos: a pointer into the memory, or into `scratch` after a
     // read of them; null when fewer than n bytes could be read.
     const char *fetch(int64_t pos, int64_t n, std::vector<char> &scratch) const;
+    // The bytes from pos on read straight into the `count` places dst[k]
+    // (len[k] bytes each, len[k] > 0) one after another, in as few reads as
+    // the system allows (a scattering read); the count read.
+    int64_t read_scattered(int64_t pos, char *const *dst, const int64_t *len, int64_t count) const;
 
    private:
     int fd_ = -1;

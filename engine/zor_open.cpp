@@ -239,10 +239,15 @@ bool zor_OpenBytes(const std::string &file, const char *bytes, int64_t n, bool l
     });
 }
 
-bool zor_OpenPath(const std::string &name, bool lean, int64_t max_bytes, ZorOpenFile *f, ZorEngineError *err) {
+bool zor_OpenCheckName(const std::string &name, ZorEngineError *err) {
     if (name.empty()) return zor_OpenFail(err, "zor:badArgument", "", "the file name must be a non-empty character row");
     if (name.find('\0') != std::string::npos)
         return zor_OpenFail(err, "zor:badArgument", "", "the file name holds a NUL character");
+    return true;
+}
+
+bool zor_OpenPath(const std::string &name, bool lean, int64_t max_bytes, ZorOpenFile *f, ZorEngineError *err) {
+    if (!zor_OpenCheckName(name, err)) return false;
     const std::string file = zor_OpenFullPath(name, working_folder());
     return guarded(file, err, [&] {
         f->table.file = file;

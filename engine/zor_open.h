@@ -48,6 +48,9 @@ struct ZorOpenFile {
 // `cwd` with runs of '/' made one.
 std::string zor_OpenFullPath(const std::string &name, const std::string &cwd);
 
+// The rule for the name of a file to read: not empty, no NUL
+// (zor:badArgument naming no file).
+bool zor_OpenCheckName(const std::string &name, ZorEngineError *err);
 // Opens `name` (relative names against the process's working folder). A
 // gzipped file's decompressed size may not pass max_bytes (the largest
 // array the host can hold). lean: tags over ZOR_OPEN_BIG_TAG stay in the

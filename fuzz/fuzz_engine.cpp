@@ -7,7 +7,8 @@
 // control bytes, skips between some of them), with entries of the table
 // changed to hostile values, and a sample range and picks from the control
 // bytes. It also opens the image as a file's bytes in one call (plain or
-// gzipped) and runs every whole-file reader of the engine's registry on it.
+// gzipped) and runs every whole-file reader of the engine's registry on it,
+// and decodes it as a source estimate's file (.stc, .w) and a label's text.
 // Input layout as in fuzz_common.h: [image][control][L].
 //
 // A call passes when it succeeds or fails with a "zor:" error whose message
@@ -31,6 +32,7 @@
 #include "zor_info_kinds.h"
 #include "zor_open.h"
 #include "zor_readers.h"
+#include "zor_source_files.h"
 
 namespace {
 
@@ -199,6 +201,58 @@ void open_and_load(const std::vector<char> &img) {
     check_value(zor_OpenTakeValue(&f), "open");
 }
 
+// The image as a source estimate's file, .stc and .w: a volume of it, and a
+// surface of it as both halves (sorted when its vertices are not in order),
+// its data read into a result with a guard after it; the image as a
+// label's text, and as a label's file name.
+void source_files(const std::vector<char> &img) {
+    const int64_t n = static_cast<int64_t>(img.size());
+    ZorSource src[2];
+    for (ZorSource &s : src) s.set_memory(img.data(), n, "/fuzz/fuzz.fif");
+    for (bool w : {false, true}) {
+        for (int count : {1, 2}) {
+            ZorStc s;
+            s.count = count;
+            ZorEngineError err;
+            bool ok = true;
+            for (int k = 0; k < count && ok; ++k) ok = zor_StcHead(src[k], w, &s.half[k], &err);
+            if (ok) ok = zor_StcCheck(&s, &err);
+            if (!ok) {
+                check_error(err, "stc");
+                continue;
+            }
+            int64_t rows = 0;
+            for (int k = 0; k < count; ++k) {
+                const ZorStcHalf &h = s.half[k];
+                if (static_cast<int64_t>(h.vertices.size()) != h.nv) finding("stc", "vertices differ from the count");
+                for (size_t i = 1; i < h.vertices.size(); ++i)
+                    if (!(h.vertices[i] > h.vertices[i - 1])) finding("stc", "vertices not increasing after the check");
+                rows += h.nv;
+            }
+            if (rows != s.nrows || (!s.order.empty() && static_cast<int64_t>(s.order.size()) != rows))
+                finding("stc", "rows differ from the halves");
+            if (s.nrows * s.ncols > n) finding("stc", "more values than the image holds");
+            std::vector<float> out(static_cast<size_t>(s.nrows * s.ncols) + 1, 0.0f);
+            out.back() = 6789.0f;
+            if (!zor_StcData(s, src, out.data(), &err)) check_error(err, "stc data");
+            if (out.back() != 6789.0f) finding("stc data", "wrote past the result");
+        }
+    }
+    ZorValue label;
+    ZorEngineError err;
+    if (zor_LabelDecode("/fuzz/fuzz.fif", "lh", "fuzz-lh", img.data(), n, &label, &err)) {
+        check_value(label, "label");
+        const ZorValue &v = label.elems[0];
+        for (size_t i = 1; i < v.num.size(); ++i)
+            if (!(v.num[i] > v.num[i - 1])) finding("label", "vertices not increasing");
+    } else {
+        check_error(err, "label");
+    }
+    std::string hemi, name;
+    if (!zor_LabelName(std::string(img.begin(), img.end()), &hemi, &name, &err) && err.id != "zor:badArgument")
+        finding("label name", "error id " + err.id);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -284,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     open_and_load(img);
+    source_files(img);
     const int64_t keeps[] = {int64_t(1) << 53, 0, 16, 4 << 20};
     int64_t keep_max = keeps[c.byte() % 4];
     ZorScan s;

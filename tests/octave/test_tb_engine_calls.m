@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, annotations, mix, inverse, numbers or info_write)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, annotations, mix, inverse, numbers, info_write, stc or label)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -366,6 +366,16 @@ function test_tb_engine_calls()
     4, {'numbers', uint8('1')}, bad, 'the operation ''numbers'' gives at most 3 outputs'
     1, {'numbers', uint8(sprintf('1 2\n3 x'))}, bad, 'numbers: field 4 is not a number'
     1, {'info_write', 'meas', badproj2, '', [], false, inv}, bad, 'fiff_engine: info.projs(2).col_names must be a cell of names'
+    % stc, label
+    1, {'stc'}, bad, 'missing argument: the file name'
+    1, {'stc', two}, bad, 'the file name must be a non-empty character row'
+    1, {'label', nul}, bad, 'the file name holds a NUL character'
+    1, {'stc', nowhere, 'subject'}, bad, 'x-eve.fif: options come in name-value pairs'
+    1, {'label', nowhere, 7, 'x'}, bad, 'x-eve.fif: unknown option (the option is ''subject'')'
+    1, {'stc', nowhere, 'subject', ['a'; 'b']}, bad, 'x-eve.fif: subject must be text'
+    1, {'stc', nowhere}, 'zor:fileNotFound', 'x-eve.fif: no source-estimate files'
+    6, {'stc', nowhere}, bad, 'the operation ''stc'' gives at most 5 outputs'
+    2, {'label', nowhere}, bad, 'the operation ''label'' gives at most 1 output'
     2, {'info_write', 'check', info, 'f.fif'}, bad, 'the operation ''info_write'' gives at most 1 output'
   };
   for c = 1:size(cases, 1)

@@ -9,10 +9,10 @@ function test_tb_engine_mex()
   % memory, columns past the table), epochs, encode (with and without the
   % bad output, and a value out of range) and encode_epochs (double,
   % single) on data made here; source estimates (inverse) of a recording's
-  % samples and of data in memory, against the kernel's product; and the
-  % writers' file operations. Each pair
-  % of answers must be equal all the way down (class, shape, sparseness and
-  % every value), or fail with the same error and message.
+  % samples and of data in memory, against the kernel's product; the
+  % source-estimate and label readers; and the writers' file operations.
+  % Each pair of answers must be equal all the way down (class, shape,
+  % sparseness and every value), or fail with the same error and message.
   mex = tb_engine_mex();
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
   unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
@@ -139,6 +139,18 @@ function test_tb_engine_mex()
   % Every call but the three made to fail (epochs past the file, a value
   % out of range) answers.
   assert(nequal == 33, '%d answers compared beside the tables, not 33', nequal);
+
+  % The source-estimate and label readers on the toolbox's files of them
+  % (single data made by each gateway), with the subject option.
+  calls = {};
+  for name = {'tb_sf_surf-lh.stc', 'tb_sf_unsorted-rh.stc', 'tb_sf_lhonly-lh.stc', 'tb_sf_vol-vl.stc', ...
+              'tb_sf_one-rh.w', 'tb_sf_vol1-vl.w'}
+    calls = [calls, {{5, 'stc', tb_fixture(name{1})}, {5, 'stc', tb_fixture(name{1}), 'subject', 'x'}}]; %#ok<AGROW>
+  end
+  for name = {'tb_sf_a-lh.label', 'lh.tb_sf_c.label'}
+    calls = [calls, {{1, 'label', tb_fixture(name{1})}, {1, 'label', tb_fixture(name{1}), 'SUBJECT', 'y'}}]; %#ok<AGROW>
+  end
+  assert(compare(mex, calls, 'source files') == numel(calls), 'a source-file read failed');
 
   % The writers' file operations, each gateway linking, saving and
   % committing to names of its own (a second link to one name is refused,

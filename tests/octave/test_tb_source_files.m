@@ -48,6 +48,42 @@ function test_tb_source_files()
   s = zor_read_surface(f('rh.tb_sf_bare'));
   assert(isempty(s.volume_info), 'a surface without a volume info gave one');
 
+  % ---- Files over a megabyte --------------------------------------------
+  % Read from the disk in pieces, not whole: a surface estimate whose left
+  % half (1001 vertices out of order x 300 times: pieces end inside a time
+  % point, rows are sorted) is large and whose right half is small, a
+  % volume .w of 40 records followed by a megabyte the format ignores, and
+  % a label of 30,000 rows out of order; each exactly as MNE reads it.
+  nl = 1001;
+  nt = 300;
+  vl = mod((0:nl - 1) * 7919, 163842);
+  vr = [5 3 9 1 7 2 8];
+  values = single(reshape(sin(1:(nl + 7) * nt) * 1e-9, nl + 7, nt));
+  write_stc_half(t('big-lh.stc'), vl, values(1:nl, :));
+  write_stc_half(t('big-rh.stc'), vr, values(nl + 1:end, :));
+  fid = fopen(t('big-vl.w'), 'w', 'ieee-be');
+  fwrite(fid, [0 0 0 0 40], 'uint8');
+  for k = 1:40
+    fwrite(fid, [0 k 3 * k], 'uint8');
+    fwrite(fid, k / 7 - 2, 'float32');
+  end
+  fwrite(fid, zeros(1, 2^20), 'uint8');
+  fclose(fid);
+  rows = [(30000:-1:1) * 3; reshape(mod(1:90000, 977) / 8 - 50, 3, []); (1:30000) / 64];
+  fid = fopen(t('big-lh.label'), 'w');
+  fprintf(fid, '#a large label\n30000\n');
+  fprintf(fid, '%d  %.3f  %.3f  %.3f %.10f\n', rows);
+  fclose(fid);
+  for name = {'big-lh.stc', 'big-vl.w', 'big-lh.label'}
+    d = dir(t(name{1}));
+    assert(d.bytes > 2^20, '%s is not over a megabyte', name{1});
+  end
+  M = mne_read_all({'stc', t('big-lh.stc'); 'stc', t('big-vl.w'); 'label', t('big-lh.label')});
+  check('stc', zor_read_stc(t('big-rh.stc')), M.item1, 'the large estimate');
+  check('stc', zor_read_stc(t('big-vl.w')), M.item2, 'the .w with a megabyte after its records');
+  check('label', zor_read_label(t('big-lh.label')), M.item3, 'the large label');
+  assert(~issorted(vl) && isequal(M.item1.vertices{1}, sort(vl)), 'the large estimate was not sorted');
+
   % ---- Ours, read back by MNE --------------------------------------------
   % MNE's reads of its files, written again: the same bytes as MNE's files.
   zor_write_stc(t('surf'), zor_read_stc(f('tb_sf_surf-lh.stc')));
@@ -158,6 +194,16 @@ end
 function s = stem(file, n)
   % The name without its last N characters (-lh.stc: 7, -rh.w: 5).
   s = file(1:end - n);
+end
+
+function write_stc_half(file, vertices, data)
+  % An .stc file of tmin -123.4 ms and tstep 1000/600 ms (as float32).
+  fid = fopen(file, 'w', 'ieee-be');
+  fwrite(fid, [-123.4 1000 / 600], 'float32');
+  fwrite(fid, [numel(vertices), vertices], 'uint32');
+  fwrite(fid, size(data, 2), 'uint32');
+  fwrite(fid, data, 'float32');
+  fclose(fid);
 end
 
 function close_to(a, b, what)

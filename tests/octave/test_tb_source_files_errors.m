@@ -33,11 +33,14 @@ function test_tb_source_files_errors()
   w('name.stc', S);
   w('est.h5', 1:10);
   w('est.txt', 1:10);
+  w('again-vl.stc', V([1:12, 13:16, 13:16, 21:end]));  % the first vertex twice
   W = tb_bytes(f('tb_sf_one-lh.w'));
   w('cut-lh.w', W(1:end - 3));
   w('cut-rh.w', W);
+  mkdir(t('folder-lh.stc'));                         % a folder by a half's name
   % Labels: a row short, a row of four numbers, a row too many, no count,
-  % a vertex twice.
+  % a vertex twice, a vertex NaN, a count line holding a NUL, the comment
+  % line alone, a folder by a label's name.
   w('short-lh.label', sprintf('#c\n3\n1 0 0 0 1\n2 0 0 0 1\n'));
   w('four-lh.label', sprintf('#c\n2\n1 0 0 0\n2 0 0 0 1 5\n'));
   w('extra-lh.label', sprintf('#c\n1\n1 0 0 0 1\n2 0 0 0 1\n'));
@@ -45,6 +48,10 @@ function test_tb_source_files_errors()
   w('twice-lh.label', sprintf('#c\n2\n4 0 0 0 1\n4 1 1 1 1\n'));
   w('nohemi.label', sprintf('#c\n0\n'));
   w('word-lh.label', sprintf('#c\n2\n1 0 0 0 1\n2 0 0 zero 1\n'));
+  w('nan-lh.label', sprintf('#c\n2\n1 0 0 0 1\nnan 0 0 0 1\n'));
+  w('nul-lh.label', sprintf('#c\n2 \0\n'));
+  w('comment-lh.label', '#c');
+  mkdir(t('folder-lh.label'));
   % Surfaces: a wrong magic, coordinates cut, a triangle past the vertices,
   % a negative count, a damaged volume info, a quad file cut.
   T = tb_bytes(f('lh.tb_sf_tri'));                  % 9 vertices, 5 triangles
@@ -112,6 +119,12 @@ function test_tb_source_files_errors()
     'other extension',      @() zor_read_stc(t('est.txt')),       'zor:wrongKind', 'not a source-estimate'
     '.w cut',               @() zor_read_stc(t('cut-rh.w')),      'zor:truncated', 'cut-lh.w: '
     'stc bad option',       @() zor_read_stc(f('tb_sf_vol-vl.stc'), 'subj', 'x'), 'zor:badArgument', 'unknown option'
+    'volume vertex twice',  @() zor_read_stc(t('again-vl.stc')),  'zor:badStructure', 'again-vl.stc: vertex 2 appears more than once'
+    'a folder, no pair',    @() zor_read_stc(t('folder-lh.stc')), 'zor:fileNotFound', 'no source-estimate files'
+    'stc option unpaired',  @() zor_read_stc(f('tb_sf_vol-vl.stc'), 'subject'), 'zor:badArgument', 'tb_sf_vol-vl.stc: options come in name-value pairs'
+    'stc subject not text', @() zor_read_stc(f('tb_sf_vol-vl.stc'), 'subject', 5), 'zor:badArgument', 'subject must be text'
+    'stc name not text',    @() zor_read_stc(5),                  'zor:badArgument', 'zor_read_stc: the file name must be'
+    'stc no arguments',     @() zor_read_stc(),                   'zor:badArgument', 'zor_read_stc: call as zor_read_stc(filename'
     'label row short',      @() zor_read_label(t('short-lh.label')), 'zor:truncated', 'zor_read_label: short-lh.label: '
     'label row of four',    @() zor_read_label(t('four-lh.label')),  'zor:badStructure', 'row 1 holds 4 fields'
     'label row too many',   @() zor_read_label(t('extra-lh.label')), 'zor:badStructure', 'count says 1'
@@ -120,6 +133,12 @@ function test_tb_source_files_errors()
     'label vertex twice',   @() zor_read_label(t('twice-lh.label')), 'zor:badStructure', 'vertex 4 appears'
     'label no hemisphere',  @() zor_read_label(t('nohemi.label')),   'zor:badArgument', 'hemisphere'
     'label missing',        @() zor_read_label(t('gone-lh.label')),  'zor:fileNotFound', 'gone-lh.label'
+    'label vertex NaN',     @() zor_read_label(t('nan-lh.label')),   'zor:badStructure', 'nan-lh.label: a vertex number is not finite'
+    'label count and NUL',  @() zor_read_label(t('nul-lh.label')),   'zor:badStructure', 'no vertex count: ''2 \0'''
+    'label one line',       @() zor_read_label(t('comment-lh.label')), 'zor:truncated', 'inside its first line'
+    'label a folder',       @() zor_read_label(t('folder-lh.label')), 'zor:fileNotFound', 'folder-lh.label: is a folder'
+    'label bad option',     @() zor_read_label(f('tb_sf_a-lh.label'), 'Subject', 'x', 'color', 1), 'zor:badArgument', 'unknown option'
+    'label no arguments',   @() zor_read_label(),                 'zor:badArgument', 'zor_read_label: call as zor_read_label(filename'
     'surface magic',        @() zor_read_surface(t('magic.surf')),   'zor:wrongKind', 'zor_read_surface: magic.surf: '
     'surface cut',          @() zor_read_surface(t('cut.surf')),     'zor:truncated', '9 vertices and 5 triangles'
     'triangle outside',     @() zor_read_surface(t('outside.surf')), 'zor:badStructure', 'names vertex 9'

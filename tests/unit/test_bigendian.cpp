@@ -107,6 +107,17 @@ TEST(ArrayRoutines, EveryPathMatchesTheScalarReader) {
                 for (size_t i = 0; i < n; ++i)
                     ASSERT_EQ(d16[i], zor_DefineAsSwapShort(s, static_cast<int32_t>(2 * i)));
                 EXPECT_EQ(d16[n], 0x5555);
+                // In place: the same values as from another buffer.
+                auto bytes_of = [](const void *p, size_t m) {
+                    const auto *b = static_cast<const uint8_t *>(p);
+                    return std::vector<uint8_t>(b, b + m);
+                };
+                std::vector<uint8_t> same = bytes_of(s, 4 * n);
+                zor_SwapBytes32At(level, same.data(), same.data(), n);
+                ASSERT_EQ(same, bytes_of(d32.data(), 4 * n)) << "level " << level << " n " << n;
+                same = bytes_of(s, 2 * n);
+                zor_SwapBytes16At(level, same.data(), same.data(), n);
+                ASSERT_EQ(same, bytes_of(d16.data(), 2 * n)) << "level " << level << " n " << n;
             }
         }
     }

@@ -1,10 +1,11 @@
 // The toolbox's raw-reading engine: its kernels (8-byte swap, calibrated
-// samples), the scan and the read of its core on memory and file sources,
-// and its MEX gateway as a host calls it.
+// samples), the scan, the read and the scattered read of its core on memory
+// and file sources, and its MEX gateway as a host calls it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -501,6 +502,45 @@ TEST(EngineRead, FileSourceAndAFileCutWhileOpen) {
     std::vector<double> out(static_cast<size_t>(plan.npick * plan.ncols));
     EXPECT_FALSE(zor_EngineRunRead(files.ptrs, plan, out.data(), 0, &err));
     EXPECT_EQ(err.id, "zor:truncated");
+}
+
+TEST(EngineSource, ScatteredReadsOfMemoryAndFileAlike) {
+    // 3000 places of 1 to 40 bytes (more than one system call takes), a
+    // guard byte after each, read from byte 17 on; then places that run past
+    // the file's end, which get the bytes there are.
+    std::mt19937 rng(31);
+    std::vector<char> bytes(100000);
+    for (char &c : bytes) c = static_cast<char>(rng());
+    TempFile tf(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ZorSource mem, file;
+    mem.set_memory(bytes.data(), static_cast<int64_t>(bytes.size()), "/x/mem.stc");
+    ZorEngineError err;
+    ASSERT_TRUE(file.open_file(tf.path, &err)) << err.message;
+    for (int64_t pos : {int64_t(17), int64_t(99000)}) {
+        std::vector<int64_t> len(3000);
+        std::vector<size_t> at(len.size());
+        size_t total = 0;
+        for (size_t k = 0; k < len.size(); ++k) {
+            len[k] = 1 + static_cast<int64_t>(rng() % 40);
+            at[k] = total;
+            total += static_cast<size_t>(len[k]) + 1;
+        }
+        const int64_t want = std::min<int64_t>(static_cast<int64_t>(total - len.size()),
+                                               static_cast<int64_t>(bytes.size()) - pos);
+        for (const ZorSource *src : {&mem, &file}) {
+            std::vector<char> out(total, '\x5a');
+            std::vector<char *> dst(len.size());
+            for (size_t k = 0; k < len.size(); ++k) dst[k] = out.data() + at[k];
+            ASSERT_EQ(src->read_scattered(pos, dst.data(), len.data(), static_cast<int64_t>(len.size())), want);
+            int64_t from = pos;
+            for (size_t k = 0; k < len.size(); ++k) {
+                for (int64_t j = 0; j < len[k]; ++j, ++from)
+                    ASSERT_EQ(out[at[k] + static_cast<size_t>(j)], from < pos + want ? bytes[from] : '\x5a')
+                        << src->name() << " place " << k;
+                ASSERT_EQ(out[at[k] + static_cast<size_t>(len[k])], '\x5a') << "a guard byte written";
+            }
+        }
+    }
 }
 
 // ---- Blocks (epochs data) ---------------------------------------------------

@@ -110,7 +110,7 @@ class FakeOutputs final : public ZorOutputs {
    public:
     FakeOutputs(int nargout, int64_t limit, int fail_at = -1)
         : ZorOutputs(nargout), limit_(limit), fail_at_(fail_at), d_(static_cast<size_t>(slots())),
-          b_(static_cast<size_t>(slots())), full_(static_cast<size_t>(slots()), false) {}
+          b_(static_cast<size_t>(slots())), f_(static_cast<size_t>(slots())), full_(static_cast<size_t>(slots()), false) {}
     int64_t max_elements() const override { return limit_; }
     bool filled(int k) const override { return full_[static_cast<size_t>(k)]; }
     void discard() override { full_.assign(full_.size(), false); }
@@ -118,21 +118,25 @@ class FakeOutputs final : public ZorOutputs {
     int made = 0;
 
    protected:
-    double *make_doubles(int k, const int64_t *dims, int nd) override {
-        int64_t n = 1;
-        for (int j = 0; j < nd; ++j) n *= dims[j];
-        made_one(k);
-        d_[static_cast<size_t>(k)].assign(static_cast<size_t>(n), 0.0);
-        return d_[static_cast<size_t>(k)].data();
-    }
+    double *make_doubles(int k, const int64_t *dims, int nd) override { return array(d_, k, dims, nd); }
     uint8_t *make_bytes(int k, int64_t rows, int64_t cols) override {
         made_one(k);
         b_[static_cast<size_t>(k)].assign(static_cast<size_t>(rows * cols), 0);
         return b_[static_cast<size_t>(k)].data();
     }
+    float *make_singles(int k, const int64_t *dims, int nd) override { return array(f_, k, dims, nd); }
     void make_value(int k, const ZorValue &) override { made_one(k); }
 
    private:
+    // Slot k's array of dims, zeros, held in slots[k].
+    template <typename T>
+    T *array(std::vector<std::vector<T>> &slots, int k, const int64_t *dims, int nd) {
+        int64_t n = 1;
+        for (int j = 0; j < nd; ++j) n *= dims[j];
+        made_one(k);
+        slots[static_cast<size_t>(k)].assign(static_cast<size_t>(n), T(0));
+        return slots[static_cast<size_t>(k)].data();
+    }
     void made_one(int k) {
         if (made++ == fail_at_) throw std::bad_alloc();
         full_[static_cast<size_t>(k)] = true;
@@ -141,6 +145,7 @@ class FakeOutputs final : public ZorOutputs {
     int fail_at_;
     std::vector<std::vector<double>> d_;
     std::vector<std::vector<uint8_t>> b_;
+    std::vector<std::vector<float>> f_;
     std::vector<bool> full_;
 };
 
@@ -175,6 +180,22 @@ TEST(EngineCall, OutOfMemoryAtAnyOutputLeavesNoneAndIsOneError) {
     EXPECT_FALSE(zor_Call(enc, out, &err));
     EXPECT_EQ(err.id, "zor:outOfMemory");
     EXPECT_FALSE(out.filled(0));
+}
+
+// An .stc file's bytes: tmin 0 and tstep 1 ms, vertices 0 .. nv - 1, nt
+// time points of zeros.
+std::vector<uint8_t> stc_bytes(uint32_t nv, uint32_t nt) {
+    std::vector<uint8_t> b;
+    auto word = [&b](uint32_t w) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(w >> shift));
+    };
+    word(0);
+    word(0x3f800000);
+    word(nv);
+    for (uint32_t v = 0; v < nv; ++v) word(v);
+    word(nt);
+    b.resize(b.size() + 4 * static_cast<size_t>(nv) * nt, 0);
+    return b;
 }
 
 TEST(EngineCall, ResultsPastTheHostsLimitAreRefusedBeforeAnyOutput) {
@@ -229,6 +250,20 @@ TEST(EngineCall, ResultsPastTheHostsLimitAreRefusedBeforeAnyOutput) {
         EXPECT_EQ(err.id, c.id) << err.message;
         EXPECT_EQ(err.message.substr(0, c.message.size()), c.message) << err.message;
         EXPECT_EQ(out.made, 0) << what;
+    }
+    // Source estimates: more values, or more time points (of no vertices),
+    // than the host's arrays hold.
+    const zt::TempDir dir;
+    for (const auto &e : std::vector<std::pair<std::vector<uint32_t>, std::string>>{
+             {{3, 4}, ""}, {{11, 10}, "110"}, {{0, 200}, "200"}, {{0, 100}, ""}}) {
+        const std::string file = dir.put("e-vl.stc", stc_bytes(e.first[0], e.first[1]));
+        FakeArgs args({str("stc"), str(file)});
+        FakeOutputs out(5, 100);
+        ZorCallError err;
+        EXPECT_EQ(zor_Call(args, out, &err), e.second.empty()) << e.second << ": " << err.message;
+        if (e.second.empty()) continue;
+        EXPECT_EQ(err.message, "fiff_engine: e-vl.stc" + past + e.second + " elements, more than the host allows");
+        EXPECT_EQ(out.made, 0);
     }
     // A scan with more tags than the host's arrays hold.
     zt::FiffImage many;
@@ -334,6 +369,10 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
     for (const mxArray *v : std::initializer_list<const mxArray *>{a.scalar(1), a.row({1, 1}), a.row({1, 2}), a.scalar(0), a.scalar(10), s("x.fif"), mem})
         read.push_back(v);
     const mxArray *samples = a.doubles(2, 3, {1, 2, 3, 4, 5, 6});
+    const zt::TempDir dir;
+    const std::string label = "#c\n2\n4 1 2 3 0.5\n1 0 0 0 1\n";
+    const std::string stc = dir.put("e-vl.stc", stc_bytes(3, 2)),
+                      lab = dir.put("e-lh.label", std::vector<uint8_t>(label.begin(), label.end()));
     struct Case {
         std::vector<const mxArray *> args;
         int max_out;
@@ -356,6 +395,8 @@ TEST(EngineGateway, FillsEverySlotItIsGivenAndNoOther) {
         {{s("sync"), s(disk.path.c_str())}, 0},
         {{s("save"), s((disk.path + ".saved").c_str()), mem, a.scalar(1), a.scalar(0), a.scalar(-1), s("")}, 1},
         {{s("inverse"), a.doubles(3, 2, {1, 2, 3, 4, 5, 6}), a.row({}), a.scalar(1), samples, a.row({}), a.row({})}, 1},
+        {{s("stc"), s(stc.c_str())}, 5},
+        {{s("label"), s(lab.c_str()), s("subject"), s("x")}, 1},
     };
     for (const Case &c : cases) {
         for (int nlhs = 0; nlhs <= c.max_out + 1; ++nlhs) {

@@ -53,33 +53,61 @@ TEST(EngineText, CountsLinesAndFields) {
     }
 }
 
+// n random digits, a minus sign one time in four, a point among them or
+// after them three times in four.
+std::string random_decimal(std::mt19937_64 &rng, int n) {
+    std::uniform_int_distribution<int> digit(0, 9), coin(0, 3);
+    std::string f = coin(rng) == 0 ? "-" : "";
+    const int point = coin(rng) == 0 ? -1 : std::uniform_int_distribution<int>(0, n)(rng);
+    for (int i = 0; i < n; ++i) {
+        if (i == point) f += '.';
+        f += static_cast<char>('0' + digit(rng));
+    }
+    if (point == n) f += '.';
+    return f;
+}
+
+// The text of the fields, each read exactly as strtod reads it.
+Parsed expect_strtod(const std::vector<std::string> &fields, const std::string &text) {
+    Parsed p = parse(text);
+    EXPECT_EQ(p.bad, 0);
+    EXPECT_EQ(p.counts.fields, static_cast<int64_t>(fields.size()));
+    for (size_t k = 0; k < fields.size() && k < p.values.size(); ++k) {
+        const double want = std::strtod(fields[k].c_str(), nullptr);
+        EXPECT_TRUE(p.values[k] == want && std::signbit(p.values[k]) == std::signbit(want)) << fields[k];
+    }
+    return p;
+}
+
 TEST(EngineText, ReadsAsStrtodRoundsRandomSpellings) {
     std::mt19937_64 rng(24);
-    std::uniform_int_distribution<int> digit(0, 9), len(1, 25), expo(-330, 310), coin(0, 3);
+    std::uniform_int_distribution<int> len(1, 25), expo(-330, 310), coin(0, 3);
     std::string text;
     std::vector<std::string> fields;
     for (int k = 0; k < 20000; ++k) {
-        std::string f;
-        if (coin(rng) == 0) f += '-';
-        const int n = len(rng);
-        const int point = coin(rng) == 0 ? -1 : std::uniform_int_distribution<int>(0, n)(rng);
-        for (int i = 0; i < n; ++i) {
-            if (i == point) f += '.';
-            f += static_cast<char>('0' + digit(rng));
-        }
-        if (point == n) f += '.';
+        std::string f = random_decimal(rng, len(rng));
         if (coin(rng) != 0) f += (coin(rng) == 0 ? "E" : "e") + std::to_string(expo(rng));
         fields.push_back(f);
         text += f + (k % 5 == 4 ? "\n" : " ");
     }
-    const Parsed p = parse(text);
-    ASSERT_EQ(p.bad, 0);
-    ASSERT_EQ(p.counts.fields, static_cast<int64_t>(fields.size()));
-    for (size_t k = 0; k < fields.size(); ++k) {
-        const double want = std::strtod(fields[k].c_str(), nullptr);
-        ASSERT_TRUE(p.values[k] == want && std::signbit(p.values[k]) == std::signbit(want)) << fields[k];
-    }
+    const Parsed p = expect_strtod(fields, text);
     for (double n : p.per_line) ASSERT_EQ(n, 5);
+}
+
+TEST(EngineText, ReadsFixedPointSpellingsAsStrtodRounds) {
+    // The spellings of label files: a sign, up to 17 digits with a point
+    // anywhere among them or none, so that whole numbers on both sides of
+    // 2^53 and up to 22 decimals (and more) come; and the edges themselves.
+    std::mt19937_64 rng(53);
+    std::uniform_int_distribution<int> len(1, 17);
+    std::vector<std::string> fields = {"9007199254740992", "9007199254740993", "9007199254740993.0",
+                                       "900719925474099.3", "0.1234567890123456789012", "1.0000000000000000000001",
+                                       "0.0000000000000000000001", "00000000000000000000000000012.5", "-0.000",
+                                       "123456789012345678901234567890"};
+    for (int k = 0; k < 20000; ++k) fields.push_back(random_decimal(rng, len(rng) + (k % 50 == 0 ? 8 : 0)));
+    std::string text;
+    for (const std::string &f : fields) text += f + "\n";
+    expect_strtod(fields, text);
 }
 
 TEST(EngineText, LimitsAndPythonSpellings) {

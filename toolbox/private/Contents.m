@@ -30,13 +30,12 @@
 %                            in one call of the engine.
 %   file_reopen            - Open the file again (the one "cannot be opened
 %                            again" error).
-%   file_read_bytes        - The whole of a file of another format (source
-%                            estimates, labels, surfaces) in one fread.
+%   file_read_bytes        - The whole of a file of another format (a
+%                            surface) in one fread.
 %   file_plain_open, file_plain_name
 %                          - Open such a file (big-endian, with its size),
 %                            its name taken in the current folder.
 %   file_be_values         - Big-endian values decoded from such bytes.
-%   file_subject           - The readers' 'subject' option.
 %
 % 2. Types: what the writers need to know of FIFF's element types, taken
 %    from the engine's table (fiff_engine 'kinds')

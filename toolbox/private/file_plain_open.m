@@ -1,6 +1,6 @@
 function [fid, n] = file_plain_open(file)
-% FILE_PLAIN_OPEN  Open FILE (a file of a format that is not FIFF: a source
-%   estimate, a label, a surface) for reading, big-endian, and tell its
+% FILE_PLAIN_OPEN  Open FILE (a file of a format that is not FIFF: a
+%   FreeSurfer surface) for reading, big-endian, and tell its
 %   size N in bytes; the caller closes FID. A name that is not a char row
 %   is zor:badArgument; a missing file, a folder or a file that cannot be
 %   opened zor:fileNotFound.

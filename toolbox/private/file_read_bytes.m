@@ -1,6 +1,6 @@
 function bytes = file_read_bytes(file)
 % FILE_READ_BYTES  The whole of FILE (a file of a format that is not FIFF:
-%   a label, a surface, a .w estimate) as a uint8 column, read with one
+%   a FreeSurfer surface) as a uint8 column, read with one
 %   fread, so that the caller decodes it vectorised (FILE_BE_VALUES). The
 %   errors of FILE_PLAIN_OPEN; a read that fails is zor:readFailed. (The
 %   file is closed on every path by a catch: an onCleanup costs more than
