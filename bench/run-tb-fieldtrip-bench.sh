@@ -13,6 +13,11 @@
 # one-sample-buffer recordings. Results go to DATADIR/runs/. FieldTrip is
 # taken from ../shared/peers (FT=... to use another copy's fieldtrip-octave
 # folder). Run it on an idle machine; it prints the load before and after.
+# Peak memory: each job with each reader in an Octave process of its own,
+# after the same job on a small recording (i16_32ch_500Hz_1s_1MB, written
+# beside the others), so that neither the order of the jobs nor the reading
+# of FieldTrip's code counts (tb_fieldtrip_bench 'peak'); the figures hold
+# on a busy machine too.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:-/work/benchdata}
@@ -23,14 +28,28 @@ fi
 ft=${FT:-$(cd "$here/.." && pwd)/shared/peers/fieldtrip-octave}
 [ -f "$ft/ft_octave_setup.m" ] || { echo "FieldTrip's Octave setup is missing: $ft/ft_octave_setup.m" >&2; exit 1; }
 mkdir -p "$data"
-/usr/bin/python3 "$here/bench/make_raw_matrix_files.py" "$data" "${names[@]}" >/dev/null
+warm=i16_32ch_500Hz_1s_1MB
+/usr/bin/python3 "$here/bench/make_raw_matrix_files.py" "$data" "${names[@]}" "$warm" >/dev/null
 rev=$(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo tree)
 run=$data/runs/$(date +%Y%m%d-%H%M%S)-$rev-fieldtrip
 mkdir -p "$run"
 "$here/scripts/build-octave.sh" "$run/octave" >/dev/null
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+octave=(octave-cli --no-gui --norc --path "$run/octave" --path "$here/toolbox" --path "$here/bench" --path "$ft")
+: >"$run/peaks.txt"
+for name in "${names[@]}"; do
+  for job in read trials; do
+    for reader in theirs ours; do
+      # (FieldTrip's own header read of one-sample buffers takes most of an hour)
+      [[ $reader == theirs && $name == *_1smp_* ]] && continue
+      mb=$("${octave[@]}" --eval "ft_octave_setup(); tb_fieldtrip_bench('peak', '$data/${name}_raw.fif', '$data/${warm}_raw.fif', '$job', '$reader')" \
+           2>>"$run/stderr.txt" | sed -n 's/^peak //p')
+      [ -n "$mb" ] || { echo "the peak of $job with $reader on $name failed: see $run/stderr.txt" >&2; exit 1; }
+      echo "$name $job $reader $mb" >>"$run/peaks.txt"
+    done
+  done
+done
 cells=$(printf "'%s'," "${names[@]}")
-octave-cli --no-gui --norc --path "$run/octave" --path "$here/toolbox" --path "$here/bench" --path "$ft" \
-  --eval "ft_octave_setup(); tb_fieldtrip_bench('$data', {${cells%,}}, '$run/fieldtrip.txt')" 2>"$run/stderr.txt" |
-  grep -E '^(shape|[A-Za-z0-9_]+ (read|trials)) '
+"${octave[@]}" --eval "ft_octave_setup(); tb_fieldtrip_bench('$data', {${cells%,}}, '$run/fieldtrip.txt', '$run/peaks.txt')" \
+  2>>"$run/stderr.txt" | grep -E '^(shape|[A-Za-z0-9_]+ (read|trials)) '
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); results in $run/fieldtrip.txt"

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -317,21 +318,27 @@ bool zor_EngineScan(const ZorSource &src, int64_t keep_max, ZorScan *out, ZorEng
 
 namespace {
 
-constexpr int64_t kGroupBytes = 4 << 20;   // the most one positioned read takes
 constexpr int64_t kPieceBytes = 1 << 18;   // pieces of a buffer, so that threads share it
 constexpr int64_t kGapBytes = 1 << 16;     // gaps read through rather than seeked over
 constexpr int64_t kThreadBytes = 1 << 20;  // bytes a thread must have to be worth starting
 constexpr int kMaxThreads = 8;
+// The most one positioned read takes: the buffers of all threads together
+// hold at most 4 MB beside the result, whatever the read's size (groups of
+// 4 MB a thread made a whole read hold 32 MB more than its result, and
+// reads of 512 KB are as fast).
+constexpr int64_t kGroupBytes = (4 << 20) / kMaxThreads;
 constexpr double kExact = 9007199254740992.0;  // 2^53
 
 bool whole(double v, double lo, double hi) {
     return v >= lo && v <= hi && std::trunc(v) == v;
 }
 
-// The scratch buffers of the positioned reads, kept between calls so that a
-// read of a small window does not fault in fresh pages each time. Only a
-// few small ones are kept (at most 8 of up to 2 MB), so that what stays
-// allocated between calls is bounded whatever the reads were.
+// The scratch buffer of the positioned reads, kept between calls so that a
+// read of a small window does not fault in fresh pages each time. Only one
+// of up to 1 MB is kept, from a read on one thread (a small window's), so
+// that what stays allocated between calls is small whatever the reads were:
+// it is memory the host's arrays cannot use. The buffers of a read on
+// several threads are freed, for the host to use.
 class ScratchPool {
    public:
     std::vector<char> take() {
@@ -343,7 +350,7 @@ class ScratchPool {
     }
     void give(std::vector<char> &&v) {
         std::lock_guard<std::mutex> lock(m_);
-        if (free_.size() < 8 && v.capacity() <= static_cast<size_t>(2 << 20))
+        if (free_.empty() && v.capacity() <= static_cast<size_t>(1 << 20))
             free_.push_back(std::move(v));
     }
 
@@ -359,25 +366,46 @@ ScratchPool &pool() {
 
 // Runs task(k, scratch, err) for k = 0 .. ntasks - 1 on up to `threads`
 // threads (0: as many as `bytes` in all pay for), each with a scratch buffer
-// from the pool. The first task that fails (returns false, having filled
-// err) stops the others; every thread is joined before this returns.
+// from the pool with room for `scratch_bytes`. The buffers are made here, on
+// the calling thread, before any thread starts: a worker that allocates gets
+// an arena of its own from the C library, whose freed pages stay resident
+// after the read and cannot hold the host's arrays. A task that needs more
+// than its buffer's room still grows it.
+// The first task that fails (returns false, having filled err) stops the
+// others; every thread is joined before this returns.
 template <typename Task>
-bool run_tasks(int64_t ntasks, int threads, int64_t bytes, const std::string &name, Task task,
-               ZorEngineError *err) {
+bool run_tasks(int64_t ntasks, int threads, int64_t bytes, int64_t scratch_bytes, const std::string &name,
+               Task task, ZorEngineError *err) {
+    int n = threads;
+    if (n <= 0) {
+        unsigned hw = std::thread::hardware_concurrency();
+        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, bytes / kThreadBytes, ntasks}));
+        if (n < 1) n = 1;
+    }
+    std::vector<std::vector<char>> scratch;
+    try {
+        scratch.resize(static_cast<size_t>(n));
+        for (std::vector<char> &v : scratch) {
+            v = pool().take();
+            v.reserve(static_cast<size_t>(std::max<int64_t>(scratch_bytes, 0)));
+        }
+    } catch (const std::bad_alloc &) {
+        for (std::vector<char> &v : scratch) pool().give(std::move(v));
+        fail(err, "outOfMemory", name, "no memory for the read's buffers");
+        return false;
+    }
     std::atomic<int64_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex m;
     ZorEngineError first;
-    auto work = [&]() {
-        std::vector<char> scratch;
+    auto work = [&](std::vector<char> &mine_scratch) {
         ZorEngineError mine;
         bool ok = true;
         try {
-            scratch = pool().take();
             while (ok && !failed.load(std::memory_order_relaxed)) {
                 int64_t k = next.fetch_add(1);
                 if (k >= ntasks) break;
-                ok = task(k, scratch, &mine);
+                ok = task(k, mine_scratch, &mine);
             }
         } catch (const std::bad_alloc &) {
             ok = false;
@@ -387,27 +415,58 @@ bool run_tasks(int64_t ntasks, int threads, int64_t bytes, const std::string &na
             std::lock_guard<std::mutex> lock(m);
             if (!failed.exchange(true)) first = mine;
         }
-        pool().give(std::move(scratch));
     };
-    int n = threads;
-    if (n <= 0) {
-        unsigned hw = std::thread::hardware_concurrency();
-        n = static_cast<int>(std::min<int64_t>({hw ? hw : 1, kMaxThreads, bytes / kThreadBytes, ntasks}));
-        if (n < 1) n = 1;
-    }
     std::vector<std::thread> ts;
     try {
-        for (int t = 1; t < n; ++t) ts.emplace_back(work);
+        ts.reserve(static_cast<size_t>(n));
+        for (int t = 1; t < n; ++t) ts.emplace_back(work, std::ref(scratch[static_cast<size_t>(t)]));
     } catch (const std::system_error &) {
         // Fewer threads than asked: the ones started and this one do it all.
+    } catch (const std::bad_alloc &) {
     }
-    work();
+    work(scratch[0]);
     for (std::thread &t : ts) t.join();
+    if (n == 1) pool().give(std::move(scratch[0]));
     if (failed.load()) {
         *err = first;
         return false;
     }
     return true;
+}
+
+// Marks the groups of an all-channel plan that are read in place: their
+// bytes put at the end of the result's own columns for them and turned into
+// doubles there, front to back, so that no buffer beside the result holds
+// them (the kernel reads every value before it writes over it; see
+// zor_fiff_calib.h). That holds for a group of a file whose pieces fill its
+// columns one after another (no skip between them) and whose every piece's
+// bytes end at or after its doubles: stored values narrower than doubles
+// leave room for the headers between the buffers; doubles, only a group
+// without gaps.
+void mark_in_place(const std::vector<const ZorSource *> &sources, ZorReadPlan *plan) {
+    if (!plan->all_channels) return;
+    const int64_t column_bytes = plan->nchan * static_cast<int64_t>(sizeof(double));
+    for (ZorReadPlan::Group &g : plan->groups) {
+        const ZorReadPlan::Piece &f = plan->pieces[g.first_piece];
+        if (sources[f.source]->memory()) continue;
+        const ZorReadPlan::Piece &l = plan->pieces[g.end_piece - 1];
+        const int64_t region = column_bytes * (l.column + l.nsamp - f.column);
+        // Where the group's bytes start in its columns (inside them when the
+        // first piece passes: its doubles are as wide as its values or wider).
+        const int64_t lead = region - g.bytes;
+        bool ok = true;
+        for (int64_t i = g.first_piece; ok && i < g.end_piece; ++i) {
+            const ZorReadPlan::Piece &pc = plan->pieces[i];
+            const int64_t stride = plan->nchan * zor_SampleWidth(static_cast<ZorSampleType>(pc.type));
+            if (i > g.first_piece) {
+                const ZorReadPlan::Piece &prev = plan->pieces[i - 1];
+                ok = pc.column == prev.column + prev.nsamp;
+            }
+            ok = ok && lead + (pc.pos - g.pos) + pc.nsamp * stride >=
+                           column_bytes * (pc.column - f.column + pc.nsamp);
+        }
+        g.in_place = ok;
+    }
 }
 
 }  // namespace
@@ -529,7 +588,7 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
         for (int64_t i = 0; i < np;) {
             const ZorReadPlan::Piece &f = p.pieces[i];
             int64_t stride = p.nchan * zor_SampleWidth(static_cast<ZorSampleType>(f.type));
-            ZorReadPlan::Group g{i, i + 1, f.pos, f.nsamp * stride};
+            ZorReadPlan::Group g{i, i + 1, f.pos, f.nsamp * stride, false};
             int64_t j = i + 1;
             for (; j < np; ++j) {
                 const ZorReadPlan::Piece &q = p.pieces[j];
@@ -549,6 +608,7 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
         return false;
     }
     p.covered = covered == p.ncols;
+    mark_in_place(sources, &p);
     *plan = std::move(p);
     return true;
 }
@@ -556,16 +616,24 @@ bool zor_EnginePlanRead(const std::vector<const ZorSource *> &sources, const Zor
 namespace {
 
 // Runs the groups of a plan on up to `threads` threads: the bytes of each
-// group fetched with one positioned read, then piece(pc, bytes, local) for
-// each of its pieces, `bytes` its first sample's, `local` a buffer of the
-// group's own (for what a piece needs beside the result).
+// group fetched with one positioned read (into the result `out`, when given,
+// for a group marked in_place, else into the thread's buffer), then piece(pc, bytes,
+// local) for each of its pieces, `bytes` its first sample's, `local` a
+// buffer of the group's own (for what a piece needs beside the result).
 template <typename PieceFn>
 bool run_groups(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan, int threads,
-                PieceFn piece, ZorEngineError *err) {
+                PieceFn piece, ZorEngineError *err, double *out = nullptr) {
     auto task = [&](int64_t gi, std::vector<char> &scratch, ZorEngineError *e) {
         const ZorReadPlan::Group &g = plan.groups[gi];
         const ZorSource &src = *sources[plan.pieces[g.first_piece].source];
-        const char *bytes = src.fetch(g.pos, g.bytes, scratch);
+        const char *bytes;
+        if (out && g.in_place) {
+            const ZorReadPlan::Piece &l = plan.pieces[g.end_piece - 1];
+            char *dst = reinterpret_cast<char *>(out + (l.column + l.nsamp) * plan.npick) - g.bytes;
+            bytes = src.read(g.pos, g.bytes, dst) == g.bytes ? dst : nullptr;
+        } else {
+            bytes = src.fetch(g.pos, g.bytes, scratch);
+        }
         if (!bytes) {
             fail(e, "truncated", src.name(), "the file ends before byte %lld (it was cut while open)",
                  static_cast<long long>(g.pos + g.bytes));
@@ -578,8 +646,15 @@ bool run_groups(const std::vector<const ZorSource *> &sources, const ZorReadPlan
         }
         return true;
     };
-    return run_tasks(static_cast<int64_t>(plan.groups.size()), threads, plan.bytes, sources[0]->name(), task,
-                     err);
+    // The room each thread's buffer needs: the largest group of a file not
+    // read in place (bytes already in memory are used where they are).
+    int64_t most = 0;
+    for (const ZorReadPlan::Group &g : plan.groups) {
+        if (!sources[plan.pieces[g.first_piece].source]->memory() && !(out && g.in_place))
+            most = std::max(most, g.bytes);
+    }
+    return run_tasks(static_cast<int64_t>(plan.groups.size()), threads, plan.bytes, most, sources[0]->name(),
+                     task, err);
 }
 
 }  // namespace
@@ -594,7 +669,7 @@ bool zor_EngineRunRead(const std::vector<const ZorSource *> &sources, const ZorR
         zor_SetCalibrated(static_cast<ZorSampleType>(pc.type), bytes, pc.nsamp, nchan, picks, plan.cals.data(),
                           npick, out + pc.column * plan.npick);
     };
-    return run_groups(sources, plan, threads, piece, err);
+    return run_groups(sources, plan, threads, piece, err, out);
 }
 
 bool zor_EngineRunMixedRead(const std::vector<const ZorSource *> &sources, const ZorReadPlan &plan,
@@ -677,7 +752,8 @@ bool zor_EngineRunBlocks(const ZorSource &src, const ZorBlocksRequest &req, doub
         }
         return true;
     };
-    return run_tasks(nchunks, threads, w * per * req.nblock, src.name(), task, err);
+    return run_tasks(nchunks, threads, w * per * req.nblock, src.memory() ? 0 : w * per * chunk, src.name(), task,
+                     err);
 }
 
 std::string zor_EngineOutOfRange(int64_t bad, int64_t nchan, int32_t type) {

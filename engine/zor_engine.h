@@ -139,6 +139,7 @@ struct ZorReadPlan {
     struct Group {        // pieces read with one positioned read
         int64_t first_piece, end_piece;
         int64_t pos, bytes;
+        bool in_place;    // read into the result's own columns (a plain read of all channels)
     };
     std::vector<Piece> pieces;
     std::vector<Group> groups;

@@ -10,6 +10,11 @@
 // formed). Float samples keep their bit patterns through the widening.
 // Callers check the ranges: src holds nsamp * nchan values, picks lie in
 // 0 .. nchan - 1, out holds nsamp * npick doubles.
+// Without picks the kernel goes front to back and reads each value before it
+// writes that value's double, so src may also lie inside out's own memory
+// when it ends at or after out's end: a buffer read into the end of its
+// result is turned into it in place (no double reaches a value not yet
+// read).
 #ifndef ZOR_FIFF_CALIB_H
 #define ZOR_FIFF_CALIB_H
 

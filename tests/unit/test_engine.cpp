@@ -136,6 +136,38 @@ TEST(EngineKernels, CalibratedSamplesOnEveryPathAndType) {
     }
 }
 
+// Without picks a payload lying in the end of its own result turns into it
+// in place on every path: ending exactly at the result's end (the closest
+// the bytes may start to the doubles), and ending past it.
+TEST(EngineKernels, CalibratedSamplesInPlace) {
+    std::mt19937 rng(8);
+    const ZorSimdLevel best = zor_SimdLevel();
+    for (ZorSampleType t : {ZOR_SAMPLE_INT16, ZOR_SAMPLE_INT32, ZOR_SAMPLE_FLOAT, ZOR_SAMPLE_DOUBLE}) {
+        for (int32_t nchan : {1, 3, 4, 7, 33}) {
+            const int64_t nsamp = 9, count = nchan * nsamp;
+            std::vector<uint8_t> bytes;
+            std::vector<double> values;
+            random_samples(t, static_cast<size_t>(count), rng, bytes, values);
+            std::vector<double> cals(nchan);
+            for (int32_t c = 0; c < nchan; ++c) cals[c] = std::ldexp(1.0 + c / 5.0, -c) * 3e-11;
+            for (int level = 0; level <= static_cast<int>(best); ++level) {
+                for (int64_t past : {0, 5}) {
+                    // The result's count doubles, then room for the bytes that run past it.
+                    std::vector<double> buf(static_cast<size_t>(count + 1), -1.0);
+                    char *end = reinterpret_cast<char *>(buf.data() + count) + past;
+                    std::memcpy(end - bytes.size(), bytes.data(), bytes.size());
+                    zor_SetCalibratedAt(static_cast<ZorSimdLevel>(level), t, end - bytes.size(), nsamp, nchan,
+                                        nullptr, cals.data(), nchan, buf.data());
+                    for (int64_t i = 0; i < count; ++i)
+                        ASSERT_EQ(bits64(buf[i]), bits64(values[i] * cals[i % nchan]))
+                            << "type " << t << " nchan " << nchan << " level " << level << " past " << past
+                            << " i " << i;
+                }
+            }
+        }
+    }
+}
+
 // ---- Scan -----------------------------------------------------------------
 
 // A recording-like image: the file id, a few small tags, `nbuf` data
@@ -420,6 +452,75 @@ TEST(EngineRead, ThreadsGiveTheSameResult) {
     ASSERT_TRUE(read_range(r, src, 7, r.n - 3, {}, cals, &many, &err, 8));
     ASSERT_TRUE(read_range(r, src, 7, r.n - 3, {}, cals, &many, &err, 0));
     EXPECT_EQ(one, many);
+}
+
+// Files read into the result in place (all channels, stored values
+// narrower than doubles), or through a buffer where the rule refuses it
+// (picks; doubles between buffer headers; one-value buffers whose headers
+// outweigh their doubles; a skip between two buffers), give the values of
+// the same bytes read from memory, which never go in place.
+TEST(EngineRead, FileReadsInPlaceEqualMemoryReads) {
+    std::mt19937 rng(13);
+    struct Shape {
+        ZorSampleType t;
+        int32_t nchan;
+        int per;
+        bool in_place;   // whether a whole read puts some group in place
+    };
+    const Shape shapes[] = {
+        {ZOR_SAMPLE_INT16, 5, 257, true}, {ZOR_SAMPLE_INT32, 5, 10, true}, {ZOR_SAMPLE_FLOAT, 64, 1000, true},
+        {ZOR_SAMPLE_FLOAT, 32, 1, true},  {ZOR_SAMPLE_FLOAT, 3, 1, false},   {ZOR_SAMPLE_DOUBLE, 5, 10, false},
+        {ZOR_SAMPLE_INT16, 1, 1, false},
+    };
+    for (const Shape &sh : shapes) {
+        Recording r = make_recording(sh.t, sh.nchan, sh.per, 20, rng);
+        TempFile f1(r.parts[0]), f2(r.parts[1]);
+        Sources mem(r), files(r);
+        ZorEngineError err;
+        ASSERT_TRUE(files.owned[0].open_file(f1.path, &err));
+        ASSERT_TRUE(files.owned[1].open_file(f2.path, &err));
+        std::vector<double> cals(static_cast<size_t>(sh.nchan));
+        for (int32_t c = 0; c < sh.nchan; ++c) cals[c] = (1 + c % 7) * 1e-7;
+        // Whether the plan of a whole read puts any group in place.
+        ZorReadRequest req;
+        req.set_table(r.segs.data(), static_cast<int64_t>(r.segs.size() / ZOR_SEG_FIELDS));
+        req.nchan = sh.nchan;
+        req.cals = cals.data();
+        req.ncals = sh.nchan;
+        req.start = 0;
+        req.stop = r.n;
+        ZorReadPlan plan;
+        ASSERT_TRUE(zor_EnginePlanRead(files.ptrs, req, &plan, &err)) << err.message;
+        bool any = false;
+        for (const ZorReadPlan::Group &g : plan.groups) any = any || g.in_place;
+        EXPECT_EQ(any, sh.in_place) << "type " << sh.t << " nchan " << sh.nchan << " per " << sh.per;
+        std::vector<std::pair<int64_t, int64_t>> ranges = {{0, r.n}, {1, r.n - 1}, {sh.per, 3 * sh.per + 1}};
+        for (int k = 0; k < 6; ++k) {
+            int64_t a = static_cast<int64_t>(rng() % r.n), b = static_cast<int64_t>(rng() % (r.n + 1));
+            ranges.push_back({std::min(a, b), std::max(a, b)});
+        }
+        for (auto range : ranges) {
+            for (int threads : {1, 0}) {
+                for (bool all : {true, false}) {
+                    std::vector<int32_t> picks;
+                    std::vector<double> pc = cals;
+                    if (!all) {
+                        picks = {sh.nchan - 1, 0};
+                        pc = {cals[sh.nchan - 1], cals[0]};
+                    }
+                    std::vector<double> a, b;
+                    ASSERT_TRUE(read_range(r, mem, range.first, range.second, picks, pc, &a, &err, threads));
+                    ASSERT_TRUE(read_range(r, files, range.first, range.second, picks, pc, &b, &err, threads))
+                        << err.message;
+                    ASSERT_EQ(a.size(), b.size());
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ(bits64(a[i]), bits64(b[i])) << "type " << sh.t << " nchan " << sh.nchan << " per "
+                                                              << sh.per << " range " << range.first << ".."
+                                                              << range.second << " value " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(EngineRead, HostileTablesAreRefused) {

@@ -4,7 +4,9 @@ function dat = fieldtrip_data(hdr, begsample, endsample, chanindx)
 %   header of fieldtrip_header: a raw recording through zor_raw_read (only
 %   the buffers that hold the samples); epochs and evoked sets from the
 %   header's own copy, the trials (or sets) one after another, so a range
-%   may start and end anywhere inside or across them.
+%   may start and end anywhere inside or across them. The channels are
+%   picked as the samples are taken (no copy of other channels or samples
+%   is made on the way).
 total = hdr.nSamples * hdr.nTrials;
 if ~(isnumeric(begsample) && isscalar(begsample) && isnumeric(endsample) && isscalar(endsample) && ...
      begsample == round(begsample) && endsample == round(endsample) && ...
@@ -30,23 +32,21 @@ switch orig.zor_kind
       dat = zor_raw_read(orig, begsample, endsample, chanindx);
     end
   case 'epochs'
-    n = hdr.nSamples;
-    t1 = floor((begsample - 1) / n) + 1;
-    t2 = floor((endsample - 1) / n) + 1;
-    dat = reshape(orig.data(chanindx, :, t1:t2), numel(chanindx), []);
-    dat = dat(:, begsample - (t1 - 1) * n:endsample - (t1 - 1) * n);
+    % The trials one after another are the columns of the epochs' data as
+    % they lie (a view, not a copy): the range is one selection of them.
+    flat = reshape(orig.data, size(orig.data, 1), []);
+    dat = flat(chanindx, begsample:endsample);
   case 'evoked'
+    % Each set's columns in the range put into the result in turn.
     ev = orig.evoked;
     lengths = [ev.last] - [ev.first] + 1;
     ends = cumsum(lengths);
-    s1 = find(ends >= begsample, 1);
-    s2 = find(ends >= endsample, 1);
-    before = ends(s1) - lengths(s1);
-    parts = cell(1, s2 - s1 + 1);
-    for s = s1:s2
-      parts{s - s1 + 1} = ev(s).data(chanindx, :);
+    dat = zeros(numel(chanindx), endsample - begsample + 1);
+    for s = find(ends >= begsample, 1):find(ends >= endsample, 1)
+      before = ends(s) - lengths(s);          % samples of the sets before it
+      a = max(begsample, before + 1);
+      b = min(endsample, ends(s));
+      dat(:, a - begsample + 1:b - begsample + 1) = ev(s).data(chanindx, a - before:b - before);
     end
-    dat = cat(2, parts{:});
-    dat = dat(:, begsample - before:endsample - before);
 end
 end

@@ -13,7 +13,10 @@ function [EEG, com] = pop_zor_fif(filename)
 %                       data to EEGLAB, which makes its xmin 0)
 %     xmin              the time of an epoch's first sample (s; 0 for a
 %                       recording)
-%     data              nbchan x pnts x trials: EEG channels in microvolts
+%     data              nbchan x pnts x trials, single as EEGLAB keeps data
+%                       (double when EEGLAB's option_single is off; read a
+%                       block at a time into it, so that the whole data are
+%                       never held in double as well): EEG channels in microvolts
 %                       (pop_fileio converts them too), every other channel
 %                       in its SI unit (T, T/m, V for EOG, ECG and EMG, ...),
 %                       the values of mne.io.read_raw_fif(...).get_data()
@@ -115,7 +118,7 @@ if ~ischar(filename) || isempty(filename) || size(filename, 1) ~= 1
 end
 
 try
-  [data, info, event, xmin, short] = read_any(filename);
+  [data, info, event, xmin, short] = read_any(filename, data_class());
 catch err
   % The readers' faults, named as this function's (the message keeps the
   % file's name and what was wrong).
@@ -130,10 +133,6 @@ catch err
   rethrow(err);
 end
 nchan = numel(info.ch_names);
-% EEG channels stored in volts are given in microvolts, as EEGLAB shows them.
-K = fiff_names();
-eeg = find([info.chs.kind] == K.ch.eeg & [info.chs.unit] == K.unit.volt);
-data(eeg, :, :) = data(eeg, :, :) * 1e6;
 
 EEG = eeg_emptyset();
 EEG.setname = '';
@@ -164,14 +163,18 @@ EEG = eeg_checkset(EEG);
 com = sprintf('EEG = pop_zor_fif(''%s'');', filename);
 end
 
-function [data, info, event, xmin, short] = read_any(filename)
+function [data, info, event, xmin, short] = read_any(filename, cls)
 % A recording first, else epochs, else evoked sets: each reader refuses a
-% file of another kind with zor:wrongKind.
+% file of another kind with zor:wrongKind. The data come as class CLS,
+% their EEG channels in microvolts (see converted).
 short = false;
 raw = read_if_kind(@zor_raw_open, filename);
 if ~isempty(raw)
   info = raw.info;
-  data = zor_raw_read(raw);
+  if raw.n_available < raw.n_times
+    zor_raw_read(raw);   % the reader's own error for a recording cut short
+  end
+  data = converted(@(a, b) zor_raw_read(raw, a, b), info, raw.n_times, cls);
   [event, short] = raw_events(raw);
   xmin = 0;
   return;
@@ -179,9 +182,11 @@ end
 ep = read_if_kind(@zor_read_epochs, filename);
 if ~isempty(ep)
   info = ep.info;
-  data = ep.data;
+  [nchan, pnts, n] = size(ep.data);
+  flat = reshape(ep.data, nchan, pnts * n);   % the same values, not a copy
+  ep.data = [];
+  data = reshape(converted(@(a, b) flat(:, a:b), info, pnts * n, cls), nchan, pnts, n);
   xmin = ep.tmin;
-  n = size(data, 3);
   types = cell(1, n);
   for i = 1:n
     hit = find(ep.event_codes == ep.events(i, 3), 1);
@@ -191,23 +196,29 @@ if ~isempty(ep)
       types{i} = ep.event_names{hit};
     end
   end
-  event = epoch_events(types, size(data, 2), xmin, info.sfreq);
+  event = epoch_events(types, pnts, xmin, info.sfreq);
   return;
 end
 ev = zor_read_evoked(filename);
 info = ev(1).info;
 lens = arrayfun(@(e) numel(e.times), ev);
 starts = arrayfun(@(e) e.times(1), ev);
+offset = [0 cumsum(lens)];
+% The sets one after another, each in its columns of the result.
+data = zeros(numel(info.ch_names), offset(end), cls);
+for i = 1:numel(ev)
+  values = ev(i).data;
+  data(:, offset(i) + 1:offset(i + 1)) = converted(@(a, b) values(:, a:b), info, lens(i), cls);
+end
 if all(lens == lens(1)) && all(abs(starts - starts(1)) * info.sfreq < 1e-3)
-  data = cat(3, ev.data);
+  % Sets of one length: one epoch a set.
+  data = reshape(data, size(data, 1), lens(1), numel(ev));
   xmin = ev(1).times(1);
   event = epoch_events({ev.comment}, lens(1), xmin, info.sfreq);
   return;
 end
-% Sets of different lengths: one after another.
-data = [ev.data];
+% Sets of different lengths: one recording.
 xmin = 0;
-offset = [0 cumsum(lens)];
 event = struct('type', {}, 'latency', {}, 'duration', {});
 for i = 1:numel(ev)
   if i > 1
@@ -215,6 +226,39 @@ for i = 1:numel(ev)
   end
   zero = min(max(1 - round(ev(i).times(1) * info.sfreq), 1), lens(i));
   event(end + 1) = struct('type', ev(i).comment, 'latency', offset(i) + zero, 'duration', 0); %#ok<AGROW>
+end
+end
+
+function data = converted(take, info, ncol, cls)
+% The data of INFO's channels, columns 1 to NCOL, as class CLS, their EEG
+% channels stored in volts given in microvolts as EEGLAB shows them (each
+% value times 1e6 in double, then made CLS; every other value as it is).
+% take(a, b) gives columns a to b in double; they are taken a block of
+% about 2 MB at a time and put into the result made beforehand, so that
+% the whole data are never held in double beside it (EEGLAB keeps them in
+% single).
+K = fiff_names();
+nchan = numel(info.ch_names);
+scale = ones(nchan, 1);
+scale([info.chs.kind] == K.ch.eeg & [info.chs.unit] == K.unit.volt) = 1e6;
+data = zeros(nchan, ncol, cls);
+step = max(1, floor(2 ^ 18 / max(nchan, 1)));
+for a = 1:step:ncol
+  b = min(ncol, a + step - 1);
+  data(:, a:b) = cast(bsxfun(@times, take(a, b), scale), cls);
+end
+end
+
+function cls = data_class()
+% The class EEGLAB keeps data in: single unless its option_single is off
+% (eeg_checkset turns double data into single when it is on).
+cls = 'single';
+try
+  eeglab_options;   % EEGLAB's options script: sets option_single among others
+  if ~option_single
+    cls = 'double';
+  end
+catch %#ok<CTCH>
 end
 end
 
