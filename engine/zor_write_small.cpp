@@ -9,6 +9,8 @@
 
 #include "zor_fiff_kinds.h"
 #include "zor_fiff_tags.h"
+#include "zor_write_forward.h"
+#include "zor_write_source_spaces.h"
 
 namespace K = zor_kind;
 
@@ -236,6 +238,8 @@ const ZorSmallWriter kWriters[] = {
     {"trans", 3, build_trans},
     {"proj", 1, build_proj},
     {"cov", 1, build_cov},
+    {"source_spaces", 4, nullptr, zor_WriteSourceSpaces},   // zor_write_source_spaces.h
+    {"forward", 5, nullptr, zor_WriteForwardParts},         // zor_write_forward.h
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ function zor_write_source_spaces(filename, src, varargin)
 %   stored, as MNE stores nothing for None; a volume space without an
 %   interpolator gets MNE's empty one. The spaces are written in the frame
 %   they are in (MRI for what zor_read_source_spaces reads from a -src.fif
-%   file).
+%   file). The engine checks and encodes the whole file in one call.
 %   Options: 'env' (a struct with working_dir and command_line, the second
 %   output of zor_read_source_spaces; default none), 'overwrite' (false).
 %   A .gz name is written gzipped; the file appears under its name only
@@ -33,27 +33,8 @@ if nargin < 2
 end
 write_open(filename, true, 'name');
 o = write_opts(filename, struct('overwrite', false, 'env', []), varargin);
-env = o.env;
-if ~isempty(env) && (~isstruct(env) || numel(env) ~= 1)
-  base_fail('badArgument', filename, 'env must be a struct with working_dir and command_line');
-end
-text = {'', ''};
-keys = {'working_dir', 'command_line'};
-for k = 1:2
-  if isstruct(env) && isfield(env, keys{k}) && ~isempty(env.(keys{k}))
-    text{k} = env.(keys{k});
-    if ~ischar(text{k}) || size(text{k}, 1) ~= 1
-      base_fail('badArgument', filename, 'env.%s must be a char row', keys{k});
-    end
-  end
-end
-blocks = write_source_space_blocks(src, filename, 'src');
-K = base_kinds();
-% MNE writes the environment block whenever its source spaces carry any
-% info, which those it read from a file always do (their file name).
-head = [write_tag(K.tag.block_start, K.type.int, K.block.mne), ...
-        write_block(K.block.mne_env, [write_tag(K.tag.block_id, K.type.id_struct, write_new_id()), ...
-                                      write_tag(K.tag.mne_env_working_dir, K.type.string, text{1}), ...
-                                      write_tag(K.tag.mne_env_command_line, K.type.string, text{2})])];
-write_small_file(filename, o, [{head}, blocks, {write_tag(K.tag.block_end, K.type.int, K.block.mne)}]);
+% The engine checks every space and the environment, makes the file's tags
+% and writes it in one call.
+write_small('source_spaces', filename, {src, write_space_inverses(src), o.env, write_new_id()}, ...
+            {'overwrite', o.overwrite, 'sync', o.sync});
 end

@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, mix, numbers or info_write)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, mne_blocks, mix, numbers or info_write)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -234,7 +234,8 @@ function test_tb_engine_calls()
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
     % the small writers
-    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj or cov)'
+    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, ...
+       'unknown writer ''nothing'' (events, trans, proj, cov, source_spaces or forward)'
     1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
     1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
     1, {'write', 'events', nowhere, h, h, -1, ''}, bad, 'missing argument: the value to write'
@@ -256,6 +257,15 @@ function test_tb_engine_calls()
        bad, 'cov.names must be a cell of 2 channel names'
     1, {'write', 'cov', nowhere, h, h, -1, '', struct('data', eye(2), 'is_diag', 'x')}, bad, 'cov.is_diag must be true or false'
     2, {'write', 'events', nowhere, h, h, -1, '', ev}, bad, 'the operation ''write'' gives at most 1 output'
+    1, {'write', 'source_spaces', nowhere, h, h, -1, '', 5, {}, [], write_new_id()}, bad, ...
+       'x-eve.fif: src must be a struct array'
+    1, {'write', 'forward', nowhere, h, h, -1, '', 5, [], [], struct(), write_new_id()}, bad, ...
+       'x-eve.fif: fwd must be a struct as zor_read_forward returns it'
+    % the blocks the inverse operator's writer shares with the forward's
+    1, {'mne_blocks', 'nothing', 5}, bad, 'unknown part ''nothing'' (src or parent_meas)'
+    1, {'mne_blocks', 'src', 5, {}, 'inv.src', 'f.fif', 1}, bad, 'too many arguments for the part ''src'''
+    1, {'mne_blocks', 'src', 5, {}, 'inv.src', 'f.fif'}, bad, 'f.fif: inv.src must be a struct array'
+    1, {'mne_blocks', 'parent_meas', info, info, [], 'inv.info'}, bad, 'missing argument: the file name'
     % the info writers' measurement info
     1, {'info_write', 'meas'}, bad, 'missing argument: the info'
     1, {'info_write', 'meas', info}, bad, 'missing argument: the file name'
