@@ -132,7 +132,9 @@ class OctArg final : public ZorArg {
         return true;
     }
     // Every cell's numbers straight from the host's cell: a double array's
-    // own buffer, a scalar's value, no wrapper made for a cell.
+    // own buffer read in place (mex_get_data: no array handle made, which
+    // for tens of thousands of short lists is most of the cost), no
+    // wrapper made for a cell; a range or another class converted.
     bool cell_numbers(const std::function<void(int64_t, const double *, int64_t)> &visit) const override {
         if (!v_.iscell()) return false;
         if (!have_cell_) {
@@ -145,11 +147,13 @@ class OctArg final : public ZorArg {
             const octave_value &e = c(static_cast<octave_idx_type>(k));
             if (!e.isnumeric() || e.iscomplex() || e.issparse()) {
                 visit(k, nullptr, -1);
-            } else if (e.numel() == 1) {
-                const double x = e.double_value();
-                visit(k, &x, 1);
+                continue;
+            }
+            const void *own = e.is_double_type() ? e.mex_get_data() : nullptr;
+            if (own) {
+                visit(k, static_cast<const double *>(own), static_cast<int64_t>(e.numel()));
             } else {
-                const NDArray a = e.array_value();   // a double array shares the cell's buffer
+                const NDArray a = e.array_value();
                 visit(k, a.data(), static_cast<int64_t>(a.numel()));
             }
         }

@@ -110,6 +110,7 @@ std::string joined(const std::vector<std::string> &names, const std::vector<int6
 void zor_ParentMeasBlock(const ZorArg &info, const ZorArg &light, const ZorArg *inverse, const std::string &what,
                          const std::string &label, ZorTagList *t) {
     const char *w = what.c_str();
+    if (!is_struct1(&info) || !info.has_field("chs")) zor_WriteFail(label, "%s must be an info with chs", w);
     const ZorArg *file = given(info, "meas_file");
     if (file && (file->cls() != ZorClass::kChar || file->ndims() != 2 || file->dim(0) > 1))
         zor_WriteFail(label, "%s.meas_file must be a char row", w);
@@ -149,7 +150,7 @@ void zor_WriteForwardParts(const ZorArg *const *v, const std::string &label, Zor
     if (orientation != "fixed" && orientation != "free")
         zor_WriteFail(label, "fwd.source_ori must be 'fixed' or 'free'");
     const bool fixed = orientation == "fixed";
-    if (const ZorArg *s = fwd.has_field("surf_ori") ? given(fwd, "surf_ori") : nullptr) {
+    if (const ZorArg *s = given(fwd, "surf_ori")) {
         bool on = !fixed && (s->numeric() || s->cls() == ZorClass::kLogical);
         for (double x : on ? s->values() : std::vector<double>()) on = on && x != 0;
         if (on)
@@ -226,7 +227,7 @@ void zor_WriteForwardParts(const ZorArg *const *v, const std::string &label, Zor
                       static_cast<long long>(n), ncol, static_cast<long long>(n), orientation.c_str());
     if (4.0 * static_cast<double>(S.numel()) + 12 > kMaxTag)
         zor_WriteFail(label, "fwd.sol is too large for a FIFF tag (2 GB as floats)");
-    const ZorArg *G = fwd.has_field("sol_grad") ? given(fwd, "sol_grad") : nullptr;
+    const ZorArg *G = given(fwd, "sol_grad");
     if (G && (!solution_matrix(*G, n, 3 * ncol) || 4.0 * static_cast<double>(G->numel()) + 12 > kMaxTag))
         zor_WriteFail(label, "fwd.sol_grad must be a real %lld x %.0f matrix (or empty)", static_cast<long long>(n),
                       3 * ncol);
@@ -238,15 +239,16 @@ void zor_WriteForwardParts(const ZorArg *const *v, const std::string &label, Zor
     std::vector<double> kinds;
     std::vector<char> have;
     info.field("chs")->field_numbers("kind", 1, &kinds, &have);
+    std::vector<size_t> at(static_cast<size_t>(n));   // each row's channel in the info
+    for (size_t r = 0; r < at.size(); ++r) {
+        const auto f = where.find(names[r]);
+        if (f == where.end()) zor_WriteFail(label, "fwd.ch_names names %s, which is not in fwd.info.chs", names[r].c_str());
+        at[r] = static_cast<size_t>(f->second);
+    }
     std::vector<int64_t> picks[2];   // MEG rows, EEG rows
     for (int64_t r = 0; r < n; ++r) {
-        const auto at = where.find(names[static_cast<size_t>(r)]);
-        if (at == where.end())
-            zor_WriteFail(label, "fwd.ch_names names %s, which is not in fwd.info.chs", names[static_cast<size_t>(r)].c_str());
-    }
-    for (int64_t r = 0; r < n; ++r) {
-        const size_t at = static_cast<size_t>(where[names[static_cast<size_t>(r)]]);
-        const double kind = at < kinds.size() ? kinds[at] : NAN;
+        const size_t c = at[static_cast<size_t>(r)];
+        const double kind = c < kinds.size() ? kinds[c] : NAN;
         if (kind == K::ch::meg) picks[0].push_back(r);
         else if (kind == K::ch::eeg) picks[1].push_back(r);
         else

@@ -136,13 +136,23 @@ struct RowCompressed {
 void row_compressed(const ZorArg &m, bool upper, const std::string &at, const std::string &label,
                     RowCompressed *out) {
     ZorSparse s;
-    m.sparse_entries(&s);   // checked sparse and real by the caller
+    if (!m.sparse_entries(&s)) zor_WriteFail(label, "%s: the host gives no entries of the sparse matrix", at.c_str());
     const int64_t nrow = m.dim(0), ncol = m.dim(1);
-    auto kept = [&](int64_t p, int64_t j) { return s.values[p] != 0 && (!upper || s.rows[p] <= j); };
-    std::vector<int64_t> count(static_cast<size_t>(nrow) + 1, 0);
+    fits_tag(4.0 * static_cast<double>(nrow + 1) + 16, at, label);   // before the row counts are made
+    const double *V = s.values;
+    const int64_t *R = s.rows, *S = s.starts;
+    // The entries kept of column j: its first `end(j)` (rows ascending: those
+    // up to the diagonal for the upper triangle), those not stored as zero.
+    auto end = [&](int64_t j) {
+        int64_t p = S[j];
+        if (!upper) return S[j + 1];
+        while (p < S[j + 1] && R[p] <= j) ++p;
+        return p;
+    };
+    std::vector<int32_t> count(static_cast<size_t>(nrow) + 1, 0);   // at most nnz, which fits a tag
     for (int64_t j = 0; j < ncol; ++j)
-        for (int64_t p = s.starts[j]; p < s.starts[j + 1]; ++p)
-            if (kept(p, j)) ++count[static_cast<size_t>(s.rows[p]) + 1];
+        for (int64_t p = S[j], e = end(j); p < e; ++p)
+            if (V[p] != 0) ++count[static_cast<size_t>(R[p]) + 1];
     for (int64_t i = 0; i < nrow; ++i) count[static_cast<size_t>(i) + 1] += count[static_cast<size_t>(i)];
     out->nrow = nrow;
     out->ncol = ncol;
@@ -150,14 +160,14 @@ void row_compressed(const ZorArg &m, bool upper, const std::string &at, const st
     fits_tag(8.0 * static_cast<double>(nz) + 4.0 * static_cast<double>(nrow + 1) + 16, at, label);
     out->values.resize(static_cast<size_t>(nz));
     out->cols.resize(static_cast<size_t>(nz));
-    out->starts.assign(count.begin(), count.end());
+    out->starts = count;
     // The columns in ascending order fill each row's entries in order.
     for (int64_t j = 0; j < ncol; ++j)
-        for (int64_t p = s.starts[j]; p < s.starts[j + 1]; ++p) {
-            if (!kept(p, j)) continue;
-            const size_t e = static_cast<size_t>(count[static_cast<size_t>(s.rows[p])]++);
-            out->values[e] = zor_FloatBits(s.values[p]);
-            out->cols[e] = static_cast<int32_t>(j);
+        for (int64_t p = S[j], e = end(j); p < e; ++p) {
+            if (V[p] == 0) continue;
+            const size_t at_row = static_cast<size_t>(count[static_cast<size_t>(R[p])]++);
+            out->values[at_row] = zor_FloatBits(V[p]);
+            out->cols[at_row] = static_cast<int32_t>(j);
         }
 }
 
@@ -171,9 +181,8 @@ struct Space {
     // A volume's.
     std::vector<double> src_mri_t, vox_mri_t, mri_ras_t;   // a transformation tag's 26 values each
     double dims[3] = {0, 0, 0};
-    const ZorArg *neighbors = nullptr;   // the cell of lists
-    std::vector<uint32_t> counts;        // their lengths
-    int64_t nneighbors = 0;              // their values
+    bool has_neighbors = false;
+    std::vector<uint32_t> counts, neighbors;   // the lists' lengths and their values as stored
     RowCompressed interp, dist;
 };
 
@@ -272,13 +281,23 @@ void check_space(const ZorArg &src, int64_t k, const ZorArg *inverse, const std:
         if (const ZorArg *nb = given(src, k, "neighbor_vert")) {
             int64_t bad = -1;
             const double np = s->np;
-            int64_t total = 0;
+            // The lists checked and kept as they are stored (0-based, -1
+            // for none) in one pass over the host's cells: a volume has
+            // tens of thousands of lists, millions of values.
+            s->neighbors.reserve(static_cast<size_t>(26 * n));   // a grid's point has at most 26
             const bool cells = nb->cell_numbers([&](int64_t j, const double *v, int64_t m) {
-                bool good = m >= 0;
-                for (int64_t e = 0; good && e < m; ++e) good = whole_in(v[e], 0, np);
-                if (!good && bad < 0) bad = j;
-                if (good) s->counts.push_back(static_cast<uint32_t>(m));
-                if (good) total += m;
+                // Every value looked at without a branch: one out of 0..np,
+                // or not whole, spoils the list.
+                int spoilt = m < 0;
+                for (int64_t e = 0; e < m; ++e) {
+                    const double x = v[e];
+                    const double in = x >= 0 && x <= np ? x : 0.5;   // cast only what fits
+                    const int64_t w = static_cast<int64_t>(in);
+                    spoilt |= static_cast<double>(w) != x;
+                    s->neighbors.push_back(static_cast<uint32_t>(static_cast<int32_t>(w) - 1));
+                }
+                if (spoilt && bad < 0) bad = j;
+                s->counts.push_back(static_cast<uint32_t>(m < 0 ? 0 : m));
             });
             if (!cells || nb->numel() != n)
                 zor_WriteFail(label, "%s.neighbor_vert must be a cell of %lld lists", at.c_str(),
@@ -286,9 +305,8 @@ void check_space(const ZorArg &src, int64_t k, const ZorArg *inverse, const std:
             if (bad >= 0)
                 zor_WriteFail(label, "%s.neighbor_vert{%lld} must hold point numbers (0..%lld)", at.c_str(),
                               static_cast<long long>(bad + 1), static_cast<long long>(n));
-            fits_tag(4.0 * static_cast<double>(total), at + ".neighbor_vert", label);
-            s->neighbors = nb;
-            s->nneighbors = total;
+            fits_tag(4.0 * static_cast<double>(s->neighbors.size()), at + ".neighbor_vert", label);
+            s->has_neighbors = true;
         }
         if (interp) {
             row_compressed(*interp, false, at + ".interpolator", label, &s->interp);
@@ -327,13 +345,10 @@ class Put {
 void put_rcs(Put *p, int32_t kind, const RowCompressed &m) {
     p->header(kind, K::type::matrix_rcs | K::type::float_, m.payload());
     ZorTagStream &out = *p->out();
-    for (uint32_t v : m.values) out.word(v);
-    for (int32_t c : m.cols) out.word(static_cast<uint32_t>(c));
-    if (m.starts.empty()) {
-        for (int64_t i = 0; i <= m.nrow; ++i) out.word(0);
-    } else {
-        for (int32_t s : m.starts) out.word(static_cast<uint32_t>(s));
-    }
+    out.words(m.nnz(), [&](int64_t i) { return m.values[static_cast<size_t>(i)]; });
+    out.words(m.nnz(), [&](int64_t i) { return static_cast<uint32_t>(m.cols[static_cast<size_t>(i)]); });
+    if (m.starts.empty()) out.words(m.nrow + 1, [](int64_t) { return 0u; });
+    else out.words(m.nrow + 1, [&](int64_t i) { return static_cast<uint32_t>(m.starts[static_cast<size_t>(i)]); });
     for (int64_t w : {m.nnz(), m.nrow, m.ncol, int64_t(2)}) out.word(static_cast<uint32_t>(w));
 }
 
@@ -364,8 +379,7 @@ void put_space(const Space &s, Put *p) {
     put_matrix(p, T::mne_source_space_points, s.rr, n, false);
     put_matrix(p, T::mne_source_space_normals, s.nn, n, false);
     p->header(T::mne_source_space_selection, K::type::int_, 4.0 * static_cast<double>(n));
-    for (int64_t i = 0; i < n && !out.counting(); ++i) out.word(s.inuse[i] != 0 ? 1 : 0);
-    if (out.counting()) out.ints(nullptr, n);
+    out.words(n, [&](int64_t i) { return s.inuse[i] != 0 ? 1u : 0u; });
     t.add_int(T::mne_source_space_nuse, s.nuse);
     if (s.ntri > 0) {
         t.add_int(T::mne_source_space_ntri, s.ntri);
@@ -376,13 +390,12 @@ void put_space(const Space &s, Put *p) {
         put_matrix(p, T::mne_source_space_use_triangles, s.use_tris, static_cast<int64_t>(s.nuse_tri), true);
     }
     if (s.code == 2) {
-        if (s.neighbors) {
+        if (s.has_neighbors) {
             p->header(T::mne_source_space_nneighbors, K::type::int_, 4.0 * static_cast<double>(n));
-            for (size_t i = 0; i < s.counts.size() && !out.counting(); ++i) out.word(s.counts[i]);
-            if (out.counting()) out.ints(nullptr, n);
-            p->header(T::mne_source_space_neighbors, K::type::int_, 4.0 * static_cast<double>(s.nneighbors));
-            if (out.counting()) out.ints(nullptr, s.nneighbors);
-            else s.neighbors->cell_numbers([&](int64_t, const double *v, int64_t m) { out.ints(v, m, -1); });
+            out.words(n, [&](int64_t i) { return s.counts[static_cast<size_t>(i)]; });
+            const int64_t m = static_cast<int64_t>(s.neighbors.size());
+            p->header(T::mne_source_space_neighbors, K::type::int_, 4.0 * static_cast<double>(m));
+            out.words(m, [&](int64_t i) { return s.neighbors[static_cast<size_t>(i)]; });
         }
         t.add(T::coord_trans, K::type::coord_trans_struct, s.src_mri_t.data(), 26);
         t.add(T::mne_source_space_voxel_dims, K::type::int_, s.shape.p, 3);

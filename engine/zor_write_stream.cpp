@@ -50,28 +50,19 @@ void ZorTagStream::tags(const ZorTagList &t, const std::string &label) {
     }
 }
 
-void ZorTagStream::ints(const double *v, int64_t n, double add, int64_t step) {
-    if (counting()) {
-        size_ += 4 * n;
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i) word(zor_Int32Bits(v[i * step] + add));
-}
-
-void ZorTagStream::floats(const double *v, int64_t n, int64_t step) {
-    if (counting()) {
-        size_ += 4 * n;
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i) word(zor_FloatBits(v[i * step]));
-}
-
 void ZorTagStream::matrix(const double *v, int64_t rows, int64_t cols, bool as_ints) {
-    for (int64_t r = 0; r < rows && !counting(); ++r) {
-        if (as_ints) ints(v + r, cols, 0, rows);
-        else floats(v + r, cols, rows);
-    }
-    if (counting()) size_ += 4 * rows * cols;
+    // Row after row: (r, c) moves along as the words are asked for in order.
+    int64_t r = 0, c = 0;
+    auto next = [&](int64_t) {
+        const double x = v[r + c * rows];
+        if (++c == cols) {
+            c = 0;
+            ++r;
+        }
+        return x;
+    };
+    if (as_ints) words(rows * cols, [&](int64_t i) { return zor_Int32Bits(next(i)); });
+    else words(rows * cols, [&](int64_t i) { return zor_FloatBits(next(i)); });
     word(static_cast<uint32_t>(cols));
     word(static_cast<uint32_t>(rows));
     word(2);

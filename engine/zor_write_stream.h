@@ -15,6 +15,7 @@
 #ifndef ZOR_WRITE_STREAM_H
 #define ZOR_WRITE_STREAM_H
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,10 +56,28 @@ class ZorTagStream {
         zor_PutBe32(buf_ + used_, w);
         used_ += 4;
     }
+    // n words, word(i) for i = 0, 1, ... in order, put a buffer's room at a
+    // time (the loop a large array goes through).
+    template <typename Word>
+    void words(int64_t n, Word &&word) {
+        size_ += 4 * n;
+        if (counting()) return;
+        for (int64_t i = 0; i < n;) {
+            if (used_ + 4 > sizeof buf_) flush();
+            const int64_t m = std::min<int64_t>(static_cast<int64_t>((sizeof buf_ - used_) / 4), n - i);
+            uint8_t *p = buf_ + used_;
+            for (const int64_t end = i + m; i < end; ++i, p += 4) zor_PutBe32(p, word(i));
+            used_ += static_cast<size_t>(4 * m);
+        }
+    }
     // n values as int32 (the host's int32()) or floats (nearest), each plus
     // `add`: v[0], v[step], ... .
-    void ints(const double *v, int64_t n, double add = 0, int64_t step = 1);
-    void floats(const double *v, int64_t n, int64_t step = 1);
+    void ints(const double *v, int64_t n, double add = 0, int64_t step = 1) {
+        words(n, [&](int64_t i) { return zor_Int32Bits(v[i * step] + add); });
+    }
+    void floats(const double *v, int64_t n, int64_t step = 1) {
+        words(n, [&](int64_t i) { return zor_FloatBits(v[i * step]); });
+    }
     // The 2-D column-major rows x cols array at v as a dense matrix's
     // payload: its values row-major (the numpy array of shape (rows,
     // cols)) as int32 or floats, then the trailer [cols rows 2].

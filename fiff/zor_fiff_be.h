@@ -27,10 +27,12 @@ inline void zor_PutBe64(uint8_t *p, uint64_t v) {
 // is undefined there).
 inline uint32_t zor_FloatBits(double v) {
     float f;
-    const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);   // FLT_MAX + half its ulp
-    if (std::isfinite(v) && std::fabs(v) >= limit) f = v > 0 ? HUGE_VALF : -HUGE_VALF;
-    else if (std::isfinite(v) && std::fabs(v) > FLT_MAX) f = v > 0 ? FLT_MAX : -FLT_MAX;
-    else f = static_cast<float>(v);
+    const double a = std::fabs(v);
+    const double limit = static_cast<double>(FLT_MAX) + 0x1p103;   // FLT_MAX + half its ulp
+    if (a <= static_cast<double>(FLT_MAX)) f = static_cast<float>(v);   // most values: one comparison
+    else if (std::isfinite(v) && a >= limit) f = v > 0 ? HUGE_VALF : -HUGE_VALF;
+    else if (std::isfinite(v)) f = v > 0 ? FLT_MAX : -FLT_MAX;
+    else f = static_cast<float>(v);   // an infinity or NaN
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;

@@ -11,15 +11,12 @@ if ~isstruct(src) || ~isfield(src, 'type')
 end
 inv = cell(1, numel(src));
 names = {'src_mri_t', 'vox_mri_t', 'mri_ras_t'};
-for k = 1:numel(src)
-  if ~strcmp(src(k).type, 'vol')
-    continue;
-  end
+have = isfield(src, names);
+for k = find(strcmp({src.type}, 'vol'))
   s = struct('src_mri_t', [], 'vox_mri_t', [], 'mri_ras_t', []);
-  for j = 1:3
-    if isfield(src, names{j})
-      s.(names{j}) = write_trans_inverse(src(k).(names{j}));
-    end
+  one = src(k);
+  for j = find(have)
+    s.(names{j}) = write_trans_inverse(one.(names{j}));
   end
   inv{k} = s;
 end

@@ -14,11 +14,13 @@ if nargin < 2
 end
 Ti = [];
 rc = 0;
-if ~(isstruct(t) && numel(t) == 1 && isfield(t, 'trans') && isfloat(t.trans) && isreal(t.trans) && ...
-     isequal(size(t.trans), [4 4]))
+if ~(isstruct(t) && numel(t) == 1 && isfield(t, 'trans'))
   return;
 end
 T = t.trans;
+if ~(isfloat(T) && isreal(T) && ndims(T) == 2 && size(T, 1) == 4 && size(T, 2) == 4)
+  return;
+end
 if invertible
   if ~all(isfinite(T(:)))
     return;
