@@ -71,20 +71,18 @@ bool matrix_trailer(const double *v, int64_t n, int64_t dims[kMaxDims], int32_t 
     return true;
 }
 
-// A compressed matrix's parts read from its n values (the values, their
-// 0-based rows or columns, the starts of each column or row and one past
-// the last, then nnz, rows, columns and 2): false when they are not that.
-// A column-compressed matrix has ncol + 1 starts, a row-compressed one
-// nrow + 1.
-bool sparse_trailer(const double *v, int64_t n, bool by_rows, int64_t *nnz, int64_t *nstart) {
+// A column-compressed matrix's parts read from its n values (the values,
+// their 0-based rows, the ncol + 1 column starts, then nnz, rows, columns
+// and 2): false when they are not that.
+bool sparse_trailer(const double *v, int64_t n, int64_t *nnz, int64_t *ncol) {
     if (n < 5 || v[n - 1] != 2) return false;
     for (int64_t k = n - 4; k < n - 1; ++k)
         if (!(v[k] >= 0 && v[k] <= kMaxPayload) || std::trunc(v[k]) != v[k]) return false;
     *nnz = static_cast<int64_t>(v[n - 4]);
-    *nstart = static_cast<int64_t>(v[by_rows ? n - 3 : n - 2]);
+    *ncol = static_cast<int64_t>(v[n - 2]);
     // The sizes of a tag: 4 bytes each value, within its int32 size.
-    if (2 * *nnz + *nstart + 5 > kMaxPayload / 4) return false;
-    return n == 2 * *nnz + *nstart + 5;
+    if (2 * *nnz + *ncol + 5 > kMaxPayload / 4) return false;
+    return n == 2 * *nnz + *ncol + 5;
 }
 
 // The payload bytes of tag (type, its n values), or -1 with *why set.
@@ -94,20 +92,17 @@ int64_t payload_size(int64_t type, const double *v, int64_t n, const char **why)
         return -1;
     }
     const int32_t ty = static_cast<int32_t>(type);
-    const ZorMatrixCoding coding = zor_MatrixCoding(ty);
-    if (coding == ZorMatrixCoding::kColumns || coding == ZorMatrixCoding::kRows) {
-        const bool by_rows = coding == ZorMatrixCoding::kRows;
-        int64_t nnz = 0, nstart = 0;
+    if (zor_MatrixCoding(ty) == ZorMatrixCoding::kColumns) {
+        int64_t nnz = 0, ncol = 0;
         if (zor_MatrixElemType(ty) != t::float_) {
             *why = "sparse matrices of that element type are not written";
             return -1;
         }
-        if (!sparse_trailer(v, n, by_rows, &nnz, &nstart)) {
-            *why = by_rows ? "its values are not a row-compressed matrix followed by its trailer (nnz, rows, columns, 2)"
-                           : "its values are not a column-compressed matrix followed by its trailer (nnz, rows, columns, 2)";
+        if (!sparse_trailer(v, n, &nnz, &ncol)) {
+            *why = "its values are not a column-compressed matrix followed by its trailer (nnz, rows, columns, 2)";
             return -1;
         }
-        return 4 * (2 * nnz + nstart + 1 + 4);
+        return 4 * (2 * nnz + ncol + 1 + 4);
     }
     if (zor_MatrixCoding(ty) == ZorMatrixCoding::kDense) {
         const int64_t w = elem_width(zor_MatrixElemType(ty));
@@ -187,7 +182,7 @@ void zor_TagsWrite(const int64_t *kinds, const int64_t *types, const int64_t *co
         zor_PutBe32(out + 8, static_cast<uint32_t>(p));
         zor_PutBe32(out + 12, 0);
         out += kHeader;
-        if (zor_MatrixCoding(ty) == ZorMatrixCoding::kColumns || zor_MatrixCoding(ty) == ZorMatrixCoding::kRows) {
+        if (zor_MatrixCoding(ty) == ZorMatrixCoding::kColumns) {
             const int64_t nnz = static_cast<int64_t>(v[n - 4]);
             for (int64_t i = 0; i < nnz; ++i, out += 4) zor_PutBe32(out, as_float(v[i]));
             for (int64_t i = nnz; i < n; ++i, out += 4) zor_PutBe32(out, as_int32(v[i]));

@@ -1,6 +1,6 @@
 // Whole FIFF tags encoded from plain arrays: the small writers' files (event
-// lists, transformations, projectors, covariances, source spaces) and the
-// measurement info built in one pass.
+// lists, transformations, projectors, covariances) and the measurement
+// info built in one pass.
 //
 // A list of ntags tags is given as their kinds, their types and counts, and
 // one stream of double values: tag k takes the next counts[k] values. Each
@@ -24,9 +24,6 @@
 //   column-compressed matrix of float (the sparse flag or'ed with float):
 //   the nnz values, their nnz 0-based rows, the ncol + 1 column starts,
 //   then nnz, rows, columns and 2; all but the values as int32
-//   row-compressed matrix of float (the row-sparse flag or'ed with float):
-//   the same by rows: the nnz values row by row, their nnz 0-based
-//   columns, the nrow + 1 row starts, then nnz, rows, columns and 2
 //   dense matrix of int, short, float or double (the matrix flag or'ed with
 //   the element type): the values of an array of size [d1 ... dn] in
 //   column order, then the trailer [dn ... d1 n]; the payload holds the

@@ -64,13 +64,8 @@ inv = struct('mri_head_t', [], 'meg_head_t', [], 'rcond', 0, 'src', {{}});
 if ~isstruct(fwd) || numel(fwd) ~= 1
   return;
 end
-if isfield(fwd, 'src')
-  src = fwd.src;
-end
-mri_head_t = [];
-if isfield(fwd, 'mri_head_t')
-  mri_head_t = fwd.mri_head_t;
-end
+src = write_field(fwd, 'src', []);
+mri_head_t = write_field(fwd, 'mri_head_t', []);
 [Ti, inv.rcond] = write_trans_inverse(mri_head_t, true);
 if ~isempty(Ti)
   if ~isa(Ti, 'double')

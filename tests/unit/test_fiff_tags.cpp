@@ -2,7 +2,7 @@
 // here by shifts: each type's conversion at its limits (halves, saturation,
 // NaN, float ties and overflow), matrices stored row-major behind their
 // trailer, the info's records (digitized points, channel records) and
-// column- and row-compressed matrices, empty text giving no tag; and the lists the size pass refuses,
+// column-compressed matrices, empty text giving no tag; and the lists the size pass refuses,
 // hostile trailers among them (the sanitized build runs these too).
 #include <gtest/gtest.h>
 
@@ -130,24 +130,6 @@ TEST(FiffTags, RecordsOfTheInfo) {
     EXPECT_EQ(encode({213, 203, 800}, {ty::dig_point_struct, ty::ch_info_struct, ty::matrix_ccs | ty::float_}, {5, 36, 14},
                      v),
               want);
-}
-
-TEST(FiffTags, RowCompressedMatrix) {
-    // The 3 x 2 matrix [0 1.5; 2 0; 0 -3] by rows: values, their columns,
-    // the four row starts, then nnz, rows, columns, 2 (a shape the
-    // column-compressed layout would count its starts of otherwise).
-    const std::vector<double> v = {1.5, 2, -3, 1, 0, 1, 0, 1, 2, 3, 3, 3, 2, 2};
-    std::vector<uint8_t> want = header(3700, ty::matrix_rcs | ty::float_, 4 * 14);
-    for (uint64_t w : {fbits(1.5f), fbits(2.f), fbits(-3.f)}) be(want, w, 4);
-    for (uint32_t w : {1, 0, 1, 0, 1, 2, 3, 3, 3, 2, 2}) be(want, w, 4);
-    EXPECT_EQ(encode({3700}, {ty::matrix_rcs | ty::float_}, {14}, v), want);
-    int64_t bad = -1;
-    const char *why = nullptr;
-    const int64_t kind = 1, type = ty::matrix_rcs | ty::float_, n = 13;   // a row start short
-    const std::vector<double> shorter(v.begin() + 1, v.end());
-    EXPECT_EQ(zor_TagsSize(&kind, &type, &n, 1, shorter.data(), n, &bad, &why), -1);
-    ASSERT_NE(why, nullptr);
-    EXPECT_NE(std::strstr(why, "row-compressed"), nullptr) << why;
 }
 
 TEST(FiffTags, RefusedLists) {
