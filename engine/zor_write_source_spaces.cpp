@@ -149,25 +149,28 @@ void row_compressed(const ZorArg &m, bool upper, const std::string &at, const st
         while (p < S[j + 1] && R[p] <= j) ++p;
         return p;
     };
-    std::vector<int32_t> count(static_cast<size_t>(nrow) + 1, 0);   // at most nnz, which fits a tag
+    std::vector<int32_t> counts(static_cast<size_t>(nrow) + 1, 0);   // at most nnz, which fits a tag
+    int32_t *count = counts.data();
     for (int64_t j = 0; j < ncol; ++j)
         for (int64_t p = S[j], e = end(j); p < e; ++p)
-            if (V[p] != 0) ++count[static_cast<size_t>(R[p]) + 1];
-    for (int64_t i = 0; i < nrow; ++i) count[static_cast<size_t>(i) + 1] += count[static_cast<size_t>(i)];
+            if (V[p] != 0) ++count[R[p] + 1];
+    for (int64_t i = 0; i < nrow; ++i) count[i + 1] += count[i];
     out->nrow = nrow;
     out->ncol = ncol;
-    const int64_t nz = count[static_cast<size_t>(nrow)];
+    const int64_t nz = count[nrow];
     fits_tag(8.0 * static_cast<double>(nz) + 4.0 * static_cast<double>(nrow + 1) + 16, at, label);
     out->values.resize(static_cast<size_t>(nz));
     out->cols.resize(static_cast<size_t>(nz));
-    out->starts = count;
+    out->starts = counts;
+    uint32_t *values = out->values.data();
+    int32_t *cols = out->cols.data();
     // The columns in ascending order fill each row's entries in order.
     for (int64_t j = 0; j < ncol; ++j)
         for (int64_t p = S[j], e = end(j); p < e; ++p) {
             if (V[p] == 0) continue;
-            const size_t at_row = static_cast<size_t>(count[static_cast<size_t>(R[p])]++);
-            out->values[at_row] = zor_FloatBits(V[p]);
-            out->cols[at_row] = static_cast<int32_t>(j);
+            const int32_t at_row = count[R[p]]++;
+            values[at_row] = zor_FloatBits(V[p]);
+            cols[at_row] = static_cast<int32_t>(j);
         }
 }
 

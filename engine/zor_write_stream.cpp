@@ -51,18 +51,26 @@ void ZorTagStream::tags(const ZorTagList &t, const std::string &label) {
 }
 
 void ZorTagStream::matrix(const double *v, int64_t rows, int64_t cols, bool as_ints) {
-    // Row after row: (r, c) moves along as the words are asked for in order.
-    int64_t r = 0, c = 0;
-    auto next = [&](int64_t) {
-        const double x = v[r + c * rows];
-        if (++c == cols) {
-            c = 0;
-            ++r;
+    // Row after row, a block of rows at a time: each column's run of the
+    // block converted (read in order), then the block's words put.
+    if (counting()) {
+        size_ += 4 * rows * cols + 12;
+        return;
+    }
+    const int64_t kRows = std::max<int64_t>(1, 4096 / std::max<int64_t>(cols, 1));
+    std::vector<uint32_t> block(static_cast<size_t>(std::min(rows, kRows) * cols));
+    for (int64_t r0 = 0; r0 < rows; r0 += kRows) {
+        const int64_t nr = std::min(kRows, rows - r0);
+        for (int64_t c = 0; c < cols; ++c) {
+            const double *col = v + c * rows + r0;
+            uint32_t *to = block.data() + c;
+            if (as_ints)
+                for (int64_t r = 0; r < nr; ++r) to[r * cols] = zor_Int32Bits(col[r]);
+            else
+                for (int64_t r = 0; r < nr; ++r) to[r * cols] = zor_FloatBits(col[r]);
         }
-        return x;
-    };
-    if (as_ints) words(rows * cols, [&](int64_t i) { return zor_Int32Bits(next(i)); });
-    else words(rows * cols, [&](int64_t i) { return zor_FloatBits(next(i)); });
+        words(nr * cols, [&](int64_t e) { return block[static_cast<size_t>(e)]; });
+    }
     word(static_cast<uint32_t>(cols));
     word(static_cast<uint32_t>(rows));
     word(2);

@@ -32,9 +32,24 @@ if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_source_spaces(filename, src, ...)');
 end
 write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false, 'env', []), varargin);
-% The engine checks every space and the environment, makes the file's tags
-% and writes it in one call.
-write_small('source_spaces', filename, {src, write_space_inverses(src), o.env, write_new_id()}, ...
-            {'overwrite', o.overwrite, 'sync', o.sync});
+% The engine checks every space, the environment and the options
+% 'overwrite' and 'sync' (in the words every writer uses), makes the file's
+% tags and writes it in one call.
+[env, opts] = fiff_env_option(varargin);
+write_small('source_spaces', filename, {src, write_space_inverses(src), env, write_new_id()}, opts);
+end
+
+function [env, rest] = fiff_env_option(args)
+% This writer's own option 'env' (any case) taken out of the name-value
+% pairs ARGS; what is left goes to the engine, which refuses what is not a
+% pair, not a name or not its option.
+env = [];
+keep = true(1, numel(args));
+for k = 1:2:numel(args) - 1
+  if ischar(args{k}) && strcmpi(args{k}, 'env')
+    env = args{k + 1};
+    keep([k, k + 1]) = false;
+  end
+end
+rest = args(keep);
 end
