@@ -3,8 +3,9 @@ function tb_write_anatomy_bench(mode, dir_, arg)
 % bench/run-tb-write-anatomy-bench.sh; the files are tb_write_anatomy_bench.py's):
 %   tb_write_anatomy_bench('time', dir, out)    zor_write_forward and
 %       zor_write_source_spaces of what our readers give of each file,
-%       'sync' false (run under eatmydata, as MNE is), best of three; each
-%       written file is checked once against what was written (read back)
+%       'sync' false (run under eatmydata, as MNE is), best of three, each
+%       a new file removed after it is timed (as MNE's side does); the
+%       first written is checked against what was written (read back)
 %   tb_write_anatomy_bench('synced', dir, out)  the same with the syncs
 %       (run outside eatmydata: what the syncs of a write cost)
 %   tb_write_anatomy_bench('memory', dir, name) the growth of the peak
@@ -29,8 +30,8 @@ switch mode
         if r == 1 && ~back(out, x)
           error('tb_write_anatomy_bench: %s: what was written reads back otherwise', names{k});
         end
+        delete(out);   % as MNE's side removes its file: each write makes a new one
       end
-      delete(out);
       fprintf(fid, '%s %.6f\n', names{k}, best);
     end
     fclose(fid);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -79,6 +80,34 @@ class MexArg final : public ZorArg {
         return &pool_->back();
     }
     bool has_field(const char *name) const override { return a_ && mxIsStruct(a_) && mxGetFieldNumber(a_, name) >= 0; }
+    // A double sparse matrix's arrays as the host holds them where its
+    // indices are 64-bit (mwIndex, size_t, is the unsigned counterpart of
+    // int64_t), copied where they are not (-compatibleArrayDims); a logical
+    // one's values as doubles.
+    bool sparse_entries(ZorSparse *s) const override {
+        if (!a_ || !mxIsSparse(a_) || mxIsComplex(a_)) return false;
+        const size_t cols = mxGetN(a_);
+        const mwIndex *ir = mxGetIr(a_), *jc = mxGetJc(a_);
+        s->nnz = static_cast<int64_t>(jc[cols]);
+        if constexpr (sizeof(mwIndex) == sizeof(int64_t)) {
+            s->rows = reinterpret_cast<const int64_t *>(ir);
+            s->starts = reinterpret_cast<const int64_t *>(jc);
+        } else {
+            s->own_rows.assign(ir, ir + s->nnz);
+            s->own_starts.assign(jc, jc + cols + 1);
+            s->rows = s->own_rows.data();
+            s->starts = s->own_starts.data();
+        }
+        if (mxIsLogical(a_)) {
+            const mxLogical *l = static_cast<const mxLogical *>(mxGetData(a_));
+            s->own_values.resize(static_cast<size_t>(s->nnz));
+            for (int64_t p = 0; p < s->nnz; ++p) s->own_values[static_cast<size_t>(p)] = l[p] ? 1.0 : 0.0;
+            s->values = s->own_values.data();
+        } else {
+            s->values = static_cast<const double *>(mxGetData(a_));
+        }
+        return true;
+    }
     const ZorArg *cell(int64_t k) const override {
         if (!a_ || !mxIsCell(a_) || k < 0 || k >= numel()) return nullptr;
         pool_->emplace_back(mxGetCell(a_, static_cast<mwIndex>(k)), pool_);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,60 @@ class OctArg final : public ZorArg {
         }
         return true;
     }
+    // A double sparse matrix's arrays as the host holds them (its indices
+    // are 64-bit); a logical one's values as doubles.
+    bool sparse_entries(ZorSparse *s) const override {
+        if (!v_.issparse() || v_.iscomplex()) return false;
+        static_assert(sizeof(octave_idx_type) == sizeof(int64_t), "Octave's indices are 64-bit");
+        if (v_.islogical()) {
+            const SparseBoolMatrix m = v_.sparse_bool_matrix_value();
+            const octave_idx_type nz = m.nnz();
+            s->own_rows.assign(m.ridx(), m.ridx() + nz);
+            s->own_starts.assign(m.cidx(), m.cidx() + m.cols() + 1);
+            s->own_values.resize(static_cast<size_t>(nz));
+            for (octave_idx_type i = 0; i < nz; ++i) s->own_values[static_cast<size_t>(i)] = m.data(i) ? 1.0 : 0.0;
+            s->values = s->own_values.data();
+            s->rows = s->own_rows.data();
+            s->starts = s->own_starts.data();
+            s->nnz = static_cast<int64_t>(nz);
+            return true;
+        }
+        sparse_ = v_.sparse_matrix_value();   // kept: the pointers are into its arrays
+        const SparseMatrix &m = sparse_;
+        s->values = m.data();
+        s->rows = reinterpret_cast<const int64_t *>(m.ridx());
+        s->starts = reinterpret_cast<const int64_t *>(m.cidx());
+        s->nnz = static_cast<int64_t>(m.nnz());
+        return true;
+    }
+    // Every cell's numbers straight from the host's cell: a double array's
+    // own buffer read in place (mex_get_data: no array handle made, which
+    // for tens of thousands of short lists is most of the cost), no
+    // wrapper made for a cell; a range or another class converted.
+    bool cell_numbers(const std::function<void(int64_t, const double *, int64_t)> &visit) const override {
+        if (!v_.iscell()) return false;
+        if (!have_cell_) {
+            cell_ = v_.cell_value();
+            have_cell_ = true;
+        }
+        const Cell &c = cell_;
+        const int64_t n = numel();
+        for (int64_t k = 0; k < n; ++k) {
+            const octave_value &e = c(static_cast<octave_idx_type>(k));
+            if (!e.isnumeric() || e.iscomplex() || e.issparse()) {
+                visit(k, nullptr, -1);
+                continue;
+            }
+            const void *own = e.is_double_type() ? e.mex_get_data() : nullptr;
+            if (own) {
+                visit(k, static_cast<const double *>(own), static_cast<int64_t>(e.numel()));
+            } else {
+                const NDArray a = e.array_value();
+                visit(k, a.data(), static_cast<int64_t>(a.numel()));
+            }
+        }
+        return true;
+    }
     const ZorArg *cell(int64_t k) const override {
         if (!v_.iscell() || k < 0 || k >= numel()) return nullptr;
         if (!have_cell_) {
@@ -142,6 +197,7 @@ class OctArg final : public ZorArg {
     mutable NDArray d_;
     mutable FloatNDArray f_;
     mutable uint8NDArray u_;
+    mutable SparseMatrix sparse_;
     mutable bool held_ = false;
     mutable const void *data_ = nullptr;
 };

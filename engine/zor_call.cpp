@@ -116,10 +116,20 @@
 //       ... (zor_EngineCommit), the first file's folder synced with sync
 //   left = fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)
 //       a small writer's whole file (engine/zor_write_small.h: events,
-//       trans, proj, cov; engine/zor_write_kinds.h: annotations,
-//       fiducials, bem, bem_solution): its value checked, its tags made between the
-//       uint8 head and tail, gzipped for a .gz name and saved as 'save'
-//       does, with the writer's options 'overwrite' and 'sync'
+//       trans, proj, cov, source_spaces, forward; engine/zor_write_kinds.h:
+//       annotations, fiducials, bem, bem_solution): its value checked, its
+//       tags made between the uint8 head and tail, gzipped for a .gz name
+//       and saved as 'save' does, with the writer's options 'overwrite'
+//       and 'sync'
+//   B = fiff_engine('mne_blocks', 'src', src, inverses, what, file)
+//   B = fiff_engine('mne_blocks', 'parent_meas', info, light, inverse, what, file)
+//       the blocks of a writer that makes the rest of its file itself (the
+//       inverse operator's), checked in the words of the field `what` of
+//       the file `file`: the source spaces (engine/zor_write_source_spaces.h)
+//       with the host's inverses of their transforms; the parent
+//       measurement (engine/zor_write_forward.h) of the info and its light
+//       info, with the host's inverse of its MEG-to-head transform. B is a
+//       uint8 column
 //   B = fiff_engine('projs', projs, ch_names, cut, what, file)
 //       an info writer's projector block, its names mapped from ch_names to
 //       cut (cells of names), faults named after the field `what`
@@ -186,7 +196,10 @@
 #include "zor_source_files.h"
 #include "zor_write_info.h"
 #include "zor_write_kinds.h"
+#include "zor_write_forward.h"
 #include "zor_write_small.h"
+#include "zor_write_source_spaces.h"
+#include "zor_write_stream.h"
 #include "zor_text.h"
 
 namespace {
@@ -1040,16 +1053,28 @@ void write_file(Call &c) {
     }
     std::vector<const ZorArg *> values;
     for (int k = 0; k < w->nvalues; ++k) values.push_back(&c.arg(7 + k, "the value to write"));
+    ZorEngineError err;
+    const size_t n = file.size();
+    const bool gz = n > 3 && (file.compare(n - 3, 3, ".gz") == 0 || file.compare(n - 3, 3, ".GZ") == 0 ||
+                              file.compare(n - 3, 3, ".gZ") == 0 || file.compare(n - 3, 3, ".Gz") == 0);
+    if (w->parts) {   // a file of large matrices, written as it is encoded
+        ZorFileParts parts;
+        w->parts(values.data(), label, &parts);
+        std::string left;
+        check(zor_WriteParts(file, {static_cast<const uint8_t *>(head.data()), head.numel()}, parts,
+                             {static_cast<const uint8_t *>(tail.data()), tail.numel()}, gz, overwrite, sync, faults,
+                             &left, &err),
+              err);
+        left_text(c, left);
+        return;
+    }
     ZorTagList tags;
     w->build(values.data(), label, &tags);
     // The whole file made in one array: a large value is encoded once,
     // straight into it.
     const auto *h = static_cast<const uint8_t *>(head.data()), *t = static_cast<const uint8_t *>(tail.data());
     std::vector<uint8_t> bytes = tags.bytes(label, h, h ? head.numel() : 0, t, t ? tail.numel() : 0);
-    ZorEngineError err;
-    const size_t n = file.size();
-    if (n > 3 && (file.compare(n - 3, 3, ".gz") == 0 || file.compare(n - 3, 3, ".GZ") == 0 ||
-                  file.compare(n - 3, 3, ".gZ") == 0 || file.compare(n - 3, 3, ".Gz") == 0)) {
+    if (gz) {
         std::vector<uint8_t> gz;
         if (!zor_EngineGzip(bytes.data(), static_cast<int64_t>(bytes.size()), &gz, &err))
             raise(err.id.c_str(), label + ": " + err.message);
@@ -1100,6 +1125,46 @@ void annotation_block(Call &c) {
         raise("zor:badArgument", "the time origin must be [] or [seconds microseconds]");
     ZorTagList tags;
     zor_AnnotationBlock(ann, o.empty() ? nullptr : o.data(), true, label, &tags);
+    tag_bytes(c, tags, label);
+}
+
+// B = fiff_engine('mne_blocks', part, ...): the blocks an inverse
+// operator's writer shares with the forward solution's (the source spaces,
+// the parent measurement), checked in the words of the field `what` of the
+// file `file`.
+void mne_blocks(Call &c) {
+    const std::string part = c.text(1, "the part");
+    ZorTagList tags;
+    std::string label;
+    if (part == "src") {
+        if (c.count() > 6)
+            raise("zor:badArgument", "too many arguments for the part 'src': its call is fiff_engine('mne_blocks', "
+                                     "'src', src, inverses, what, file)");
+        label = zor_EngineFileLabel(c.text(5, "the file name"));
+        const auto blocks =
+            zor_SourceSpaceBlocks(c.arg(2, "the source spaces"), c.arg(3, "the inverses"), c.text(4, "the field"), label);
+        ZorTagStream count;
+        blocks(&count);
+        c.fits(static_cast<double>(count.size()), label);
+        uint8_t *out = c.out.bytes(0, count.size(), 1);
+        int64_t at = 0;
+        const ZorByteSink into = [&](const uint8_t *p, int64_t n) {
+            if (n > count.size() - at) return false;   // more than counted: never the case
+            std::memcpy(out + at, p, static_cast<size_t>(n));
+            at += n;
+            return true;
+        };
+        ZorTagStream put(&into);
+        blocks(&put);
+        if (!put.flush() || at != count.size()) raise("zor:internal", label + ": the source spaces' size was miscounted");
+        return;
+    } else if (part == "parent_meas") {
+        label = zor_EngineFileLabel(c.text(6, "the file name"));
+        zor_ParentMeasBlock(c.arg(2, "the info"), c.arg(3, "the light info"), &c.arg(4, "the inverse"),
+                            c.text(5, "the field"), label, &tags);
+    } else {
+        raise("zor:badArgument", "unknown part '" + part + "' (src or parent_meas)");
+    }
     tag_bytes(c, tags, label);
 }
 
@@ -1273,6 +1338,7 @@ const Row<Operation> kOperations[] = {
     {"write", write_file, -1, 1, "fiff_engine('write', what, file, head, tail, limit, faults, value..., options...)"},
     {"projs", proj_block, 6, 1, "fiff_engine('projs', projs, ch_names, cut, what, file)"},
     {"annotations", annotation_block, 4, 1, "fiff_engine('annotations', ann, orig_time, file)"},
+    {"mne_blocks", mne_blocks, 7, 1, "fiff_engine('mne_blocks', part, ...)"},
     {"mix", mix_data, 3, 1, "fiff_engine('mix', X, correction)"},
     {"inverse", inverse, -1, 1, "fiff_engine('inverse', K, w, combine, X, sel, epoch) or (..., 'read', [correction,] first, ...)"},
     {"numbers", numbers, 2, 3, "fiff_engine('numbers', text)"},
@@ -1294,6 +1360,22 @@ bool ZorArg::field_numbers(const char *name, int64_t width, std::vector<double> 
         const std::vector<double> x = f->values();
         std::copy(x.begin(), x.end(), out->begin() + k * width);
         (*ok)[static_cast<size_t>(k)] = 1;
+    }
+    return true;
+}
+
+bool ZorArg::sparse_entries(ZorSparse *) const { return false; }
+
+bool ZorArg::cell_numbers(const std::function<void(int64_t, const double *, int64_t)> &visit) const {
+    if (cls() != ZorClass::kCell) return false;
+    for (int64_t k = 0; k < numel(); ++k) {
+        const ZorArg *c = cell(k);
+        if (!c || !c->numeric() || c->complex() || c->sparse()) {
+            visit(k, nullptr, -1);
+            continue;
+        }
+        const std::vector<double> x = c->values();
+        visit(k, x.data(), static_cast<int64_t>(x.size()));
     }
     return true;
 }

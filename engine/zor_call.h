@@ -9,6 +9,7 @@
 #define ZOR_CALL_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 
 // The classes of host array the engine tells apart.
 enum class ZorClass { kDouble, kSingle, kUint8, kChar, kLogical, kCell, kStruct, kOther };
+
+// A real sparse matrix's stored entries, column by column (rows ascending):
+// nnz values, their 0-based rows and the ncol + 1 column starts. The
+// pointers point into the host's arrays where those hold these types (valid
+// until the call returns), else into the vectors here.
+struct ZorSparse {
+    const double *values = nullptr;
+    const int64_t *rows = nullptr, *starts = nullptr;
+    int64_t nnz = 0;
+    std::vector<double> own_values;
+    std::vector<int64_t> own_rows, own_starts;
+};
 
 // One host argument as the gateway sees it. Everything it hands out (data,
 // fields) stays valid until the call returns.
@@ -49,6 +62,15 @@ class ZorArg {
     // element by element; a gateway may give it faster.
     virtual bool field_numbers(const char *name, int64_t width, std::vector<double> *out,
                                std::vector<char> *ok) const;
+    // A real sparse matrix's stored entries (see ZorSparse). False when the
+    // argument is not sparse, or is complex.
+    virtual bool sparse_entries(ZorSparse *s) const;
+    // Calls visit(k, values, n) for every cell k of a cell array, in order:
+    // values the n elements of the cell as doubles when it is a real, full
+    // numeric array (not logical), valid during the visit; null and n -1
+    // for any other cell. False when the argument is no cell array. What cell()
+    // and values() give, cell by cell; a gateway may give it without a copy.
+    virtual bool cell_numbers(const std::function<void(int64_t k, const double *values, int64_t n)> &visit) const;
     // Element k of a cell array, or null when the argument is not a cell
     // array or has no element k.
     virtual const ZorArg *cell(int64_t k) const = 0;

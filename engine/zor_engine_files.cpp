@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <zlib.h>
 
 namespace {
@@ -298,6 +299,98 @@ bool zor_EngineSave(const std::string &file, const std::vector<ZorBytes> &pieces
                     const ZorWriteFaults &faults, std::string *left, ZorEngineError *err) {
     int64_t n = 0;
     for (const ZorBytes &b : pieces) n += b.n;
+    return zor_EngineSaveMade(
+        file, n, false,
+        [&pieces](const ZorByteSink &sink) {
+            for (const ZorBytes &b : pieces)
+                if (!sink(b.p, b.n)) return;
+        },
+        overwrite, sync, faults, left, err);
+}
+
+namespace {
+
+// The temporary file as it is written: the bytes after write_limit fail as
+// on a full disk.
+struct DiskSink {
+    int fd;
+    int64_t limit;   // -1: none
+    int64_t done = 0;
+    bool ok = true, full = false;
+    int error = 0;
+    bool put(const uint8_t *p, int64_t n) {
+        if (!ok) return false;
+        int64_t take = n;
+        if (limit >= 0 && n > limit - done) {
+            take = limit - done;
+            full = true;
+        }
+        int64_t wrote = 0;
+        ok = write_all(fd, p, take, &wrote);
+        if (!ok) error = errno;
+        done += wrote;
+        ok = ok && !full;
+        return ok;
+    }
+};
+
+// Bytes gzipped on their way to a disk sink (zlib counts in 32-bit words:
+// the input goes in slices).
+class GzipSink {
+   public:
+    explicit GzipSink(DiskSink *disk) : disk_(disk) {
+        // 16 + the window bits: a gzip header and trailer around the stream.
+        ready_ = deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~GzipSink() {
+        if (ready_) deflateEnd(&zs_);
+    }
+    GzipSink(const GzipSink &) = delete;
+    GzipSink &operator=(const GzipSink &) = delete;
+    bool ready() const { return ready_; }
+    bool failed() const { return failed_; }
+    bool put(const uint8_t *p, int64_t n) {
+        const int64_t kSlice = int64_t(1) << 30;
+        for (int64_t at = 0; at < n;) {
+            const int64_t take = n - at < kSlice ? n - at : kSlice;
+            zs_.next_in = const_cast<Bytef *>(p + at);
+            zs_.avail_in = static_cast<uInt>(take);
+            at += take;
+            if (!pump(Z_NO_FLUSH)) return false;
+        }
+        return true;
+    }
+    bool finish() { return pump(Z_FINISH); }
+
+   private:
+    // Deflates what is given (all of it, and the end with Z_FINISH), the
+    // compressed bytes going to the disk a chunk at a time.
+    bool pump(int flush) {
+        int rc = Z_OK;
+        do {
+            zs_.next_out = chunk_;
+            zs_.avail_out = sizeof chunk_;
+            rc = deflate(&zs_, flush);
+            if (rc == Z_STREAM_ERROR) {
+                failed_ = true;
+                return false;
+            }
+            const int64_t have = static_cast<int64_t>(sizeof chunk_ - zs_.avail_out);
+            if (have > 0 && !disk_->put(chunk_, have)) return false;
+        } while (flush == Z_FINISH ? rc != Z_STREAM_END : zs_.avail_out == 0);
+        return true;
+    }
+    DiskSink *disk_;
+    z_stream zs_{};
+    bool ready_ = false, failed_ = false;
+    unsigned char chunk_[1 << 16];
+};
+
+}  // namespace
+
+bool zor_EngineSaveMade(const std::string &file, int64_t n, bool gzip, const std::function<void(const ZorByteSink &)> &make,
+                        bool overwrite, bool sync, const ZorWriteFaults &faults, std::string *left,
+                        ZorEngineError *err) {
     left->clear();
     const std::string folder = folder_of(file);
     struct stat st;
@@ -326,27 +419,43 @@ bool zor_EngineSave(const std::string &file, const std::vector<ZorBytes> &pieces
         if (fd < 0 && errno != EEXIST && errno != EINTR) break;
     }
     if (fd < 0) return fail(err, file, "cannot create a file in " + folder, errno);
-    const int64_t limit = faults.write_limit >= 0 && faults.write_limit < n ? faults.write_limit : n;
-    int64_t done = 0;
-    bool ok = true;
-    for (size_t k = 0; ok && k < pieces.size() && done < limit; ++k) {
-        const int64_t take = pieces[k].n < limit - done ? pieces[k].n : limit - done;
-        int64_t wrote = 0;
-        ok = write_all(fd, pieces[k].p, take, &wrote);
-        done += wrote;
+    DiskSink disk{fd, faults.write_limit};
+    bool zipped = true;
+    try {
+        if (gzip) {
+            GzipSink gz(&disk);
+            if (!gz.ready()) {
+                ::close(fd);
+                ::unlink(tmp.c_str());
+                *err = {"zor:outOfMemory", zor_EngineFileLabel(file) + ": no memory for zlib to compress the file"};
+                return false;
+            }
+            make([&gz](const uint8_t *p, int64_t k) { return gz.put(p, k); });
+            gz.finish();
+            zipped = !gz.failed();
+        } else {
+            make([&disk](const uint8_t *p, int64_t k) { return disk.put(p, k); });
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
     }
-    const int e = errno;
+    bool ok = disk.ok && zipped;
     if (::close(fd) != 0 && ok) {
         ok = false;
         fail(err, file, "closing the file failed (is the disk full?)", errno);
-    } else if (!ok) {
+    } else if (!zipped) {
+        fail_text(err, file, "zlib could not compress the file");
+    } else if (disk.full) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "the write stopped after %" PRId64 " of %" PRId64 " bytes", done, n);
-        fail(err, file, buf, e);
-    } else if (limit < n) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "no space left on the device after %" PRId64 " bytes", limit);
+        std::snprintf(buf, sizeof buf, "no space left on the device after %" PRId64 " bytes", disk.limit);
         ok = fail_text(err, file, buf);
+    } else if (!disk.ok) {
+        char buf[96];
+        if (n >= 0 && !gzip) std::snprintf(buf, sizeof buf, "the write stopped after %" PRId64 " of %" PRId64 " bytes", disk.done, n);
+        else std::snprintf(buf, sizeof buf, "the write stopped after %" PRId64 " bytes", disk.done);
+        fail(err, file, buf, disk.error);
     }
     if (!ok) {
         ::unlink(tmp.c_str());

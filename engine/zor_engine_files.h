@@ -8,6 +8,7 @@
 #define ZOR_ENGINE_FILES_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ struct ZorBytes {
 };
 bool zor_EngineSave(const std::string &file, const std::vector<ZorBytes> &pieces, bool overwrite, bool sync,
                     const ZorWriteFaults &faults, std::string *left, ZorEngineError *err);
+
+// The same for a file whose bytes are made as it is written: `make` hands
+// them to the sink it is given, in order, a piece at a time; the sink
+// returns false once a write has failed (make should then stop). With
+// `gzip`, the bytes go through gzip on their way (one member; a .gz name's
+// file). `n` is the count of bytes made, for the messages (-1: not known).
+// A make that throws leaves no file behind, and the throw passes on.
+using ZorByteSink = std::function<bool(const uint8_t *p, int64_t n)>;
+bool zor_EngineSaveMade(const std::string &file, int64_t n, bool gzip, const std::function<void(const ZorByteSink &)> &make,
+                        bool overwrite, bool sync, const ZorWriteFaults &faults, std::string *left,
+                        ZorEngineError *err);
 
 // The gzip stream (one member) of the n bytes at `bytes`, for a .gz name.
 // Errors: zor:outOfMemory, zor:writeFailed (without a file name).

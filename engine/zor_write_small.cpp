@@ -13,6 +13,8 @@
 #include "zor_fiff_kinds.h"
 #include "zor_fiff_tags.h"
 #include "zor_write_kinds.h"
+#include "zor_write_forward.h"
+#include "zor_write_source_spaces.h"
 
 namespace K = zor_kind;
 
@@ -293,6 +295,8 @@ const ZorSmallWriter kWriters[] = {
     {"fiducials", 2, zor_BuildFiducials},
     {"bem", 1, zor_BuildBem},
     {"bem_solution", 1, zor_BuildBemSolution},
+    {"source_spaces", 4, nullptr, zor_WriteSourceSpaces},   // zor_write_source_spaces.h
+    {"forward", 5, nullptr, zor_WriteForwardParts},         // zor_write_forward.h
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The small writers' contents, checked and encoded in one call: an event
-// list, a coordinate transformation, projectors, a covariance (and the
-// writers of zor_write_kinds.h: annotations, fiducials, BEM surfaces and
-// solutions). Each takes
+// list, a coordinate transformation, projectors, a covariance, source
+// spaces, a forward solution (and the writers of zor_write_kinds.h:
+// annotations, fiducials, BEM surfaces and solutions). Each takes
 // the host's value as the toolbox's reader returns it (ZorArg views, see
 // zor_call.h), refuses what MNE-Python could not read back as written
 // (zor:badArgument, naming the field), and gives the tags of the file
@@ -54,13 +54,18 @@ struct ZorTagList {
     std::vector<Filled> filled_;
 };
 
+class ZorFileParts;   // zor_write_stream.h
+
 // One writer: its name (the toolbox's `what`), how many host values it
 // takes, and the function that checks them and adds the file's tags.
-// `label` is the file's name as messages give it.
+// `label` is the file's name as messages give it. A writer of files that
+// hold large matrices gives its tags as parts instead, the matrices
+// encoded as the file is written (`parts`; build is then null).
 struct ZorSmallWriter {
     const char *name;
     int nvalues;
     void (*build)(const ZorArg *const *values, const std::string &label, ZorTagList *tags);
+    void (*parts)(const ZorArg *const *values, const std::string &label, ZorFileParts *parts) = nullptr;
 };
 
 // The writer called `name`, or null.

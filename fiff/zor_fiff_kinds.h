@@ -43,6 +43,7 @@ constexpr int32_t mne_ctf_comp_data = 371;
 constexpr int32_t evoked = 104;
 constexpr int32_t epochs_old = 122;
 constexpr int32_t bem = 310;
+constexpr int32_t mne = 350;   // the block of source spaces, forward solutions and inverse operators
 constexpr int32_t mne_source_space = 351;
 constexpr int32_t mne_forward_solution = 352;
 constexpr int32_t mne_parent_meas_file = 354;   // the measurement a forward solution was computed for
@@ -280,6 +281,7 @@ constexpr int32_t dig_point_struct = 33;
 constexpr int32_t coord_trans_struct = 35;
 constexpr int32_t matrix = 1073741824;
 constexpr int32_t matrix_ccs = 1074790400;
+constexpr int32_t matrix_rcs = 1075838976;
 }  // namespace type
 namespace coord {
 constexpr int32_t unknown = 0;

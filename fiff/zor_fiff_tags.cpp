@@ -26,31 +26,11 @@ int64_t host_round(double v, int64_t lo, int64_t hi) {
     if (r >= static_cast<double>(hi)) return hi;
     return static_cast<int64_t>(r);
 }
-uint32_t as_int32(double v) {
-    // A whole number within int32, the common case, is itself (its
-    // conversion is defined there).
-    if (std::fabs(v) <= 2147483647.0) {
-        const int32_t k = static_cast<int32_t>(v);
-        if (static_cast<double>(k) == v) return static_cast<uint32_t>(k);
-    }
-    return static_cast<uint32_t>(static_cast<int32_t>(host_round(v, INT32_MIN, INT32_MAX)));
-}
+uint32_t as_int32(double v) { return zor_Int32Bits(v); }
 uint16_t as_int16(double v) {
     return static_cast<uint16_t>(static_cast<int16_t>(host_round(v, INT16_MIN, INT16_MAX)));
 }
-// A double as a float's bits: nearest, ties to even, a finite value past the
-// largest float's rounding limit becoming an infinity (the plain conversion
-// is undefined there).
-uint32_t as_float(double v) {
-    float f;
-    constexpr double limit = static_cast<double>(FLT_MAX) + 0x1p103;   // FLT_MAX + half its ulp
-    if (std::isfinite(v) && std::fabs(v) >= limit) f = v > 0 ? HUGE_VALF : -HUGE_VALF;
-    else if (std::isfinite(v) && std::fabs(v) > FLT_MAX) f = v > 0 ? FLT_MAX : -FLT_MAX;
-    else f = static_cast<float>(v);
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
+uint32_t as_float(double v) { return zor_FloatBits(v); }
 uint64_t as_double(double v) {
     uint64_t u;
     std::memcpy(&u, &v, 8);

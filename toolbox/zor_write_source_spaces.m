@@ -12,7 +12,7 @@ function zor_write_source_spaces(filename, src, varargin)
 %   stored, as MNE stores nothing for None; a volume space without an
 %   interpolator gets MNE's empty one. The spaces are written in the frame
 %   they are in (MRI for what zor_read_source_spaces reads from a -src.fif
-%   file).
+%   file). The engine checks and encodes the whole file in one call.
 %   Options: 'env' (a struct with working_dir and command_line, the second
 %   output of zor_read_source_spaces; default none), 'overwrite' (false).
 %   A .gz name is written gzipped; the file appears under its name only
@@ -32,28 +32,24 @@ if nargin < 2
   base_fail('badArgument', '', 'call as zor_write_source_spaces(filename, src, ...)');
 end
 write_open(filename, true, 'name');
-o = write_opts(filename, struct('overwrite', false, 'env', []), varargin);
-env = o.env;
-if ~isempty(env) && (~isstruct(env) || numel(env) ~= 1)
-  base_fail('badArgument', filename, 'env must be a struct with working_dir and command_line');
+% The engine checks every space, the environment and the options
+% 'overwrite' and 'sync' (in the words every writer uses), makes the file's
+% tags and writes it in one call.
+[env, opts] = fiff_env_option(varargin);
+write_small('source_spaces', filename, {src, write_space_inverses(src), env, write_new_id()}, opts);
 end
-text = {'', ''};
-keys = {'working_dir', 'command_line'};
-for k = 1:2
-  if isstruct(env) && isfield(env, keys{k}) && ~isempty(env.(keys{k}))
-    text{k} = env.(keys{k});
-    if ~ischar(text{k}) || size(text{k}, 1) ~= 1
-      base_fail('badArgument', filename, 'env.%s must be a char row', keys{k});
-    end
+
+function [env, rest] = fiff_env_option(args)
+% This writer's own option 'env' (any case) taken out of the name-value
+% pairs ARGS; what is left goes to the engine, which refuses what is not a
+% pair, not a name or not its option.
+env = [];
+keep = true(1, numel(args));
+for k = 1:2:numel(args) - 1
+  if ischar(args{k}) && strcmpi(args{k}, 'env')
+    env = args{k + 1};
+    keep([k, k + 1]) = false;
   end
 end
-blocks = write_source_space_blocks(src, filename, 'src');
-K = base_kinds();
-% MNE writes the environment block whenever its source spaces carry any
-% info, which those it read from a file always do (their file name).
-head = [write_tag(K.tag.block_start, K.type.int, K.block.mne), ...
-        write_block(K.block.mne_env, [write_tag(K.tag.block_id, K.type.id_struct, write_new_id()), ...
-                                      write_tag(K.tag.mne_env_working_dir, K.type.string, text{1}), ...
-                                      write_tag(K.tag.mne_env_command_line, K.type.string, text{2})])];
-write_small_file(filename, o, [{head}, blocks, {write_tag(K.tag.block_end, K.type.int, K.block.mne)}]);
+rest = args(keep);
 end

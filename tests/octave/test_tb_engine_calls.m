@@ -27,7 +27,7 @@ function test_tb_engine_calls()
   two = [file; file];
   nul = [file char(0)];
   unknown = ['unknown operation ''%s'' (scan, read, epochs, bytes, encode, encode_epochs, tree, info, kinds, ' ...
-             'open, load, check, link, sync, tags, save, commit, write, projs, annotations, mix, inverse, numbers, info_write, stc or label)'];
+             'open, load, check, link, sync, tags, save, commit, write, projs, annotations, mne_blocks, mix, inverse, numbers, info_write, stc or label)'];
   h = uint8(1:3)';
   ev = [1 0 1];
   nowhere = '/no/such/x-eve.fif';
@@ -271,7 +271,8 @@ function test_tb_engine_calls()
     1, {'commit', 0, file, two, ''}, bad, 'the file name must be a character row'
     1, {'commit', 0, '/no/such/.x.part', '/no/such/x.fif', ''}, 'zor:writeFailed', 'x.fif: cannot rename the written file into place'
     % the small writers
-    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, 'unknown writer ''nothing'' (events, trans, proj, cov, annotations, fiducials, bem or bem_solution)'
+    1, {'write', 'nothing', 'x.fif', h, h, -1, ''}, bad, ...
+       'unknown writer ''nothing'' (events, trans, proj, cov, annotations, fiducials, bem, bem_solution, source_spaces or forward)'
     1, {'write', 'events', two, h, h, -1, '', ev}, bad, 'the file name must be a non-empty char row'
     1, {'write', 'events', nowhere, 1:3, h, -1, '', ev}, bad, 'the file''s head and end must be uint8 arrays'
     1, {'write', 'events', nowhere, h, h, -1, ''}, bad, 'missing argument: the value to write'
@@ -328,6 +329,15 @@ function test_tb_engine_calls()
     1, {'annotations', struct('onset', 1), [], 'f.fif'}, bad, 'f.fif: annotations must be a struct of onset, duration and description'
     1, {'annotations', ann, [], 'f.fif', 1}, bad, 'too many arguments for the operation ''annotations'''
     2, {'annotations', ann, [], 'f.fif'}, bad, 'the operation ''annotations'' gives at most 1 output'
+    1, {'write', 'source_spaces', nowhere, h, h, -1, '', 5, {}, [], write_new_id()}, bad, ...
+       'x-eve.fif: src must be a struct array'
+    1, {'write', 'forward', nowhere, h, h, -1, '', 5, [], [], struct(), write_new_id()}, bad, ...
+       'x-eve.fif: fwd must be a struct as zor_read_forward returns it'
+    % the blocks the inverse operator's writer shares with the forward's
+    1, {'mne_blocks', 'nothing', 5}, bad, 'unknown part ''nothing'' (src or parent_meas)'
+    1, {'mne_blocks', 'src', 5, {}, 'inv.src', 'f.fif', 1}, bad, 'too many arguments for the part ''src'''
+    1, {'mne_blocks', 'src', 5, {}, 'inv.src', 'f.fif'}, bad, 'f.fif: inv.src must be a struct array'
+    1, {'mne_blocks', 'parent_meas', info, info, [], 'inv.info'}, bad, 'missing argument: the file name'
     % the info writers' measurement info
     1, {'info_write', 'meas'}, bad, 'missing argument: the info'
     1, {'info_write', 'meas', info}, bad, 'missing argument: the file name'

@@ -10,9 +10,10 @@ function test_tb_engine_mex()
   % bad output, and a value out of range) and encode_epochs (double,
   % single) on data made here; source estimates (inverse) of a recording's
   % samples and of data in memory, against the kernel's product; the
-  % source-estimate and label readers; and the writers' file operations.
-  % Each pair of answers must be equal all the way down (class, shape,
-  % sparseness and every value), or fail with the same error and message.
+  % source-estimate and label readers; the writers' file operations, the
+  % small writers' files and the blocks of the inverse operator's. Each pair
+  % of answers must be equal all the way down (class, shape, sparseness and
+  % every value), or fail with the same error and message.
   mex = tb_engine_mex();
   root = fullfile(fileparts(mfilename('fullpath')), '..', '..');
   unpath = onCleanup(@() rmpath(fullfile(root, 'build', 'engine-mex')));
@@ -214,6 +215,20 @@ function test_tb_engine_mex()
   om = struct('surfs', sf(1), 'solution', (1:10)', 'solver', 'openmeeg');
   values = {'events', {int32([1 0 5; 9 5 0])}; 'trans', {tr, inv(tr.trans), 1}; 'proj', {pj}; 'cov', {cv}; ...
             'annotations', {an}; 'fiducials', {pt, 'mri'}; 'bem', {sf}; 'bem_solution', {bm}; 'bem_solution', {om}};
+  % Source spaces (a volume's neighbour lists and interpolator, a surface's
+  % distances: sparse matrices and cells as each host holds them) and a
+  % forward solution, with the host's parts as the toolbox makes them.
+  vol = zor_read_source_spaces(tb_fixture('tb_vol-src.fif'));
+  surf = zor_read_source_spaces(tb_fixture('tb_surf-src.fif'));
+  surf(2).dist = surf(2).dist ~= 0;   % a logical sparse matrix: every distance 1
+  fwd = zor_read_forward(tb_fixture('tb_free-fwd.fif'));
+  finv = struct('mri_head_t', write_trans_inverse(fwd.mri_head_t), ...
+                'meg_head_t', write_trans_inverse(fwd.info.dev_head_t), 'rcond', 1, ...
+                'src', {write_space_inverses(fwd.src)});
+  env = struct('working_dir', '/w', 'command_line', 'c');
+  values = [values; {'source_spaces', {vol, write_space_inverses(vol), env, write_new_id()}; ...
+                     'source_spaces', {surf, write_space_inverses(surf), [], write_new_id()}; ...
+                     'forward', {fwd, write_light_info(fwd.info), fwd.src, finv, write_new_id()}}];
   for k = 1:size(values, 1)
     for g = {'oct', 'mex'}
       name = at(sprintf('w%d.%s.fif.gz', k, g{1}));
@@ -262,6 +277,20 @@ function test_tb_engine_mex()
     end
   end
   assert(answered == 4 * numel(infos), 'only %d of the info writes answered', answered);
+
+  % The blocks the inverse operator's writer takes of the engine, and a
+  % neighbour list at fault.
+  nb = vol.neighbor_vert;
+  nb{3} = {1};
+  blocks = {{'mne_blocks', 'src', surf, write_space_inverses(surf), 'inv.src', 'f.fif'}, ...
+            {'mne_blocks', 'src', vol, write_space_inverses(vol), 'inv.src', 'f.fif'}, ...
+            {'mne_blocks', 'src', setfield(vol, 'neighbor_vert', nb), write_space_inverses(vol), 'inv.src', 'f.fif'}, ...
+            {'mne_blocks', 'parent_meas', fwd.info, write_light_info(fwd.info), finv.meg_head_t, 'inv.info', 'f.fif'}};
+  answered = 0;
+  for k = 1:numel(blocks)
+    answered = answered + agree(mex, 1, blocks{k}, blocks{k}, sprintf('mne_blocks call %d', k));
+  end
+  assert(answered == 3, 'only %d of the block calls answered', answered);
 end
 
 function nequal = compare(mex, calls, label)

@@ -93,14 +93,15 @@ function test_tb_write_anatomy_errors()
 
   % A disk that fills up half-way through an overwrite (past the source
   % spaces of a forward: inside its solution, written whole or, for the
-  % large one, a slice at a time): the old file stays whole and nothing
+  % large one, a slice at a time; a gzipped file's limit counts the
+  % compressed bytes on the disk): the old file stays whole and nothing
   % else is left.
   big = zor_read_forward(tb_fixture('tb_big-fwd.fif'));   % 4.4 MB: two slices (4.2 MB, then 0.3 MB)
   writes = {
     'source spaces', existing, @() zor_write_source_spaces(existing, surf, 'overwrite', true), '5000'
     'gzipped source spaces', [existing '.gz'], @() zor_write_source_spaces([existing '.gz'], surf, 'overwrite', true), '5000'
     'forward, in its solution', existing, @() zor_write_forward(existing, fwd, 'overwrite', true), '400000'
-    'gzipped forward', [existing '.gz'], @() zor_write_forward([existing '.gz'], fwd, 'overwrite', true), '400000'
+    'gzipped forward', [existing '.gz'], @() zor_write_forward([existing '.gz'], fwd, 'overwrite', true), '200000'
     'large forward, in its second slice', existing, @() zor_write_forward(existing, big, 'overwrite', true), '4300000'
   };
   copyfile(existing, [existing '.gz']);

@@ -1,6 +1,7 @@
 // The writers' file operations of the toolbox's engine (a second name for
-// an old file, syncing a file or a folder), on real files in a fresh folder,
-// and the same operations through the engine's MEX gateway.
+// an old file, syncing a file or a folder, a file saved whole or made as it
+// is written), on real files in a fresh folder, and the same operations
+// through the engine's MEX gateway.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -14,6 +15,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <zlib.h>
+
+#include <new>
 
 #include "zor_engine_files.h"
 #include "zor_test_util.h"
@@ -169,6 +174,70 @@ TEST(EngineFiles, SaveRefusesBadNamesAndAFullDiskLeavesTheOldFile) {
         EXPECT_EQ(err.id, c.id) << err.message;
         EXPECT_NE(err.message.find(c.text), std::string::npos) << err.message;
         EXPECT_EQ(snapshot(d), before) << c.text;
+    }
+}
+
+// The gzip stream of a file read back.
+std::string gunzip(const std::string &packed) {
+    z_stream zs{};
+    EXPECT_EQ(inflateInit2(&zs, 16 + MAX_WBITS), Z_OK);
+    std::string out;
+    char chunk[4096];
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
+    zs.avail_in = static_cast<uInt>(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - zs.avail_out);
+    }
+    inflateEnd(&zs);
+    EXPECT_EQ(rc, Z_STREAM_END);
+    return out;
+}
+
+TEST(EngineFiles, AFileMadeAsItIsWrittenPlainOrGzipped) {
+    // Pieces of 300 KB each (past zlib's and the sink's buffers), made in
+    // order; plain, gzipped, and failing: on a full disk (the limit counts
+    // the bytes on the disk, compressed ones for gzip), when the maker
+    // throws; each failure leaves the folder as it was.
+    std::string piece(300000, '\0');
+    uint32_t x = 12345;   // bytes that do not compress away
+    for (char &c : piece) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::string whole = piece + "middle" + piece;
+    const std::string middle = "middle";
+    auto make = [&](const ZorByteSink &sink) {
+        const std::string *pieces[] = {&piece, &middle, &piece};
+        for (const std::string *t : pieces)
+            if (!sink(reinterpret_cast<const uint8_t *>(t->data()), static_cast<int64_t>(t->size()))) return;
+    };
+    Folder d;
+    std::string left;
+    ZorEngineError err;
+    ASSERT_TRUE(zor_EngineSaveMade(d.at("a.fif"), static_cast<int64_t>(whole.size()), false, make, false, false,
+                                   ZorWriteFaults(), &left, &err)) << err.message;
+    EXPECT_EQ(contents(d.at("a.fif")), whole);
+    ASSERT_TRUE(zor_EngineSaveMade(d.at("a.fif.gz"), -1, true, make, false, false, ZorWriteFaults(), &left, &err))
+        << err.message;
+    const std::string packed = contents(d.at("a.fif.gz"));
+    EXPECT_EQ(gunzip(packed), whole);
+    const auto before = snapshot(d);
+    for (bool gzip : {false, true}) {
+        ZorWriteFaults full;
+        full.write_limit = 1000;
+        EXPECT_FALSE(zor_EngineSaveMade(d.at("a.fif"), -1, gzip, make, true, false, full, &left, &err));
+        EXPECT_EQ(err.id, "zor:writeFailed");
+        EXPECT_NE(err.message.find("a.fif: no space left on the device after 1000 bytes"), std::string::npos)
+            << err.message;
+        EXPECT_EQ(snapshot(d), before) << gzip;
+        auto throws = [&](const ZorByteSink &sink) {
+            sink(reinterpret_cast<const uint8_t *>(piece.data()), 10);
+            throw std::bad_alloc();
+        };
+        EXPECT_THROW(zor_EngineSaveMade(d.at("b.fif"), -1, gzip, throws, true, false, ZorWriteFaults(), &left, &err),
+                     std::bad_alloc);
+        EXPECT_EQ(snapshot(d), before) << gzip;
     }
 }
 

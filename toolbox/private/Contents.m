@@ -96,12 +96,16 @@
 %                            with the host's inverses of its transforms);
 %                            annotations.
 %   write_prune_annotations - Annotations of the channels a file keeps.
-%   write_source_space_blocks
-%                          - Source spaces as MNE's blocks (checked first), for
-%                            every file that holds them.
-%   write_parent_meas      - The parent measurement block of a forward
-%                            solution or an inverse operator.
-%   write_light_info       - Their light info as the info writers take it.
+%   write_source_space_blocks, write_parent_meas
+%                          - Source spaces and the parent measurement as
+%                            MNE's blocks (checked first and made by the
+%                            engine, as for a forward solution), for the
+%                            inverse operator's file.
+%   write_trans_inverse, write_space_inverses
+%                          - The host's inverses of the transforms the
+%                            engine's writers store.
+%   write_light_info       - The light info of a forward solution or an
+%                            inverse operator as the info writers take it.
 %   write_named_matrix     - A named-matrix block whose float matrix is
 %                            written a slice at a time when it is large.
 %   write_names, write_pick_info, write_new_id
@@ -120,8 +124,9 @@
 %   write_frame, write_small, write_small_file, write_raw_file
 %                          - Whole files (a small one written and put in
 %                            place in one engine call; the events,
-%                            transformation, projector and covariance
-%                            files checked and built by the engine too).
+%                            transformation, projector, covariance,
+%                            source-space and forward-solution files
+%                            checked and built by the engine too).
 %   write_plain            - Files of other formats (source estimates,
 %                            labels, surfaces) from their bytes, put in place
 %                            together by the engine's commit.

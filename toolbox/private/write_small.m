@@ -1,8 +1,8 @@
 function write_small(what, filename, values, opts)
 % WRITE_SMALL  Write a small FIFF file in one call of the engine: the
 %   writer WHAT of the engine's small writers (events, trans, proj, cov,
-%   annotations, fiducials, bem, bem_solution; engine/zor_write_small.h
-%   and zor_write_kinds.h) checks VALUES (a cell of the host values it
+%   source_spaces, forward, annotations, fiducials, bem, bem_solution;
+%   engine/zor_write_small.h and zor_write_kinds.h) checks VALUES (a cell of the host values it
 %   takes) and the writer's options OPTS (the caller's varargin:
 %   'overwrite', 'sync') in the toolbox's words, makes the file's tags
 %   between the compulsory head (file id, directory and free list
